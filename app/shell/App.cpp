@@ -1,0 +1,45 @@
+#include "app/shell/App.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+
+namespace px {
+
+namespace {
+struct Switch {
+    const char* name;
+    JobKind kind;
+    const char* fallback; // default output when the switch is the last argument
+};
+constexpr std::array<Switch, 7> switches{{
+    {"--export-sprites", JobKind::exportSprites, "sprite-export"},
+    {"--export-icon", JobKind::exportIcon, "icon_1024.png"},
+    {"--export-menu", JobKind::exportMenu, "menu-export"},
+    {"--export-tails", JobKind::exportTails, "tails.png"},
+    {"--export-bubbles", JobKind::exportBubbles, "bubbles"},
+    {"--analyze-photo", JobKind::analyzePhoto, ""},
+    {"--export-sounds", JobKind::exportSounds, "sound-export"},
+}};
+} // namespace
+
+std::optional<Job> App::chooseJob(const std::vector<std::string>& args) {
+    for (const auto& sw : switches) {
+        auto it = std::find(args.begin(), args.end(), sw.name);
+        if (it == args.end()) continue;
+        Job job{sw.kind, {}, {}};
+        if (sw.kind == JobKind::analyzePhoto) {
+            job.photos.assign(it + 1, args.end());
+        } else {
+            std::string p = (it + 1 != args.end()) ? *(it + 1) : sw.fallback;
+            std::error_code ec;
+            auto abs = std::filesystem::absolute(p, ec);
+            job.path = ec ? p : abs.lexically_normal().string();
+        }
+        return job;
+    }
+    return std::nullopt;
+}
+
+} // namespace px

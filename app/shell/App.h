@@ -1,0 +1,25 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace px {
+
+// The one-off jobs the command line can ask for, in the order their switches are looked for.
+enum class JobKind { exportSprites, exportIcon, exportMenu, exportTails, exportBubbles, analyzePhoto, exportSounds };
+
+struct Job {
+    JobKind kind;
+    // The output path for the exports (absolute); the photos for the analysis.
+    std::string path;
+    std::vector<std::string> photos;
+};
+
+namespace App {
+// Picks the job from the arguments (element 0 is the program). Absent: start normally.
+std::optional<Job> chooseJob(const std::vector<std::string>& args);
+// Runs a job, prints its lines to `out` and returns the exit status.
+int runJob(const Job& job);
+} // namespace App
+
+} // namespace px

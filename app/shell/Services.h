@@ -1,0 +1,25 @@
+#pragma once
+#include "kit/core/Clock.h"
+#include "kit/core/MainQueue.h"
+#include "kit/core/Random.h"
+
+namespace px {
+
+class Defaults;
+class DefaultsDomains;
+
+// The platform services the shared managers are built on. The program fills this in at start;
+// a test fills it with fakes. Managers take their collaborators through their constructors;
+// only their shared() accessors read from here.
+struct Services {
+    DefaultsDomains* domains = nullptr;
+    Defaults* defaults = nullptr; // the standard domain
+    MainQueue* mainQueue = nullptr;
+    MediaClock* mediaClock = nullptr;
+    WallClock* wallClock = nullptr;
+    Random* random = nullptr;
+};
+
+Services& services();
+
+} // namespace px

@@ -1,0 +1,92 @@
+#include "app/shell/App.h"
+#include "app/shell/AppSettings.h"
+#include "app/shell/Services.h"
+#include "kit/core/Log.h"
+#include "platform/linux/FileDefaults.h"
+#include "platform/qt/QtMainQueue.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int sig) {
+    char c = char(sig);
+    [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
+}
+
+// SIGTERM and SIGINT (and the session's hang-up) end the event loop normally, so that the
+// quit path writes what is still pending.
+void quitOnSignals(QApplication& app) {
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+        char buf[16];
+        while (::read(signalPipe[0], buf, sizeof buf) > 0) {
+        }
+        app.quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+} // namespace
+
+namespace px {
+struct PurrmanorixMain {
+    static int main(int argc, char** argv) {
+        std::vector<std::string> args(argv, argv + argc);
+        if (auto job = App::chooseJob(args)) {
+            // A job ends the process itself, with its own status.
+            int status = App::runJob(*job);
+            std::fflush(stdout);
+            std::exit(status);
+        }
+
+        QApplication app(argc, argv);
+        QApplication::setApplicationName("Purrmanorix");
+        // A menu-bar style companion: closing a window never ends it.
+        QApplication::setQuitOnLastWindowClosed(false);
+        quitOnSignals(app);
+
+        FileDefaultsDomains domains;
+        QtMainQueue queue;
+        SystemMediaClock media;
+        SystemWallClock wall;
+        auto& s = services();
+        s.domains = &domains;
+        s.defaults = &domains.standard();
+        s.mainQueue = &queue;
+        s.mediaClock = &media;
+        s.wallClock = &wall;
+        s.random = &Random::shared();
+
+        auto& settings = AppSettings::shared();
+        log::info("started with " + std::to_string(settings->cats.size()) + " cats");
+
+        // The session ending or a signal: write what is pending before the process goes.
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, [&settings] { settings.flush(); });
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, [&settings](QSessionManager&) { settings.flush(); });
+
+        int status = app.exec();
+        settings.flush();
+        return status;
+    }
+};
+} // namespace px
+
+int main(int argc, char** argv) {
+    px::PurrmanorixMain::main(argc, argv);
+    return 0;
+}

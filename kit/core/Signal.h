@@ -1,0 +1,74 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace px {
+
+// Disconnects its slot when destroyed. Move-only; an empty token does nothing.
+class Connection {
+public:
+    Connection() = default;
+    explicit Connection(std::function<void()> disconnect) : disconnect_(std::move(disconnect)) {}
+    Connection(Connection&& o) noexcept : disconnect_(std::move(o.disconnect_)) { o.disconnect_ = nullptr; }
+    Connection& operator=(Connection&& o) noexcept {
+        if (this != &o) {
+            reset();
+            disconnect_ = std::move(o.disconnect_);
+            o.disconnect_ = nullptr;
+        }
+        return *this;
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() { reset(); }
+
+    void reset() {
+        if (disconnect_) {
+            auto d = std::move(disconnect_);
+            disconnect_ = nullptr;
+            d();
+        }
+    }
+
+private:
+    std::function<void()> disconnect_;
+};
+
+// A small observer list. Slots may connect or disconnect others while an emit runs:
+// emit works on a snapshot, and a slot removed during the emit is not called afterwards.
+template <class... Args> class Signal {
+public:
+    using Slot = std::function<void(Args...)>;
+
+    Signal() : state_(std::make_shared<State>()) {}
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+
+    [[nodiscard]] Connection connect(Slot slot) {
+        auto id = state_->next++;
+        state_->slots.emplace(id, std::make_shared<Slot>(std::move(slot)));
+        std::weak_ptr<State> weak = state_;
+        return Connection([weak, id] {
+            if (auto s = weak.lock()) s->slots.erase(id);
+        });
+    }
+
+    void emit(Args... args) const {
+        auto snapshot = state_->slots;
+        for (auto& [id, slot] : snapshot) {
+            if (state_->slots.count(id)) (*slot)(args...);
+        }
+    }
+
+    std::size_t size() const { return state_->slots.size(); }
+
+private:
+    struct State {
+        std::map<unsigned long, std::shared_ptr<Slot>> slots;
+        unsigned long next = 1;
+    };
+    std::shared_ptr<State> state_;
+};
+
+} // namespace px
