@@ -9,13 +9,15 @@ bool Defaults::boolean(const std::string& key) const {
 
 std::optional<std::string> Defaults::string(const std::string& key) const {
     auto v = value(key);
-    if (v && v->is_string()) return v->get<std::string>();
+    if (v && v->is_string())
+        return v->get<std::string>();
     return std::nullopt;
 }
 
 std::optional<double> Defaults::number(const std::string& key) const {
     auto v = value(key);
-    if (v && v->is_number()) return v->get<double>();
+    if (v && v->is_number())
+        return v->get<double>();
     return std::nullopt;
 }
 

@@ -9,7 +9,7 @@ namespace px {
 
 // User defaults of one domain: keys with JSON values. Main thread only.
 class Defaults {
-public:
+  public:
     virtual ~Defaults() = default;
 
     virtual std::optional<nlohmann::json> value(const std::string& key) const = 0;
@@ -27,7 +27,7 @@ public:
 
 // The defaults domains of the user: the app's own ("standard") and suites by name.
 class DefaultsDomains {
-public:
+  public:
     virtual ~DefaultsDomains() = default;
     virtual Defaults& standard() = 0;
     // Another domain (an older installation's, say); created on first use.

@@ -27,7 +27,8 @@ constexpr std::array<Switch, 7> switches{{
 std::optional<Job> App::chooseJob(const std::vector<std::string>& args) {
     for (const auto& sw : switches) {
         auto it = std::find(args.begin(), args.end(), sw.name);
-        if (it == args.end()) continue;
+        if (it == args.end())
+            continue;
         Job job{sw.kind, {}, {}};
         if (sw.kind == JobKind::analyzePhoto) {
             job.photos.assign(it + 1, args.end());

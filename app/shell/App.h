@@ -6,7 +6,15 @@
 namespace px {
 
 // The one-off jobs the command line can ask for, in the order their switches are looked for.
-enum class JobKind { exportSprites, exportIcon, exportMenu, exportTails, exportBubbles, analyzePhoto, exportSounds };
+enum class JobKind {
+    exportSprites,
+    exportIcon,
+    exportMenu,
+    exportTails,
+    exportBubbles,
+    analyzePhoto,
+    exportSounds
+};
 
 struct Job {
     JobKind kind;

@@ -63,10 +63,12 @@ bool decodeEntry(const json& j, const Entry& e, SettingsValues& v) {
         [&](auto member) -> bool {
             using T = std::remove_cvref_t<decltype(v.*member)>;
             if constexpr (std::is_same_v<T, double>) {
-                if (!j.is_number()) return false;
+                if (!j.is_number())
+                    return false;
                 v.*member = j.get<double>();
             } else if constexpr (std::is_same_v<T, bool>) {
-                if (!j.is_boolean()) return false;
+                if (!j.is_boolean())
+                    return false;
                 v.*member = j.get<bool>();
             } else if constexpr (std::is_same_v<T, int>) {
                 // An integer key accepts whole numbers only, as a strict decoder would.
@@ -94,7 +96,8 @@ bool decodeEntry(const json& j, const Entry& e, SettingsValues& v) {
 }
 
 double clampNumber(double x, double lo, double hi, double fallback) {
-    if (!std::isfinite(x)) return fallback;
+    if (!std::isfinite(x))
+        return fallback;
     return std::min(hi, std::max(lo, x));
 }
 
@@ -110,9 +113,13 @@ void clampSettings(SettingsValues& v) {
     v.quietTo = std::clamp(v.quietTo, 0, 23);
 }
 
-AppSettings::AppSettings(Defaults& defaults, MainQueue& queue) : defaults_(defaults), queue_(queue) { load(); }
+AppSettings::AppSettings(Defaults& defaults, MainQueue& queue) : defaults_(defaults), queue_(queue) {
+    load();
+}
 
-AppSettings::~AppSettings() { *alive_ = false; }
+AppSettings::~AppSettings() {
+    *alive_ = false;
+}
 
 AppSettings& AppSettings::shared() {
     static AppSettings instance(*services().defaults, *services().mainQueue);
@@ -144,14 +151,17 @@ void AppSettings::load() {
     if (stored) {
         for (const auto& e : entries) {
             auto it = record.find(e.key);
-            if (it != record.end() && !decodeEntry(*it, e, values_)) whole = false;
+            if (it != record.end() && !decodeEntry(*it, e, values_))
+                whole = false;
         }
         // The single bowl switch of older versions stands in for a missing bowl key.
         auto food = record.find("foodBowl");
         if (food != record.end()) {
             if (food->is_boolean()) {
-                if (!record.contains("catBowl")) values_.catBowl = food->get<bool>();
-                if (!record.contains("dogBowl")) values_.dogBowl = food->get<bool>();
+                if (!record.contains("catBowl"))
+                    values_.catBowl = food->get<bool>();
+                if (!record.contains("dogBowl"))
+                    values_.dogBowl = food->get<bool>();
             } else {
                 whole = false;
             }
@@ -174,39 +184,46 @@ void AppSettings::load() {
         }
     }
 
-    if (!haveCats && defaults_.boolean(welcomedKey)) values_.cats = CatProfile::defaults();
+    if (!haveCats && defaults_.boolean(welcomedKey))
+        values_.cats = CatProfile::defaults();
     clampSettings(values_);
 
     if (!whole) {
         unreadable_ = original;
-        log::warn("settings record did not decode whole; unreadable parts fall back to defaults, the original "
-                  "is kept under " +
-                  std::string(unreadableKey) + " at the next save");
+        log::warn(
+            "settings record did not decode whole; unreadable parts fall back to defaults, the original "
+            "is kept under " +
+            std::string(unreadableKey) + " at the next save");
     }
 }
 
 void AppSettings::written() {
     clampSettings(values_);
     willChange.emit();
-    if (pending_) return;
+    if (pending_)
+        return;
     pending_ = true;
     std::weak_ptr<bool> alive = alive_;
     queue_.post([this, alive] {
-        if (auto a = alive.lock(); a && *a) save();
+        // flush() may have written it already
+        if (auto a = alive.lock(); a && *a && pending_)
+            save();
     });
 }
 
 json AppSettings::encode(const SettingsValues& v) {
     json j = json::object();
     json cats = json::array();
-    for (const auto& c : v.cats) cats.push_back(toJson(c));
+    for (const auto& c : v.cats)
+        cats.push_back(toJson(c));
     j["cats"] = std::move(cats);
     for (const auto& e : entries) {
         std::visit(
             [&](auto member) {
                 using T = std::remove_cvref_t<decltype(v.*member)>;
                 if constexpr (std::is_same_v<T, std::optional<std::string>>) {
-                    if (v.*member) j[e.key] = *(v.*member);
+                    if (v.*member)
+                        j[e.key] = *(v.*member);
                 } else {
                     j[e.key] = v.*member;
                 }
@@ -225,11 +242,13 @@ void AppSettings::save() {
         unreadable_.reset();
     }
     defaults_.set(key, encode(values_));
-    if (onChange) onChange();
+    if (onChange)
+        onChange();
 }
 
 void AppSettings::flush() {
-    if (pending_) save();
+    if (pending_)
+        save();
 }
 
 } // namespace px

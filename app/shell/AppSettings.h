@@ -53,7 +53,7 @@ struct SettingsValues {
 // The one settings record. Loads from the defaults on creation; after any write it saves itself
 // once on the next turn of the main queue and then runs onChange.
 class AppSettings {
-public:
+  public:
     static constexpr const char* key = "Purrmanorix.settings.v1";
     static constexpr const char* unreadableKey = "Purrmanorix.settings.v1.unreadable";
     static constexpr const char* welcomedKey = "Purrmanorix.welcomed";
@@ -89,7 +89,7 @@ public:
     // The JSON form of the record; exposed for the sync and for tests.
     static nlohmann::json encode(const SettingsValues& v);
 
-private:
+  private:
     void load();
     void written();
     void save();

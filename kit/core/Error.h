@@ -11,7 +11,9 @@ struct Error {
     std::string message;
 
     // The textual form shown to the user or printed by the command-line jobs.
-    std::string describe() const { return message.empty() ? domain + " error " + std::to_string(code) : message; }
+    std::string describe() const {
+        return message.empty() ? domain + " error " + std::to_string(code) : message;
+    }
 };
 
 template <class T> using Result = std::expected<T, Error>;

@@ -19,8 +19,14 @@ void write(const char* tag, std::string_view line) {
 }
 } // namespace
 
-void info(std::string_view line) { write("info", line); }
-void warn(std::string_view line) { write("warning", line); }
-void error(std::string_view line) { write("error", line); }
+void info(std::string_view line) {
+    write("info", line);
+}
+void warn(std::string_view line) {
+    write("warning", line);
+}
+void error(std::string_view line) {
+    write("error", line);
+}
 
 } // namespace px::log

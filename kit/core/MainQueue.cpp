@@ -6,7 +6,9 @@
 
 namespace px {
 
-void VirtualMainQueue::post(std::function<void()> work) { after(0, std::move(work)); }
+void VirtualMainQueue::post(std::function<void()> work) {
+    after(0, std::move(work));
+}
 
 TimerId VirtualMainQueue::after(double seconds, std::function<void()> work) {
     auto id = next_++;
@@ -39,7 +41,8 @@ void VirtualMainQueue::reschedule(TimerId id, double seconds) {
 
 void VirtualMainQueue::setNow(double t) {
     now_ = t;
-    if (clock_) clock_->set(t);
+    if (clock_)
+        clock_->set(t);
 }
 
 void VirtualMainQueue::advance(double seconds) {

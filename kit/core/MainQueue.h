@@ -13,7 +13,7 @@ using TimerId = std::uint64_t;
 // The main thread's work queue: posted work runs on a later turn, timers fire on it.
 // Everything that owns state runs here; other threads hand results back through post().
 class MainQueue {
-public:
+  public:
     virtual ~MainQueue() = default;
     // Runs `work` on a later turn of the loop. Safe to call from any thread.
     virtual void post(std::function<void()> work) = 0;
@@ -28,7 +28,7 @@ public:
 
 // A loop in virtual time for tests: nothing runs until the test turns the crank.
 class VirtualMainQueue final : public MainQueue {
-public:
+  public:
     explicit VirtualMainQueue(FakeMediaClock* clock = nullptr) : clock_(clock) {}
 
     void post(std::function<void()> work) override;
@@ -45,7 +45,7 @@ public:
     double now() const { return now_; }
     std::size_t pendingCount() const { return timers_.size(); }
 
-private:
+  private:
     struct Timer {
         TimerId id;
         double period; // 0 for one-shot

@@ -14,7 +14,8 @@ std::string format(double v) {
 std::string fixed(double v, int decimals) {
     char buf[128];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc{}) return format(v);
+    if (r.ec != std::errc{})
+        return format(v);
     return std::string(buf, r.ptr);
 }
 
@@ -25,20 +26,26 @@ std::string format(long long v) {
 }
 
 std::optional<double> parseDouble(std::string_view s) {
-    if (s.empty()) return std::nullopt;
-    if (s.front() == '+') s.remove_prefix(1);
+    if (s.empty())
+        return std::nullopt;
+    if (s.front() == '+')
+        s.remove_prefix(1);
     double v = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc{} || r.ptr != s.data() + s.size()) return std::nullopt;
+    if (r.ec != std::errc{} || r.ptr != s.data() + s.size())
+        return std::nullopt;
     return v;
 }
 
 std::optional<long long> parseInt(std::string_view s) {
-    if (s.empty()) return std::nullopt;
-    if (s.front() == '+') s.remove_prefix(1);
+    if (s.empty())
+        return std::nullopt;
+    if (s.front() == '+')
+        s.remove_prefix(1);
     long long v = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc{} || r.ptr != s.data() + s.size()) return std::nullopt;
+    if (r.ec != std::errc{} || r.ptr != s.data() + s.size())
+        return std::nullopt;
     return v;
 }
 

@@ -9,7 +9,8 @@ double Random::unit() {
 }
 
 std::int64_t Random::integer(std::int64_t lo, std::int64_t hi) {
-    if (hi <= lo) return lo;
+    if (hi <= lo)
+        return lo;
     std::uniform_int_distribution<std::int64_t> d(lo, hi);
     return d(engine_);
 }
@@ -21,7 +22,8 @@ std::string Random::uuid() {
     static const char* digits = "0123456789ABCDEF";
     std::string s;
     auto put = [&](std::uint64_t v, int from, int to) {
-        for (int i = from; i < to; ++i) s += digits[(v >> (60 - 4 * i)) & 0xF];
+        for (int i = from; i < to; ++i)
+            s += digits[(v >> (60 - 4 * i)) & 0xF];
     };
     put(hi, 0, 8);
     s += '-';

@@ -7,7 +7,7 @@ namespace px {
 
 // The one source of randomness. Tests seed it; logic never calls std::rand or the like.
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed = std::random_device{}()) : engine_(seed) {}
 
     void seed(std::uint64_t s) { engine_.seed(s); }
@@ -27,11 +27,13 @@ public:
     // The process-wide source.
     static Random& shared();
 
-private:
+  private:
     std::mt19937_64 engine_;
 };
 
 // A uniformly distributed random number in the closed interval [a, b], from the shared source.
-inline double rnd(double a, double b) { return Random::shared().rnd(a, b); }
+inline double rnd(double a, double b) {
+    return Random::shared().rnd(a, b);
+}
 
 } // namespace px

@@ -7,7 +7,7 @@ namespace px {
 
 // Disconnects its slot when destroyed. Move-only; an empty token does nothing.
 class Connection {
-public:
+  public:
     Connection() = default;
     explicit Connection(std::function<void()> disconnect) : disconnect_(std::move(disconnect)) {}
     Connection(Connection&& o) noexcept : disconnect_(std::move(o.disconnect_)) { o.disconnect_ = nullptr; }
@@ -31,14 +31,14 @@ public:
         }
     }
 
-private:
+  private:
     std::function<void()> disconnect_;
 };
 
 // A small observer list. Slots may connect or disconnect others while an emit runs:
 // emit works on a snapshot, and a slot removed during the emit is not called afterwards.
 template <class... Args> class Signal {
-public:
+  public:
     using Slot = std::function<void(Args...)>;
 
     Signal() : state_(std::make_shared<State>()) {}
@@ -50,20 +50,22 @@ public:
         state_->slots.emplace(id, std::make_shared<Slot>(std::move(slot)));
         std::weak_ptr<State> weak = state_;
         return Connection([weak, id] {
-            if (auto s = weak.lock()) s->slots.erase(id);
+            if (auto s = weak.lock())
+                s->slots.erase(id);
         });
     }
 
     void emit(Args... args) const {
         auto snapshot = state_->slots;
         for (auto& [id, slot] : snapshot) {
-            if (state_->slots.count(id)) (*slot)(args...);
+            if (state_->slots.count(id))
+                (*slot)(args...);
         }
     }
 
     std::size_t size() const { return state_->slots.size(); }
 
-private:
+  private:
     struct State {
         std::map<unsigned long, std::shared_ptr<Slot>> slots;
         unsigned long next = 1;

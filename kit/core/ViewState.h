@@ -5,7 +5,7 @@ namespace px {
 
 // An observable box for a small piece of transient view state. Every write announces a change.
 template <class T> class ViewState {
-public:
+  public:
     explicit ViewState(T initial) : value_(std::move(initial)) {}
 
     const T& value() const { return value_; }
@@ -16,7 +16,7 @@ public:
 
     Signal<> changed;
 
-private:
+  private:
     T value_;
 };
 

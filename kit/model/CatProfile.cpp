@@ -41,80 +41,123 @@ constexpr std::array<SpeciesRow, 10> speciesRows{{
     {Species::andere, "andere", "Anderes Tier", "\U0001F43E"},
 }};
 
-const SpeciesRow& row(Species s) { return speciesRows[static_cast<std::size_t>(s)]; }
-
-void combine(std::size_t& seed, std::size_t h) { seed ^= h + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); }
-// +0 and -0 are equal, so they must hash alike.
-std::size_t hashDouble(double d) { return std::hash<double>{}(d == 0 ? 0.0 : d); }
-void combineOpt(std::size_t& seed, const std::optional<std::string>& s) {
-    combine(seed, s.has_value());
-    if (s) combine(seed, std::hash<std::string>{}(*s));
+const SpeciesRow& row(Species s) {
+    return speciesRows[static_cast<std::size_t>(s)];
 }
 
-Error decodeError(const std::string& what) { return Error{"CatProfile", 1, "Ungültiges Profil: " + what}; }
+void combine(std::size_t& seed, std::size_t h) {
+    seed ^= h + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+}
+// +0 and -0 are equal, so they must hash alike.
+std::size_t hashDouble(double d) {
+    return std::hash<double>{}(d == 0 ? 0.0 : d);
+}
+void combineOpt(std::size_t& seed, const std::optional<std::string>& s) {
+    combine(seed, s.has_value());
+    if (s)
+        combine(seed, std::hash<std::string>{}(*s));
+}
+
+Error decodeError(const std::string& what) {
+    return Error{"CatProfile", 1, "Ungültiges Profil: " + what};
+}
 
 Result<std::string> requireString(const json& j, const char* key) {
     auto it = j.find(key);
-    if (it == j.end() || !it->is_string()) return std::unexpected(decodeError(key));
+    if (it == j.end() || !it->is_string())
+        return std::unexpected(decodeError(key));
     return it->get<std::string>();
 }
 Result<double> requireNumber(const json& j, const char* key) {
     auto it = j.find(key);
-    if (it == j.end() || !it->is_number()) return std::unexpected(decodeError(key));
+    if (it == j.end() || !it->is_number())
+        return std::unexpected(decodeError(key));
     return it->get<double>();
 }
 Result<std::optional<std::string>> optionalString(const json& j, const char* key) {
     auto it = j.find(key);
-    if (it == j.end() || it->is_null()) return std::optional<std::string>{};
-    if (!it->is_string()) return std::unexpected(decodeError(key));
+    if (it == j.end() || it->is_null())
+        return std::optional<std::string>{};
+    if (!it->is_string())
+        return std::unexpected(decodeError(key));
     return std::optional<std::string>(it->get<std::string>());
 }
 } // namespace
 
 namespace coat {
-std::string_view toString(CoatPattern p) { return patternNames[static_cast<std::size_t>(p)].second; }
+std::string_view toString(CoatPattern p) {
+    return patternNames[static_cast<std::size_t>(p)].second;
+}
 std::optional<CoatPattern> fromString(std::string_view s) {
     for (auto& [p, name] : patternNames)
-        if (name == s) return p;
+        if (name == s)
+            return p;
     return std::nullopt;
 }
 std::string_view displayName(CoatPattern p) {
     switch (p) {
-    case CoatPattern::solid: return "Einfarbig";
-    case CoatPattern::tabby: return "Getigert (Tabby)";
-    case CoatPattern::tuxedo: return "Smoking (Tuxedo)";
-    case CoatPattern::calico: return "Glückskatze (Calico)";
-    case CoatPattern::tortie: return "Schildpatt";
-    case CoatPattern::bicolor: return "Zweifarbig";
-    case CoatPattern::van: return "Weiß mit Flecken (Van)";
-    case CoatPattern::colorpoint: return "Point (Siam)";
+    case CoatPattern::solid:
+        return "Einfarbig";
+    case CoatPattern::tabby:
+        return "Getigert (Tabby)";
+    case CoatPattern::tuxedo:
+        return "Smoking (Tuxedo)";
+    case CoatPattern::calico:
+        return "Glückskatze (Calico)";
+    case CoatPattern::tortie:
+        return "Schildpatt";
+    case CoatPattern::bicolor:
+        return "Zweifarbig";
+    case CoatPattern::van:
+        return "Weiß mit Flecken (Van)";
+    case CoatPattern::colorpoint:
+        return "Point (Siam)";
     }
     return "";
 }
 } // namespace coat
 
 namespace species {
-std::string_view toString(Species s) { return row(s).raw; }
+std::string_view toString(Species s) {
+    return row(s).raw;
+}
 std::optional<Species> fromString(std::string_view s) {
     for (auto& r : speciesRows)
-        if (r.raw == s) return r.s;
+        if (r.raw == s)
+            return r.s;
     return std::nullopt;
 }
-std::string_view title(Species s) { return row(s).title; }
-std::string_view emoji(Species s) { return row(s).emoji; }
+std::string_view title(Species s) {
+    return row(s).title;
+}
+std::string_view emoji(Species s) {
+    return row(s).emoji;
+}
 } // namespace species
 
 const std::vector<CatProfile>& CatProfile::defaults() {
     static const std::vector<CatProfile> cats{
-        {"nelo", "Nelo", true,
+        {"nelo",
+         "Nelo",
+         true,
          {CoatPattern::van, "#C9824A", "#F6F2EA", "#5E5249", "#B9B04A", "#E8A0AC"},
-         {0.6, 0.6, 0.75, 0.3, 0.6}, std::nullopt, std::nullopt},
-        {"trixa", "Trixa", true,
+         {0.6, 0.6, 0.75, 0.3, 0.6},
+         std::nullopt,
+         std::nullopt},
+        {"trixa",
+         "Trixa",
+         true,
          {CoatPattern::calico, "#B86F36", "#F1ECE3", "#2A2320", "#C9A43A", "#7A5048"},
-         {0.4, 0.75, 0.45, 0.55, 0.5}, std::nullopt, std::nullopt},
-        {"wumbi", "Wumbi", true,
+         {0.4, 0.75, 0.45, 0.55, 0.5},
+         std::nullopt,
+         std::nullopt},
+        {"wumbi",
+         "Wumbi",
+         true,
          {CoatPattern::van, "#D59A5E", "#FAF6EF", "#4A3B32", "#A9A548", "#EFA3B0"},
-         {0.9, 0.3, 0.9, 0.2, 0.75}, std::nullopt, std::nullopt},
+         {0.9, 0.3, 0.9, 0.2, 0.75},
+         std::nullopt,
+         std::nullopt},
     };
     return cats;
 }
@@ -124,8 +167,10 @@ CatProfile CatProfile::makeNew(std::span<const CatProfile> existing) {
     std::string name;
     for (;;) {
         name = "Katze " + std::to_string(n);
-        bool clash = std::any_of(existing.begin(), existing.end(), [&](const CatProfile& p) { return p.name == name; });
-        if (!clash) break;
+        bool clash = std::any_of(existing.begin(), existing.end(),
+                                 [&](const CatProfile& p) { return p.name == name; });
+        if (!clash)
+            break;
         ++n;
     }
 
@@ -167,31 +212,41 @@ json toJson(const CatProfile& p) {
            {"enabled", p.enabled},
            {"appearance", toJson(p.appearance)},
            {"personality", toJson(p.personality)}};
-    if (p.species) j["species"] = *p.species;
-    if (p.sprite) j["sprite"] = *p.sprite;
+    if (p.species)
+        j["species"] = *p.species;
+    if (p.sprite)
+        j["sprite"] = *p.sprite;
     return j;
 }
 
 Result<CatAppearance> appearanceFromJson(const json& j) {
-    if (!j.is_object()) return std::unexpected(decodeError("appearance"));
+    if (!j.is_object())
+        return std::unexpected(decodeError("appearance"));
     auto pattern = requireString(j, "pattern");
-    if (!pattern) return std::unexpected(pattern.error());
+    if (!pattern)
+        return std::unexpected(pattern.error());
     auto p = coat::fromString(*pattern);
-    if (!p) return std::unexpected(decodeError("pattern"));
+    if (!p)
+        return std::unexpected(decodeError("pattern"));
     CatAppearance a;
     a.pattern = *p;
-    const std::pair<const char*, std::string*> colours[] = {
-        {"base", &a.base}, {"secondary", &a.secondary}, {"accent", &a.accent}, {"eyes", &a.eyes}, {"nose", &a.nose}};
+    const std::pair<const char*, std::string*> colours[] = {{"base", &a.base},
+                                                            {"secondary", &a.secondary},
+                                                            {"accent", &a.accent},
+                                                            {"eyes", &a.eyes},
+                                                            {"nose", &a.nose}};
     for (auto [key, field] : colours) {
         auto v = requireString(j, key);
-        if (!v) return std::unexpected(v.error());
+        if (!v)
+            return std::unexpected(v.error());
         *field = *v;
     }
     return a;
 }
 
 Result<Personality> personalityFromJson(const json& j) {
-    if (!j.is_object()) return std::unexpected(decodeError("personality"));
+    if (!j.is_object())
+        return std::unexpected(decodeError("personality"));
     Personality p;
     const std::pair<const char*, double*> traits[] = {{"activity", &p.activity},
                                                       {"sleepiness", &p.sleepiness},
@@ -200,33 +255,44 @@ Result<Personality> personalityFromJson(const json& j) {
                                                       {"sociability", &p.sociability}};
     for (auto [key, field] : traits) {
         auto v = requireNumber(j, key);
-        if (!v) return std::unexpected(v.error());
+        if (!v)
+            return std::unexpected(v.error());
         *field = *v;
     }
     return p;
 }
 
 Result<CatProfile> profileFromJson(const json& j) {
-    if (!j.is_object()) return std::unexpected(decodeError("profile"));
+    if (!j.is_object())
+        return std::unexpected(decodeError("profile"));
     CatProfile p;
     auto id = requireString(j, "id");
-    if (!id) return std::unexpected(id.error());
+    if (!id)
+        return std::unexpected(id.error());
     auto name = requireString(j, "name");
-    if (!name) return std::unexpected(name.error());
+    if (!name)
+        return std::unexpected(name.error());
     auto en = j.find("enabled");
-    if (en == j.end() || !en->is_boolean()) return std::unexpected(decodeError("enabled"));
+    if (en == j.end() || !en->is_boolean())
+        return std::unexpected(decodeError("enabled"));
     auto ap = j.find("appearance");
-    if (ap == j.end()) return std::unexpected(decodeError("appearance"));
+    if (ap == j.end())
+        return std::unexpected(decodeError("appearance"));
     auto appearance = appearanceFromJson(*ap);
-    if (!appearance) return std::unexpected(appearance.error());
+    if (!appearance)
+        return std::unexpected(appearance.error());
     auto pe = j.find("personality");
-    if (pe == j.end()) return std::unexpected(decodeError("personality"));
+    if (pe == j.end())
+        return std::unexpected(decodeError("personality"));
     auto personality = personalityFromJson(*pe);
-    if (!personality) return std::unexpected(personality.error());
+    if (!personality)
+        return std::unexpected(personality.error());
     auto sp = optionalString(j, "species");
-    if (!sp) return std::unexpected(sp.error());
+    if (!sp)
+        return std::unexpected(sp.error());
     auto sprite = optionalString(j, "sprite");
-    if (!sprite) return std::unexpected(sprite.error());
+    if (!sprite)
+        return std::unexpected(sprite.error());
     p.id = *id;
     p.name = *name;
     p.enabled = en->get<bool>();
@@ -241,13 +307,15 @@ std::size_t hashValue(const CatAppearance& a) {
     std::size_t h = 0;
     std::hash<std::string> hs;
     combine(h, hs(std::string(coat::toString(a.pattern))));
-    for (auto* s : {&a.base, &a.secondary, &a.accent, &a.eyes, &a.nose}) combine(h, hs(*s));
+    for (auto* s : {&a.base, &a.secondary, &a.accent, &a.eyes, &a.nose})
+        combine(h, hs(*s));
     return h;
 }
 
 std::size_t hashValue(const Personality& p) {
     std::size_t h = 0;
-    for (double d : {p.activity, p.sleepiness, p.curiosity, p.shyness, p.sociability}) combine(h, hashDouble(d));
+    for (double d : {p.activity, p.sleepiness, p.curiosity, p.shyness, p.sociability})
+        combine(h, hashDouble(d));
     return h;
 }
 

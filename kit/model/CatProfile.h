@@ -16,9 +16,9 @@ namespace px {
 enum class CoatPattern { solid, tabby, tuxedo, calico, tortie, bicolor, van, colorpoint };
 
 namespace coat {
-inline constexpr std::array<CoatPattern, 8> allCases{CoatPattern::solid,  CoatPattern::tabby,  CoatPattern::tuxedo,
-                                                     CoatPattern::calico, CoatPattern::tortie, CoatPattern::bicolor,
-                                                     CoatPattern::van,    CoatPattern::colorpoint};
+inline constexpr std::array<CoatPattern, 8> allCases{
+    CoatPattern::solid,  CoatPattern::tabby,   CoatPattern::tuxedo, CoatPattern::calico,
+    CoatPattern::tortie, CoatPattern::bicolor, CoatPattern::van,    CoatPattern::colorpoint};
 std::string_view toString(CoatPattern p);
 std::optional<CoatPattern> fromString(std::string_view s);
 // The German label of the pattern picker.
@@ -28,10 +28,9 @@ std::string_view displayName(CoatPattern p);
 enum class Species { katze, hund, kaninchen, meerschweinchen, hamster, vogel, pferd, reptil, fisch, andere };
 
 namespace species {
-inline constexpr std::array<Species, 10> allCases{Species::katze,  Species::hund,   Species::kaninchen,
-                                                  Species::meerschweinchen, Species::hamster, Species::vogel,
-                                                  Species::pferd,  Species::reptil, Species::fisch,
-                                                  Species::andere};
+inline constexpr std::array<Species, 10> allCases{
+    Species::katze, Species::hund,  Species::kaninchen, Species::meerschweinchen, Species::hamster,
+    Species::vogel, Species::pferd, Species::reptil,    Species::fisch,           Species::andere};
 std::string_view toString(Species s);
 std::optional<Species> fromString(std::string_view s);
 std::string_view title(Species s);

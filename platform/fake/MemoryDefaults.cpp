@@ -4,7 +4,8 @@ namespace px {
 
 std::optional<nlohmann::json> MemoryDefaults::value(const std::string& key) const {
     auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
+    if (it == values_.end())
+        return std::nullopt;
     return it->second;
 }
 
@@ -20,19 +21,22 @@ void MemoryDefaults::remove(const std::string& key) {
 
 std::vector<std::string> MemoryDefaults::keys() const {
     std::vector<std::string> k;
-    for (auto& [key, v] : values_) k.push_back(key);
+    for (auto& [key, v] : values_)
+        k.push_back(key);
     return k;
 }
 
 Defaults& MemoryDefaultsDomains::suite(const std::string& name) {
     auto& d = suites_[name];
-    if (!d) d = std::make_unique<MemoryDefaults>();
+    if (!d)
+        d = std::make_unique<MemoryDefaults>();
     return *d;
 }
 
 std::vector<std::string> MemoryDefaultsDomains::domains() const {
     std::vector<std::string> names{"standard"};
-    for (auto& [n, d] : suites_) names.push_back(n);
+    for (auto& [n, d] : suites_)
+        names.push_back(n);
     return names;
 }
 

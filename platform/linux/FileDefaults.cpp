@@ -34,7 +34,8 @@ bool writeAll(int fd, const std::string& data) {
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         p += n;
@@ -53,11 +54,14 @@ void syncDirectory(const fs::path& dir) {
 
 } // namespace
 
-FileDefaults::FileDefaults(fs::path file) : file_(std::move(file)) { load(); }
+FileDefaults::FileDefaults(fs::path file) : file_(std::move(file)) {
+    load();
+}
 
 void FileDefaults::load() {
     std::error_code ec;
-    if (!fs::exists(file_, ec)) return;
+    if (!fs::exists(file_, ec))
+        return;
     std::ifstream in(file_, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -98,7 +102,8 @@ bool FileDefaults::save() {
 
 std::optional<nlohmann::json> FileDefaults::value(const std::string& key) const {
     auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
+    if (it == values_.end())
+        return std::nullopt;
     return *it;
 }
 
@@ -108,12 +113,14 @@ void FileDefaults::set(const std::string& key, nlohmann::json value) {
 }
 
 void FileDefaults::remove(const std::string& key) {
-    if (values_.erase(key) > 0) save();
+    if (values_.erase(key) > 0)
+        save();
 }
 
 std::vector<std::string> FileDefaults::keys() const {
     std::vector<std::string> k;
-    for (auto& [key, v] : values_.items()) k.push_back(key);
+    for (auto& [key, v] : values_.items())
+        k.push_back(key);
     return k;
 }
 
@@ -121,7 +128,8 @@ FileDefaultsDomains::FileDefaultsDomains(fs::path dir)
     : dir_(std::move(dir)), standard_(std::make_unique<FileDefaults>(dir_ / "Purrmanorix.json")) {}
 
 fs::path FileDefaultsDomains::defaultDirectory() {
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') return fs::path(x) / "Purrmanorix";
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/')
+        return fs::path(x) / "Purrmanorix";
     const char* home = std::getenv("HOME");
     return fs::path(home && *home ? home : "/tmp") / ".config" / "Purrmanorix";
 }
@@ -131,11 +139,13 @@ Defaults& FileDefaultsDomains::suite(const std::string& name) {
     // only in memory, so it can never reach outside the folder.
     if (!isSafeComponent(name)) {
         auto& m = unsafe_[name];
-        if (!m) m = std::make_unique<MemoryDefaults>();
+        if (!m)
+            m = std::make_unique<MemoryDefaults>();
         return *m;
     }
     auto& d = suites_[name];
-    if (!d) d = std::make_unique<FileDefaults>(dir_ / (name + ".json"));
+    if (!d)
+        d = std::make_unique<FileDefaults>(dir_ / (name + ".json"));
     return *d;
 }
 
@@ -144,7 +154,8 @@ std::vector<std::string> FileDefaultsDomains::domains() const {
     std::error_code ec;
     for (auto& e : fs::directory_iterator(dir_, ec)) {
         auto n = e.path().filename().string();
-        if (e.path().extension() == ".json" && n != "Purrmanorix.json") names.push_back(e.path().stem().string());
+        if (e.path().extension() == ".json" && n != "Purrmanorix.json")
+            names.push_back(e.path().stem().string());
     }
     return names;
 }

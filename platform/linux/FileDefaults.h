@@ -10,7 +10,7 @@ namespace px {
 // One JSON file per domain. Every change is written to a temporary file, synced and renamed
 // over the old one, so a crash leaves either the old or the new file, never half of one.
 class FileDefaults final : public Defaults {
-public:
+  public:
     explicit FileDefaults(std::filesystem::path file);
 
     std::optional<nlohmann::json> value(const std::string& key) const override;
@@ -20,7 +20,7 @@ public:
 
     const std::filesystem::path& file() const { return file_; }
 
-private:
+  private:
     void load();
     bool save();
 
@@ -29,7 +29,7 @@ private:
 };
 
 class FileDefaultsDomains final : public DefaultsDomains {
-public:
+  public:
     // `dir` defaults to $XDG_CONFIG_HOME/Purrmanorix (or ~/.config/Purrmanorix).
     explicit FileDefaultsDomains(std::filesystem::path dir = defaultDirectory());
 
@@ -39,7 +39,7 @@ public:
 
     static std::filesystem::path defaultDirectory();
 
-private:
+  private:
     std::filesystem::path dir_;
     std::unique_ptr<FileDefaults> standard_;
     std::map<std::string, std::unique_ptr<FileDefaults>> suites_;

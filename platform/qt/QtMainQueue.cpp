@@ -10,7 +10,8 @@ namespace px {
 
 namespace {
 int toMs(double seconds) {
-    if (!std::isfinite(seconds)) return 0;
+    if (!std::isfinite(seconds))
+        return 0;
     return int(std::lround(std::clamp(seconds, 0.0, 1e6) * 1000.0));
 }
 } // namespace
@@ -18,12 +19,14 @@ int toMs(double seconds) {
 QtMainQueue::QtMainQueue(QObject* parent) : QObject(parent) {}
 
 QtMainQueue::~QtMainQueue() {
-    for (auto& [id, t] : timers_) delete t;
+    for (auto& [id, t] : timers_)
+        delete t;
 }
 
 void QtMainQueue::post(std::function<void()> work) {
     // Queued to the object's thread (the main thread), whichever thread posts.
-    QMetaObject::invokeMethod(this, [w = std::move(work)] { w(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [w = std::move(work)] { w(); }, Qt::QueuedConnection);
 }
 
 TimerId QtMainQueue::start(double seconds, bool repeat, std::function<void()> work) {
@@ -47,13 +50,18 @@ TimerId QtMainQueue::start(double seconds, bool repeat, std::function<void()> wo
     return id;
 }
 
-TimerId QtMainQueue::after(double seconds, std::function<void()> work) { return start(seconds, false, std::move(work)); }
+TimerId QtMainQueue::after(double seconds, std::function<void()> work) {
+    return start(seconds, false, std::move(work));
+}
 
-TimerId QtMainQueue::every(double seconds, std::function<void()> work) { return start(seconds, true, std::move(work)); }
+TimerId QtMainQueue::every(double seconds, std::function<void()> work) {
+    return start(seconds, true, std::move(work));
+}
 
 void QtMainQueue::cancel(TimerId id) {
     auto it = timers_.find(id);
-    if (it == timers_.end()) return;
+    if (it == timers_.end())
+        return;
     it->second->stop();
     it->second->deleteLater();
     timers_.erase(it);
@@ -61,7 +69,8 @@ void QtMainQueue::cancel(TimerId id) {
 
 void QtMainQueue::reschedule(TimerId id, double seconds) {
     auto it = timers_.find(id);
-    if (it != timers_.end()) it->second->setInterval(toMs(seconds));
+    if (it != timers_.end())
+        it->second->setInterval(toMs(seconds));
 }
 
 } // namespace px

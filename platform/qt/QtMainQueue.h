@@ -12,7 +12,7 @@ namespace px {
 // The main queue on Qt's event loop.
 class QtMainQueue final : public QObject, public MainQueue {
     Q_OBJECT
-public:
+  public:
     explicit QtMainQueue(QObject* parent = nullptr);
     ~QtMainQueue() override;
 
@@ -22,7 +22,7 @@ public:
     void cancel(TimerId id) override;
     void reschedule(TimerId id, double seconds) override;
 
-private:
+  private:
     TimerId start(double seconds, bool repeat, std::function<void()> work);
     TimerId next_ = 1;
     std::map<TimerId, QTimer*> timers_;

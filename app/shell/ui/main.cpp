@@ -9,8 +9,8 @@
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,7 +26,8 @@ void onSignal(int sig) {
 // SIGTERM and SIGINT (and the session's hang-up) end the event loop normally, so that the
 // quit path writes what is still pending.
 void quitOnSignals(QApplication& app) {
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
         char buf[16];
@@ -38,7 +39,8 @@ void quitOnSignals(QApplication& app) {
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &sa, nullptr);
 }
 
 } // namespace
@@ -77,7 +79,8 @@ struct PurrmanorixMain {
 
         // The session ending or a signal: write what is pending before the process goes.
         QObject::connect(&app, &QCoreApplication::aboutToQuit, [&settings] { settings.flush(); });
-        QObject::connect(&app, &QGuiApplication::commitDataRequest, [&settings](QSessionManager&) { settings.flush(); });
+        QObject::connect(&app, &QGuiApplication::commitDataRequest,
+                         [&settings](QSessionManager&) { settings.flush(); });
 
         int status = app.exec();
         settings.flush();

@@ -1,0 +1,141 @@
+#include "kit/core/Clock.h"
+#include "kit/core/MainQueue.h"
+#include "kit/core/Numbers.h"
+#include "kit/core/Random.h"
+#include "kit/core/SafePath.h"
+#include "kit/core/Signal.h"
+#include "kit/core/ViewState.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+
+using namespace px;
+
+TEST(Signal, TokenDisconnectsWhenDestroyed) {
+    Signal<int> s;
+    int sum = 0;
+    {
+        auto c = s.connect([&](int v) { sum += v; });
+        s.emit(2);
+    }
+    s.emit(5);
+    EXPECT_EQ(sum, 2);
+    EXPECT_EQ(s.size(), 0u);
+}
+
+TEST(Signal, SlotRemovedDuringEmitIsNotCalled) {
+    Signal<> s;
+    Connection second;
+    int calls = 0;
+    auto first = s.connect([&] { second.reset(); });
+    second = s.connect([&] { ++calls; });
+    s.emit();
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(Signal, TokenOutlivingTheSignalIsHarmless) {
+    Connection c;
+    {
+        Signal<> s;
+        c = s.connect([] {});
+    }
+    c.reset();
+}
+
+TEST(ViewState, EveryWriteAnnounces) {
+    ViewState<bool> v(false);
+    int n = 0;
+    auto c = v.changed.connect([&] { ++n; });
+    v.set(true);
+    v.set(true);
+    EXPECT_EQ(n, 2);
+    EXPECT_TRUE(v.value());
+}
+
+TEST(VirtualMainQueue, RunsTimersInDueOrderAndMovesTheClock) {
+    FakeMediaClock clock(0);
+    VirtualMainQueue q(&clock);
+    std::vector<std::string> log;
+    q.after(0.5, [&] { log.push_back("b@" + num::format(clock.now())); });
+    q.post([&] { log.push_back("a"); });
+    auto id = q.every(0.2, [&] { log.push_back("t"); });
+    q.after(0.3, [&] { q.cancel(id); });
+    q.advance(1.0);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "t", "b@0.5"}));
+    EXPECT_DOUBLE_EQ(q.now(), 1.0);
+    EXPECT_DOUBLE_EQ(clock.now(), 1.0);
+}
+
+TEST(VirtualMainQueue, WorkPostedWhileRunningRunsInTheSameAdvance) {
+    VirtualMainQueue q;
+    int n = 0;
+    q.post([&] { q.post([&] { ++n; }); });
+    q.runPending();
+    EXPECT_EQ(n, 1);
+}
+
+TEST(Random, ClosedIntervalAndSeeding) {
+    Random r(7);
+    EXPECT_EQ(r.rnd(2, 2), 2);
+    for (int i = 0; i < 1000; ++i) {
+        double v = r.rnd(-1, 3);
+        EXPECT_GE(v, -1);
+        EXPECT_LE(v, 3);
+    }
+    Random a(42), b(42);
+    EXPECT_EQ(a.rnd(0, 100), b.rnd(0, 100));
+    EXPECT_EQ(a.uuid(), b.uuid());
+    EXPECT_EQ(a.uuid().size(), 36u);
+}
+
+TEST(Numbers, IgnoreTheProcessLocale) {
+    // A German locale makes printf and strtod use a comma; our text must not change.
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    std::string saved = old ? old : "C";
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    EXPECT_EQ(num::format(1.5), "1.5");
+    EXPECT_EQ(num::fixed(0.25, 1), "0.2");
+    EXPECT_EQ(num::parseDouble("0.9"), 0.9);
+    std::setlocale(LC_ALL, saved.c_str());
+
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {{"3", 3.0},
+                 {"-2.5", -2.5},
+                 {"+1", 1.0},
+                 {"", std::nullopt},
+                 {" 1", std::nullopt},
+                 {"1,5", std::nullopt},
+                 {"0x10", std::nullopt},
+                 {"1e3", 1000.0},
+                 {"abc", std::nullopt}};
+    for (auto& c : cases)
+        EXPECT_EQ(num::parseDouble(c.text), c.value) << c.text;
+    EXPECT_EQ(num::parseInt("12"), 12);
+    EXPECT_FALSE(num::parseInt("12.0"));
+}
+
+TEST(SafePath, OnlyPlainNamesBecomeComponents) {
+    struct Case {
+        std::string s;
+        bool ok;
+    } cases[] = {{"nelo", true},
+                 {"cat-1a2b3c4d", true},
+                 {"a.b_c-d", true},
+                 {"", false},
+                 {"../etc", false},
+                 {".hidden", false},
+                 {"a/b", false},
+                 {"-x", false},
+                 {"..", false},
+                 {"ä", false},
+                 {std::string(64, 'a'), true},
+                 {std::string(65, 'a'), false}};
+    for (auto& c : cases)
+        EXPECT_EQ(isSafeComponent(c.s), c.ok) << c.s;
+    EXPECT_EQ(joinUnder("/root/Sprites", "nelo"), std::filesystem::path("/root/Sprites/nelo"));
+    EXPECT_FALSE(joinUnder("/root/Sprites", "../x"));
+}
