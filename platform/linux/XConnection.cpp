@@ -1,0 +1,168 @@
+#include "platform/linux/XConnection.h"
+
+#include <xcb/randr.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace px {
+
+Result<std::shared_ptr<XConnection>> XConnection::open(const char* display) {
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(display, &screenNumber);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        const char* name = display ? display : std::getenv("DISPLAY");
+        return fail("x11", 1,
+                    std::string("cannot connect to the X server ") + (name ? name : "(no DISPLAY)"));
+    }
+    auto conn = std::shared_ptr<XConnection>(new XConnection(c, screenNumber));
+    if (!conn->screen_)
+        return fail("x11", 2, "the X server has no screen " + std::to_string(screenNumber));
+    return conn;
+}
+
+std::shared_ptr<XConnection> XConnection::shared() {
+    static std::shared_ptr<XConnection> conn = [] {
+        auto r = open();
+        return r ? *r : std::shared_ptr<XConnection>();
+    }();
+    return conn;
+}
+
+XConnection::XConnection(xcb_connection_t* c, int screenNumber) : c_(c), screenNumber_(screenNumber) {
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(c_));
+    for (int i = 0; it.rem; ++i, xcb_screen_next(&it)) {
+        if (i == screenNumber_) {
+            screen_ = it.data;
+            break;
+        }
+    }
+    if (!screen_)
+        return;
+    primary_ = {0, 0, screen_->width_in_pixels, screen_->height_in_pixels};
+
+    const auto* ext = xcb_get_extension_data(c_, &xcb_randr_id);
+    if (ext && ext->present) {
+        auto* v = xcb_randr_query_version_reply(c_, xcb_randr_query_version(c_, 1, 5), nullptr);
+        hasRandr_ = v && (v->major_version > 1 || v->minor_version >= 5);
+        std::free(v);
+        if (hasRandr_) {
+            randrEventBase_ = ext->first_event;
+            xcb_randr_select_input(c_, root(), XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
+        }
+    }
+    refreshPrimaryMonitor();
+}
+
+XConnection::~XConnection() {
+    if (c_)
+        xcb_disconnect(c_);
+}
+
+int XConnection::fd() const {
+    return xcb_get_file_descriptor(c_);
+}
+
+bool XConnection::broken() const {
+    return xcb_connection_has_error(c_) != 0;
+}
+
+xcb_atom_t XConnection::atom(const std::string& name) {
+    if (auto it = atoms_.find(name); it != atoms_.end())
+        return it->second;
+    auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, name.size(), name.c_str()), nullptr);
+    xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+    std::free(r);
+    if (a != XCB_ATOM_NONE)
+        atoms_[name] = a;
+    return a;
+}
+
+void XConnection::internAtoms(std::initializer_list<const char*> names) {
+    std::vector<std::pair<std::string, xcb_intern_atom_cookie_t>> pending;
+    for (const char* n : names) {
+        std::string s(n);
+        if (atoms_.count(s))
+            continue;
+        pending.emplace_back(s, xcb_intern_atom(c_, 0, s.size(), s.c_str()));
+    }
+    for (auto& [name, cookie] : pending) {
+        auto* r = xcb_intern_atom_reply(c_, cookie, nullptr);
+        if (r && r->atom != XCB_ATOM_NONE)
+            atoms_[name] = r->atom;
+        std::free(r);
+    }
+}
+
+void XConnection::selectRootEvents(std::uint32_t mask) {
+    if ((rootMask_ | mask) == rootMask_)
+        return;
+    rootMask_ |= mask;
+    xcb_change_window_attributes(c_, root(), XCB_CW_EVENT_MASK, &rootMask_);
+}
+
+bool XConnection::dispatch() {
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+        std::uint8_t type = e->response_type & 0x7f;
+        if (hasRandr_ && type == randrEventBase_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY) {
+            auto* sc = reinterpret_cast<xcb_randr_screen_change_notify_event_t*>(e);
+            if (sc->root == root()) {
+                bool rotated = sc->rotation & (XCB_RANDR_ROTATION_ROTATE_90 | XCB_RANDR_ROTATION_ROTATE_270);
+                screen_->width_in_pixels = rotated ? sc->height : sc->width;
+                screen_->height_in_pixels = rotated ? sc->width : sc->height;
+                refreshPrimaryMonitor();
+            }
+        }
+        events_.emit(*e);
+        std::free(e);
+    }
+    return !broken();
+}
+
+void XConnection::flush() {
+    xcb_flush(c_);
+}
+
+void XConnection::refreshPrimaryMonitor() {
+    xcb_rectangle_t whole{0, 0, screen_->width_in_pixels, screen_->height_in_pixels};
+    if (!hasRandr_) {
+        primary_ = whole;
+        return;
+    }
+    auto* r = xcb_randr_get_monitors_reply(c_, xcb_randr_get_monitors(c_, root(), 1), nullptr);
+    if (!r) {
+        primary_ = whole;
+        return;
+    }
+    bool found = false;
+    xcb_rectangle_t first{};
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(r); it.rem; xcb_randr_monitor_info_next(&it)) {
+        xcb_rectangle_t m{it.data->x, it.data->y, it.data->width, it.data->height};
+        if (!found && first.width == 0)
+            first = m;
+        if (it.data->primary) {
+            primary_ = m;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        primary_ = first.width ? first : whole;
+    std::free(r);
+}
+
+Rect XConnection::toWorld(double x, double y, double w, double h) const {
+    return {x - primary_.x, double(primary_.y) + primary_.height - y - h, w, h};
+}
+
+Point XConnection::pixelToWorld(int x, int y) const {
+    return {x + 0.5 - primary_.x, double(primary_.y) + primary_.height - y - 0.5};
+}
+
+Point XConnection::rootOrigin(const Rect& world) const {
+    return {world.x + primary_.x, double(primary_.y) + primary_.height - world.y - world.height};
+}
+
+} // namespace px

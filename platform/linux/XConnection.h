@@ -1,0 +1,83 @@
+#pragma once
+#include "kit/core/Error.h"
+#include "kit/core/Geometry.h"
+#include "kit/core/Signal.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace px {
+
+// The one connection to the X server that the process keeps. Every X11 backend (window list,
+// overlays, ...) sends its requests on it, asks it for atoms and subscribes to its events;
+// only dispatch() reads events from it, so no backend steals another's. Main thread only.
+//
+// Main loop: watch fd() for reading (a QSocketNotifier in the app) and call dispatch() when it
+// is readable and once more at the end of every frame, because a reply wait may have pulled
+// events into xcb's queue without the socket becoming readable again.
+class XConnection {
+  public:
+    // Opens a connection to `display` ($DISPLAY when null).
+    static Result<std::shared_ptr<XConnection>> open(const char* display = nullptr);
+    // The process's connection, opened from $DISPLAY on first use; null when no X server answers.
+    static std::shared_ptr<XConnection> shared();
+
+    ~XConnection();
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+
+    xcb_connection_t* raw() const { return c_; }
+    xcb_screen_t* screen() const { return screen_; }
+    int screenNumber() const { return screenNumber_; }
+    xcb_window_t root() const { return screen_->root; }
+    int fd() const;
+    bool broken() const;
+
+    // An atom by name, interned on first use (one round trip) and cached.
+    xcb_atom_t atom(const std::string& name);
+    // Interns several atoms in one pipelined batch; later atom() calls find them cached.
+    void internAtoms(std::initializer_list<const char*> names);
+
+    // Adds `mask` to the events this client selects on the root window, keeping what other
+    // backends selected before.
+    void selectRootEvents(std::uint32_t mask);
+
+    // Every event and error read from the server, in order, during dispatch().
+    Signal<const xcb_generic_event_t&>& events() { return events_; }
+    // Hands every event read so far to events(); never waits. False once the connection broke.
+    bool dispatch();
+    void flush();
+
+    // The primary monitor in root coordinates (RandR; the whole screen without it), kept up to
+    // date from RandR's screen-change events.
+    xcb_rectangle_t primaryMonitor() const { return primary_; }
+    // Conversions between root coordinates (origin top-left, y down) and world coordinates
+    // (origin bottom-left of the primary monitor, y up).
+    Rect toWorld(double x, double y, double w, double h) const;
+    // A pixel (the pointer's, say) becomes the world point at its centre, so that the pixel
+    // rows of a window map into its world rectangle and not onto its edges.
+    Point pixelToWorld(int x, int y) const;
+    // The root position of the top-left corner of a world rectangle.
+    Point rootOrigin(const Rect& world) const;
+
+  private:
+    XConnection(xcb_connection_t* c, int screenNumber);
+    void refreshPrimaryMonitor();
+
+    xcb_connection_t* c_ = nullptr;
+    xcb_screen_t* screen_ = nullptr;
+    int screenNumber_ = 0;
+    std::uint32_t rootMask_ = 0;
+    std::uint8_t randrEventBase_ = 0;
+    bool hasRandr_ = false;
+    xcb_rectangle_t primary_{};
+    std::unordered_map<std::string, xcb_atom_t> atoms_;
+    Signal<const xcb_generic_event_t&> events_;
+};
+
+} // namespace px

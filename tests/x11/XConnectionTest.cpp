@@ -1,0 +1,65 @@
+#include "platform/linux/XConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace px;
+
+TEST(XConnection, OpensSharesAtomsAndConvertsToWorld) {
+    auto conn = XConnection::shared();
+    ASSERT_TRUE(conn) << "no X server on DISPLAY";
+    EXPECT_EQ(conn, XConnection::shared());
+    EXPECT_GE(conn->fd(), 0);
+
+    conn->internAtoms({"_NET_WM_NAME", "UTF8_STRING"});
+    xcb_atom_t a = conn->atom("_NET_WM_NAME");
+    EXPECT_NE(a, XCB_ATOM_NONE);
+    EXPECT_EQ(a, conn->atom("_NET_WM_NAME"));
+
+    auto m = conn->primaryMonitor();
+    ASSERT_GT(m.width, 0);
+    ASSERT_GT(m.height, 0);
+    // A window 10 px below the monitor's top edge, 20 high: its world bottom is H - 30.
+    Rect w = conn->toWorld(m.x + 5, m.y + 10, 40, 20);
+    EXPECT_EQ(w, (Rect{5, double(m.height) - 30, 40, 20}));
+    Point o = conn->rootOrigin(w);
+    EXPECT_EQ(o, (Point{double(m.x) + 5, double(m.y) + 10}));
+    // The bottom pixel row of the monitor sits half a point above the world's floor.
+    EXPECT_EQ(conn->pixelToWorld(m.x, m.y + m.height - 1), (Point{0.5, 0.5}));
+}
+
+TEST(XConnection, DispatchHandsRootEventsToEverySubscriber) {
+    auto opened = XConnection::open();
+    ASSERT_TRUE(opened.has_value()) << opened.error().describe();
+    auto conn = *opened;
+    conn->selectRootEvents(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+    conn->selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE); // keeps the first selection
+    free(xcb_get_input_focus_reply(conn->raw(), xcb_get_input_focus(conn->raw()), nullptr));
+
+    int maps = 0, maps2 = 0;
+    auto c1 = conn->events().connect([&](const xcb_generic_event_t& e) {
+        if ((e.response_type & 0x7f) == XCB_MAP_NOTIFY)
+            ++maps;
+    });
+    auto c2 = conn->events().connect([&](const xcb_generic_event_t& e) {
+        if ((e.response_type & 0x7f) == XCB_MAP_NOTIFY)
+            ++maps2;
+    });
+
+    // Another client maps a window.
+    auto other = XConnection::open();
+    ASSERT_TRUE(other.has_value());
+    auto* oc = (*other)->raw();
+    xcb_window_t w = xcb_generate_id(oc);
+    std::uint32_t attrs[] = {1};
+    xcb_create_window(oc, XCB_COPY_FROM_PARENT, w, (*other)->root(), 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, attrs);
+    xcb_map_window(oc, w);
+    free(xcb_get_input_focus_reply(oc, xcb_get_input_focus(oc), nullptr));
+    // A round trip on our connection guarantees the server sent the event before its reply.
+    free(xcb_get_input_focus_reply(conn->raw(), xcb_get_input_focus(conn->raw()), nullptr));
+    EXPECT_TRUE(conn->dispatch());
+    EXPECT_EQ(maps, 1);
+    EXPECT_EQ(maps2, 1);
+}
