@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <cmath>
 
 namespace px {
 
@@ -49,6 +50,27 @@ struct Rect {
     }
 
     friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct Vec {
+    double dx = 0;
+    double dy = 0;
+    friend bool operator==(const Vec&, const Vec&) = default;
+};
+
+// A closed range of x (lo <= hi): a stretch of floor, a window top, an underside.
+struct XRange {
+    double lo = 0;
+    double hi = 0;
+
+    double length() const { return hi - lo; }
+    bool contains(double x) const { return x >= lo && x <= hi; }
+    // 0 when the range holds x, else the distance to its nearer end.
+    double distance(double x) const {
+        return contains(x) ? 0 : std::min(std::fabs(x - lo), std::fabs(x - hi));
+    }
+
+    friend bool operator==(const XRange&, const XRange&) = default;
 };
 
 } // namespace px

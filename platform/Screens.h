@@ -1,0 +1,35 @@
+#pragma once
+#include "kit/core/Geometry.h"
+
+#include <optional>
+#include <vector>
+
+namespace px {
+
+// One display in world coordinates.
+struct Screen {
+    Rect frame;
+    // The frame less the panels that reserve space on its edges (the work area).
+    Rect visibleFrame;
+    // The highest refresh rate the display runs at, in frames per second.
+    double maxRefreshRate = 60;
+
+    bool operator==(const Screen&) const = default;
+};
+
+// The displays, in the system's order: the first one is the primary display, whose bottom left
+// is the world's origin.
+class Screens {
+  public:
+    virtual ~Screens() = default;
+    virtual const std::vector<Screen>& screens() = 0;
+    // The display the user works on; nothing when there is no display at all.
+    virtual std::optional<Screen> mainScreen() {
+        auto& all = screens();
+        if (all.empty())
+            return std::nullopt;
+        return all.front();
+    }
+};
+
+} // namespace px
