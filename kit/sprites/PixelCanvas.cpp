@@ -43,10 +43,9 @@ Error pngError(int code, const std::string& what, const char* detail) {
     return Error{"PixelCanvas", code, message};
 }
 
-// Error codes of the PNG reader; 1 is the encoder's.
-constexpr int codeUnreadable = 2;
-constexpr int codeTooLarge = 3;
-constexpr int codeBroken = 4;
+constexpr int codeUnreadable = PixelCanvas::errorUnreadable;
+constexpr int codeTooLarge = PixelCanvas::errorTooLarge;
+constexpr int codeBroken = PixelCanvas::errorBroken;
 
 // The header has been read into `image` (or reading it failed). Checks the size against the budget and
 // decodes the pixels. libpng's simplified interface keeps its setjmp/longjmp inside the library, so no
@@ -145,9 +144,11 @@ PixelCanvas PixelCanvas::shifted(int dx, int dy) const {
 }
 
 PixelCanvas PixelCanvas::scaled(int n) const {
-    if (n <= 0)
+    const long long w = static_cast<long long>(width_) * n, h = static_cast<long long>(height_) * n;
+    // A size past the int range cannot be a canvas; give the empty one rather than overflow.
+    if (n <= 0 || w > INT32_MAX || h > INT32_MAX)
         return PixelCanvas(0, 0);
-    PixelCanvas out(width_ * n, height_ * n);
+    PixelCanvas out(static_cast<int>(w), static_cast<int>(h));
     for (int y = 0; y < out.height_; ++y)
         for (int x = 0; x < out.width_; ++x)
             out.pixels_[static_cast<std::size_t>(y) * out.width_ + x] =
@@ -310,7 +311,7 @@ std::optional<std::vector<std::uint8_t>> PixelCanvas::pngData() const {
 Result<void> PixelCanvas::writePNG(const std::filesystem::path& path) const {
     auto data = pngData();
     if (!data)
-        return fail("PixelCanvas", 1, "PNG encoding failed");
+        return fail("PixelCanvas", errorEncoding, "PNG encoding failed");
     auto writeFailed = [&path](int e) {
         return fail("POSIX", e, "cannot write " + path.string() + ": " + std::strerror(e));
     };

@@ -21,6 +21,12 @@ class PixelCanvas {
     // anything is allocated for them.
     static constexpr std::uint64_t maxArtPixels = 16'000'000;
 
+    // Codes of the errors of domain "PixelCanvas".
+    static constexpr int errorEncoding = 1;   // "PNG encoding failed"
+    static constexpr int errorUnreadable = 2; // no file to read
+    static constexpr int errorTooLarge = 3;   // over the pixel budget
+    static constexpr int errorBroken = 4;     // not a PNG, truncated or corrupt
+
     PixelCanvas() = default;
     // width x height transparent pixels. Negative sizes count as 0.
     PixelCanvas(int width, int height);

@@ -10,8 +10,22 @@ namespace {
 
 constexpr RGBA grey{128, 128, 128, 255};
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+// The length of the white space or line break that `s` starts (or, with `atEnd`, ends) with; 0 for none.
+// Besides ASCII blanks this knows the Unicode spaces and line separators, in UTF-8, so a colour pasted
+// from a rich-text source still reads.
+std::size_t blankLength(std::string_view s, bool atEnd) {
+    if (s.empty())
+        return 0;
+    const char c = atEnd ? s.back() : s.front();
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')
+        return 1;
+    static constexpr std::string_view unicodeBlanks[] = {
+        "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
+        "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000"};
+    for (std::string_view u : unicodeBlanks)
+        if (atEnd ? s.ends_with(u) : s.starts_with(u))
+            return u.size();
+    return 0;
 }
 
 std::optional<unsigned> hexDigit(char c) {
@@ -27,10 +41,10 @@ std::optional<unsigned> hexDigit(char c) {
 } // namespace
 
 RGBA RGBA::fromHex(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
+    while (std::size_t n = blankLength(text, false))
+        text.remove_prefix(n);
+    while (std::size_t n = blankLength(text, true))
+        text.remove_suffix(n);
     if (!text.empty() && text.front() == '#')
         text.remove_prefix(1);
     text = text.substr(0, 6);
