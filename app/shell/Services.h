@@ -7,6 +7,10 @@ namespace px {
 
 class Defaults;
 class DefaultsDomains;
+class DockInfo;
+class MissionControl;
+class Screens;
+class WindowList;
 
 // The platform services the shared managers are built on. The program fills this in at start;
 // a test fills it with fakes. Managers take their collaborators through their constructors;
@@ -18,6 +22,10 @@ struct Services {
     MediaClock* mediaClock = nullptr;
     WallClock* wallClock = nullptr;
     Random* random = nullptr;
+    Screens* screens = nullptr;
+    WindowList* windowList = nullptr;
+    DockInfo* dockInfo = nullptr;
+    MissionControl* missionControl = nullptr;
 };
 
 Services& services();
