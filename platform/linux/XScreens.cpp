@@ -1,0 +1,184 @@
+#include "platform/linux/XScreens.h"
+
+#include <xcb/randr.h>
+
+#include <cstdlib>
+#include <map>
+
+namespace px {
+
+namespace {
+
+struct RootRect {
+    double x = 0, y = 0, width = 0, height = 0;
+    RootRect intersection(const RootRect& o) const {
+        double x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+        double x1 = std::min(x + width, o.x + o.width), y1 = std::min(y + height, o.y + o.height);
+        if (x1 <= x0 || y1 <= y0)
+            return {};
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+struct Monitor {
+    RootRect rect;
+    bool primary = false;
+    std::vector<xcb_randr_output_t> outputs;
+};
+
+} // namespace
+
+XScreens::XScreens(XConnection& x) : x_(x) {
+    x_.internAtoms({"_NET_WORKAREA", "_NET_CURRENT_DESKTOP"});
+    x_.selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
+    auto* c = x_.raw();
+    const auto* ext = xcb_get_extension_data(c, &xcb_randr_id);
+    if (ext && ext->present) {
+        hasRandr_ = true;
+        randrEventBase_ = ext->first_event;
+        // monitors can move or change mode without the screen changing size
+        xcb_randr_select_input(c, x_.root(),
+                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                   XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+    }
+    const xcb_atom_t workArea = x_.atom("_NET_WORKAREA");
+    const xcb_atom_t currentDesktop = x_.atom("_NET_CURRENT_DESKTOP");
+    events_ = x_.events().connect([this, workArea, currentDesktop](const xcb_generic_event_t& e) {
+        std::uint8_t type = e.response_type & 0x7f;
+        if (type == XCB_PROPERTY_NOTIFY) {
+            auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+            if (p.window == x_.root() && (p.atom == workArea || p.atom == currentDesktop))
+                dirty_ = true;
+        } else if (hasRandr_ && (type == randrEventBase_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                                 type == randrEventBase_ + XCB_RANDR_NOTIFY)) {
+            dirty_ = true;
+        }
+    });
+}
+
+const std::vector<Screen>& XScreens::screens() {
+    if (dirty_)
+        read();
+    return screens_;
+}
+
+void XScreens::read() {
+    auto* c = x_.raw();
+    if (x_.broken())
+        return; // keep what we had
+    dirty_ = false;
+    const xcb_window_t root = x_.root();
+
+    std::optional<xcb_randr_get_monitors_cookie_t> monitorsCookie;
+    std::optional<xcb_randr_get_screen_resources_current_cookie_t> resourcesCookie;
+    if (hasRandr_) {
+        monitorsCookie = xcb_randr_get_monitors(c, root, 1);
+        resourcesCookie = xcb_randr_get_screen_resources_current(c, root);
+    }
+    auto desktopCookie =
+        xcb_get_property(c, 0, root, x_.atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
+    auto areaCookie = xcb_get_property(c, 0, root, x_.atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4 * 64);
+
+    std::vector<Monitor> monitors;
+    if (monitorsCookie) {
+        XReply<xcb_randr_get_monitors_reply_t> r(xcb_randr_get_monitors_reply(c, *monitorsCookie, nullptr));
+        if (r) {
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem;
+                 xcb_randr_monitor_info_next(&it)) {
+                Monitor m;
+                m.rect = {double(it.data->x), double(it.data->y), double(it.data->width),
+                          double(it.data->height)};
+                m.primary = it.data->primary;
+                auto* outs = xcb_randr_monitor_info_outputs(it.data);
+                m.outputs.assign(outs, outs + xcb_randr_monitor_info_outputs_length(it.data));
+                if (!m.rect.empty())
+                    monitors.push_back(std::move(m));
+            }
+        }
+    }
+    // the primary first, the others in RandR's order
+    std::stable_partition(monitors.begin(), monitors.end(), [](const Monitor& m) { return m.primary; });
+    if (monitors.empty()) {
+        Monitor whole;
+        whole.rect = {0, 0, double(x_.screen()->width_in_pixels), double(x_.screen()->height_in_pixels)};
+        monitors.push_back(std::move(whole));
+    }
+
+    // refresh rates: mode of the first output's CRTC of each monitor
+    std::map<xcb_randr_mode_t, double> rates;
+    std::vector<double> monitorRates(monitors.size(), 60);
+    if (resourcesCookie) {
+        XReply<xcb_randr_get_screen_resources_current_reply_t> res(
+            xcb_randr_get_screen_resources_current_reply(c, *resourcesCookie, nullptr));
+        if (res) {
+            auto* modes = xcb_randr_get_screen_resources_current_modes(res.get());
+            int n = xcb_randr_get_screen_resources_current_modes_length(res.get());
+            for (int i = 0; i < n; ++i) {
+                double frame = double(modes[i].htotal) * modes[i].vtotal;
+                if (frame > 0 && modes[i].dot_clock > 0)
+                    rates[modes[i].id] = modes[i].dot_clock / frame;
+            }
+            std::vector<std::optional<xcb_randr_get_output_info_cookie_t>> outputCookies;
+            for (auto& m : monitors) {
+                if (m.outputs.empty())
+                    outputCookies.push_back(std::nullopt);
+                else
+                    outputCookies.push_back(
+                        xcb_randr_get_output_info(c, m.outputs.front(), res->config_timestamp));
+            }
+            std::vector<std::optional<xcb_randr_get_crtc_info_cookie_t>> crtcCookies;
+            for (auto& oc : outputCookies) {
+                std::optional<xcb_randr_get_crtc_info_cookie_t> cc;
+                if (oc) {
+                    XReply<xcb_randr_get_output_info_reply_t> o(
+                        xcb_randr_get_output_info_reply(c, *oc, nullptr));
+                    if (o && o->crtc != XCB_NONE)
+                        cc = xcb_randr_get_crtc_info(c, o->crtc, res->config_timestamp);
+                }
+                crtcCookies.push_back(cc);
+            }
+            for (std::size_t i = 0; i < crtcCookies.size(); ++i) {
+                if (!crtcCookies[i])
+                    continue;
+                XReply<xcb_randr_get_crtc_info_reply_t> crtc(
+                    xcb_randr_get_crtc_info_reply(c, *crtcCookies[i], nullptr));
+                if (crtc && rates.count(crtc->mode))
+                    monitorRates[i] = rates[crtc->mode];
+            }
+        }
+    }
+
+    XReply<xcb_get_property_reply_t> desktop(xcb_get_property_reply(c, desktopCookie, nullptr));
+    XReply<xcb_get_property_reply_t> area(xcb_get_property_reply(c, areaCookie, nullptr));
+    std::uint32_t current = 0;
+    if (desktop && desktop->format == 32 && xcb_get_property_value_length(desktop.get()) >= 4)
+        current = *static_cast<const std::uint32_t*>(xcb_get_property_value(desktop.get()));
+    std::optional<RootRect> workArea;
+    if (area && area->format == 32) {
+        auto n = std::size_t(xcb_get_property_value_length(area.get())) / 4;
+        auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(area.get()));
+        std::size_t at = std::size_t(current) * 4;
+        if (at + 4 > n)
+            at = 0;
+        if (n >= 4)
+            workArea = RootRect{double(v[at]), double(v[at + 1]), double(v[at + 2]), double(v[at + 3])};
+    }
+
+    std::vector<Screen> out;
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const auto& m = monitors[i].rect;
+        RootRect visible = m;
+        if (workArea) {
+            auto common = m.intersection(*workArea);
+            if (!common.empty())
+                visible = common;
+        }
+        out.push_back(Screen{x_.toWorld(m.x, m.y, m.width, m.height),
+                             x_.toWorld(visible.x, visible.y, visible.width, visible.height),
+                             monitorRates[i]});
+    }
+    screens_ = std::move(out);
+}
+
+} // namespace px

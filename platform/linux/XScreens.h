@@ -1,0 +1,31 @@
+#pragma once
+#include "kit/core/Signal.h"
+#include "platform/Screens.h"
+#include "platform/linux/XConnection.h"
+#include "platform/linux/XReply.h"
+
+namespace px {
+
+// The displays from RandR's monitors, the primary first, each with the part of the desktop's work
+// area (_NET_WORKAREA of the current desktop) that lies on it. Read once and again only after
+// RandR or the work area reported a change (events come through XConnection::dispatch()).
+class XScreens final : public Screens {
+  public:
+    explicit XScreens(XConnection& x);
+
+    const std::vector<Screen>& screens() override;
+    // Reads everything again on the next call to screens().
+    void invalidate() { dirty_ = true; }
+
+  private:
+    void read();
+
+    XConnection& x_;
+    std::vector<Screen> screens_;
+    bool dirty_ = true;
+    std::uint8_t randrEventBase_ = 0;
+    bool hasRandr_ = false;
+    Connection events_;
+};
+
+} // namespace px

@@ -1,0 +1,287 @@
+#include "platform/linux/XWindowScan.h"
+
+#include <xcb/res.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+namespace px {
+
+namespace {
+
+// Property values longer than this are cut; no property read here needs more.
+constexpr std::uint32_t maxLongs = 4096;
+
+XReply<xcb_get_property_reply_t> take(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
+    return XReply<xcb_get_property_reply_t>(xcb_get_property_reply(c, cookie, nullptr));
+}
+
+// The 32-bit items of a property reply (nothing when it is absent or not 32-bit).
+std::vector<std::uint32_t> cardinals(const xcb_get_property_reply_t* r) {
+    if (!r || r->format != 32 || r->type == XCB_ATOM_NONE)
+        return {};
+    auto n = std::size_t(xcb_get_property_value_length(r)) / 4;
+    auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+    return {v, v + n};
+}
+
+std::optional<std::uint32_t> cardinal(const xcb_get_property_reply_t* r) {
+    auto v = cardinals(r);
+    if (v.empty())
+        return std::nullopt;
+    return v.front();
+}
+
+std::string text(const xcb_get_property_reply_t* r) {
+    if (!r || r->format != 8 || r->type == XCB_ATOM_NONE)
+        return {};
+    auto n = std::size_t(xcb_get_property_value_length(r));
+    std::string s(static_cast<const char*>(xcb_get_property_value(r)), n);
+    // a list of names is separated by NULs; the first is the title
+    if (auto z = s.find('\0'); z != std::string::npos)
+        s.resize(z);
+    return s;
+}
+
+xcb_get_property_cookie_t ask(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop, std::uint32_t longs) {
+    return xcb_get_property(c, 0, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, longs);
+}
+
+} // namespace
+
+bool XTopLevel::hasType(xcb_atom_t a) const {
+    return std::find(types.begin(), types.end(), a) != types.end();
+}
+bool XTopLevel::hasState(xcb_atom_t a) const {
+    return std::find(states.begin(), states.end(), a) != states.end();
+}
+
+XWindowScan::XWindowScan(XConnection& x) : x_(x) {
+    x_.internAtoms({"_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW", "_NET_CURRENT_DESKTOP", "_NET_WM_PID",
+                    "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_DESKTOP", "_NET_WM_WINDOW_OPACITY",
+                    "_GTK_FRAME_EXTENTS", "_NET_WM_NAME", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"});
+}
+
+void XWindowScan::resolveFrames(const std::vector<xcb_window_t>& clients,
+                                const std::vector<xcb_window_t>& rootChildren) {
+    auto* c = x_.raw();
+    std::set<xcb_window_t> tops(rootChildren.begin(), rootChildren.end());
+    std::set<xcb_window_t> listed(clients.begin(), clients.end());
+    std::erase_if(frames_, [&](auto& e) { return !listed.count(e.first) || !tops.count(e.second); });
+
+    // Each round asks every unresolved client's current ancestor for its parent, all at once;
+    // clients are usually one level below their frame, so one round is the rule.
+    std::map<xcb_window_t, xcb_window_t> walking; // client -> window whose parent we ask for
+    for (auto w : clients) {
+        if (frames_.count(w))
+            continue;
+        if (tops.count(w))
+            frames_[w] = w;
+        else
+            walking[w] = w;
+    }
+    for (int depth = 0; depth < 8 && !walking.empty(); ++depth) {
+        std::vector<std::pair<xcb_window_t, xcb_query_tree_cookie_t>> asks;
+        for (auto& [client, at] : walking)
+            asks.emplace_back(client, xcb_query_tree(c, at));
+        std::map<xcb_window_t, xcb_window_t> next;
+        for (auto& [client, cookie] : asks) {
+            XReply<xcb_query_tree_reply_t> r(xcb_query_tree_reply(c, cookie, nullptr));
+            if (!r)
+                continue; // gone meanwhile
+            if (tops.count(walking[client])) {
+                frames_[client] = walking[client];
+            } else if (r->parent == r->root || r->parent == XCB_WINDOW_NONE) {
+                continue; // not below a current root child (reparented just now): skip this time
+            } else if (tops.count(r->parent)) {
+                frames_[client] = r->parent;
+            } else {
+                next[client] = r->parent;
+            }
+        }
+        walking = std::move(next);
+    }
+}
+
+std::optional<XWindowScan::Scan> XWindowScan::scan(Options options) {
+    auto* c = x_.raw();
+    if (x_.broken())
+        return std::nullopt;
+    const xcb_window_t root = x_.root();
+    const xcb_atom_t clientListAtom = x_.atom("_NET_CLIENT_LIST");
+    const xcb_atom_t activeAtom = x_.atom("_NET_ACTIVE_WINDOW");
+    const xcb_atom_t desktopAtom = x_.atom("_NET_CURRENT_DESKTOP");
+
+    // ---- step 1: the stacking order and the root's properties
+    auto treeCookie = xcb_query_tree(c, root);
+    auto clientsCookie = ask(c, root, clientListAtom, maxLongs);
+    auto activeCookie = ask(c, root, activeAtom, 1);
+    auto desktopCookie = ask(c, root, desktopAtom, 1);
+
+    XReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, treeCookie, nullptr));
+    auto clientsReply = take(c, clientsCookie);
+    auto activeReply = take(c, activeCookie);
+    auto desktopReply = take(c, desktopCookie);
+    if (!tree)
+        return std::nullopt;
+
+    Scan out;
+    if (auto a = cardinal(activeReply.get()); a && *a != XCB_WINDOW_NONE)
+        out.activeWindow = *a;
+    out.currentDesktop = cardinal(desktopReply.get());
+
+    const auto* kids = xcb_query_tree_children(tree.get());
+    std::vector<xcb_window_t> children(kids, kids + xcb_query_tree_children_length(tree.get()));
+    std::vector<xcb_window_t> clients;
+    for (auto v : cardinals(clientsReply.get()))
+        clients.push_back(v);
+
+    // ---- step 2: every root child's attributes and geometry; frames of new clients
+    std::vector<xcb_get_window_attributes_cookie_t> attrCookies;
+    std::vector<xcb_get_geometry_cookie_t> geoCookies;
+    attrCookies.reserve(children.size());
+    geoCookies.reserve(children.size());
+    for (auto w : children) {
+        attrCookies.push_back(xcb_get_window_attributes(c, w));
+        geoCookies.push_back(xcb_get_geometry(c, w));
+    }
+    resolveFrames(clients, children);
+
+    std::map<xcb_window_t, xcb_window_t> clientOf; // frame -> client
+    for (auto w : clients) {
+        if (auto it = frames_.find(w); it != frames_.end())
+            clientOf.emplace(it->second, w);
+    }
+
+    // front to back: query_tree lists the children bottom to top
+    std::vector<XTopLevel> shown;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        XReply<xcb_get_window_attributes_reply_t> a(
+            xcb_get_window_attributes_reply(c, attrCookies[i], nullptr));
+        XReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, geoCookies[i], nullptr));
+        if (!a || !g)
+            continue; // destroyed since the tree was read
+        if (a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+            continue;
+        XTopLevel t;
+        t.frame = children[i];
+        auto it = clientOf.find(children[i]);
+        // a root child that holds no listed client is its own client: there is no window manager,
+        // or it is an override-redirect window (a menu, a tooltip, another program's overlay)
+        t.client = it != clientOf.end() ? it->second : children[i];
+        t.x = g->x;
+        t.y = g->y;
+        t.width = g->width + 2.0 * g->border_width;
+        t.height = g->height + 2.0 * g->border_width;
+        t.overrideRedirect = a->override_redirect;
+        shown.push_back(std::move(t));
+    }
+    std::reverse(shown.begin(), shown.end());
+
+    // ---- step 3: the clients' properties, all at once
+    const xcb_atom_t pidAtom = x_.atom("_NET_WM_PID");
+    const xcb_atom_t typeAtom = x_.atom("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t stateAtom = x_.atom("_NET_WM_STATE");
+    const xcb_atom_t wmDesktopAtom = x_.atom("_NET_WM_DESKTOP");
+    const xcb_atom_t opacityAtom = x_.atom("_NET_WM_WINDOW_OPACITY");
+    const xcb_atom_t shadowAtom = x_.atom("_GTK_FRAME_EXTENTS");
+    const xcb_atom_t nameAtom = x_.atom("_NET_WM_NAME");
+    const xcb_atom_t strutPartialAtom = x_.atom("_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t strutAtom = x_.atom("_NET_WM_STRUT");
+
+    struct Asks {
+        xcb_get_property_cookie_t pid, type, state, desktop, opacity, shadow, name, oldName, strutPartial,
+            strut;
+    };
+    std::vector<Asks> asks(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        auto w = shown[i].client;
+        auto& q = asks[i];
+        q.pid = ask(c, w, pidAtom, 1);
+        q.type = ask(c, w, typeAtom, 32);
+        q.state = ask(c, w, stateAtom, 32);
+        q.desktop = ask(c, w, wmDesktopAtom, 1);
+        q.opacity = ask(c, w, opacityAtom, 1);
+        q.shadow = ask(c, w, shadowAtom, 4);
+        if (options.titles) {
+            q.name = ask(c, w, nameAtom, 256);
+            q.oldName = ask(c, w, XCB_ATOM_WM_NAME, 256);
+        }
+        if (options.struts) {
+            q.strutPartial = ask(c, w, strutPartialAtom, 12);
+            q.strut = ask(c, w, strutAtom, 4);
+        }
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        auto& t = shown[i];
+        auto& q = asks[i];
+        auto pid = take(c, q.pid);
+        auto type = take(c, q.type);
+        auto state = take(c, q.state);
+        auto desktop = take(c, q.desktop);
+        auto opacity = take(c, q.opacity);
+        auto shadow = take(c, q.shadow);
+        t.pid = cardinal(pid.get());
+        if (t.pid && *t.pid == 0)
+            t.pid.reset();
+        t.types = cardinals(type.get());
+        t.states = cardinals(state.get());
+        t.desktop = cardinal(desktop.get());
+        t.opacity = cardinal(opacity.get());
+        if (auto v = cardinals(shadow.get()); v.size() >= 4)
+            t.shadow = std::array{v[0], v[1], v[2], v[3]};
+        if (options.titles) {
+            auto name = take(c, q.name);
+            auto oldName = take(c, q.oldName);
+            t.title = text(name.get());
+            if (t.title.empty())
+                t.title = text(oldName.get());
+        }
+        if (options.struts) {
+            auto partial = take(c, q.strutPartial);
+            auto plain = take(c, q.strut);
+            auto v = cardinals(partial.get());
+            if (v.size() < 4)
+                v = cardinals(plain.get());
+            if (v.size() >= 4)
+                t.strut = std::array{v[0], v[1], v[2], v[3]};
+        }
+    }
+
+    // ---- step 4, only when needed: the X-Resource extension knows the process of any local client
+    std::vector<std::size_t> missing;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (!shown[i].pid)
+            missing.push_back(i);
+    }
+    const auto* res = xcb_get_extension_data(c, &xcb_res_id);
+    if (!missing.empty() && res && res->present) {
+        std::vector<xcb_res_query_client_ids_cookie_t> cookies;
+        for (auto i : missing) {
+            xcb_res_client_id_spec_t spec{shown[i].client, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            cookies.push_back(xcb_res_query_client_ids(c, 1, &spec));
+        }
+        for (std::size_t k = 0; k < missing.size(); ++k) {
+            XReply<xcb_res_query_client_ids_reply_t> r(
+                xcb_res_query_client_ids_reply(c, cookies[k], nullptr));
+            if (!r)
+                continue;
+            for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem;
+                 xcb_res_client_id_value_next(&it)) {
+                if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+                    xcb_res_client_id_value_value_length(it.data) >= 1) {
+                    std::uint32_t pid = *xcb_res_client_id_value_value(it.data);
+                    if (pid != 0)
+                        shown[missing[k]].pid = pid;
+                    break;
+                }
+            }
+        }
+    }
+
+    out.windows = std::move(shown);
+    return out;
+}
+
+} // namespace px

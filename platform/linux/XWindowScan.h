@@ -1,0 +1,73 @@
+#pragma once
+#include "platform/linux/XConnection.h"
+#include "platform/linux/XReply.h"
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace px {
+
+// One shown top-level window: the root child (the window manager's frame, or the client itself
+// without one) and the properties of the application window inside it.
+struct XTopLevel {
+    xcb_window_t frame = 0;
+    xcb_window_t client = 0;
+    // the frame in root coordinates, its border included
+    double x = 0, y = 0, width = 0, height = 0;
+    bool overrideRedirect = false;
+
+    std::optional<std::uint32_t> pid;
+    std::vector<xcb_atom_t> types;
+    std::vector<xcb_atom_t> states;
+    std::optional<std::uint32_t> desktop;
+    std::optional<std::uint32_t> opacity;
+    // left, right, top, bottom: the drop shadow a client draws around itself
+    std::optional<std::array<std::uint32_t, 4>> shadow;
+    std::string title;
+    // left, right, top, bottom (the first four of _NET_WM_STRUT_PARTIAL or _NET_WM_STRUT)
+    std::optional<std::array<std::uint32_t, 4>> strut;
+
+    bool hasType(xcb_atom_t a) const;
+    bool hasState(xcb_atom_t a) const;
+};
+
+// Lists the shown top-level windows front to back with one pipelined batch of requests per step:
+// the root's children and root properties, then every child's attributes and geometry, then the
+// properties of every shown client (and, only for what is missing, the frame of a new client and
+// the X-Resource pid). No step waits for one reply before sending the next request.
+class XWindowScan {
+  public:
+    struct Options {
+        bool struts = false;
+        bool titles = true;
+    };
+    struct Scan {
+        // mapped, drawable root children, front to back
+        std::vector<XTopLevel> windows;
+        std::optional<xcb_window_t> activeWindow;
+        std::optional<std::uint32_t> currentDesktop;
+    };
+
+    explicit XWindowScan(XConnection& x);
+    // Nothing when the server does not answer (the connection broke).
+    std::optional<Scan> scan(Options options);
+
+    // Properties this scan reads.
+    xcb_atom_t atom(const char* name) { return x_.atom(name); }
+
+  private:
+    void resolveFrames(const std::vector<xcb_window_t>& clients,
+                       const std::vector<xcb_window_t>& rootChildren);
+
+    XConnection& x_;
+    // client -> its root-child ancestor, kept while that ancestor stays a root child
+    std::map<xcb_window_t, xcb_window_t> frames_;
+};
+
+} // namespace px

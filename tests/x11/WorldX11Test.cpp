@@ -1,0 +1,312 @@
+// The world on a real X server: windows of other processes, with and without a window manager.
+#include "TestDisplay.h"
+
+#include "app/shell/AppSettings.h"
+#include "app/world/World.h"
+#include "kit/core/Clock.h"
+#include "kit/core/MainQueue.h"
+#include "platform/fake/MemoryDefaults.h"
+#include "platform/linux/LinuxMissionControl.h"
+#include "platform/linux/XConnection.h"
+#include "platform/linux/XDockInfo.h"
+#include "platform/linux/XReply.h"
+#include "platform/linux/XScreens.h"
+#include "platform/linux/XWindowList.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+using namespace px;
+using namespace px::test;
+
+namespace {
+
+const std::string tool = std::string(PX_BIN_DIR) + "/px_test_window";
+
+struct Opened {
+    ChildProcess process;
+    xcb_window_t client = 0;
+    // where it asked to be, in root coordinates
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
+class WorldOnX11 : public ::testing::TestWithParam<bool> {
+  protected:
+    bool withWM() const { return GetParam(); }
+
+    void SetUp() override {
+        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+        auto opened = XConnection::open(server.display().c_str());
+        ASSERT_TRUE(opened) << opened.error().describe();
+        x = *opened;
+        if (withWM()) {
+            wm = ChildProcess({"openbox", "--sm-disable"}, server.display());
+            ASSERT_TRUE(eventually([&] {
+                return rootWindowProperty("_NET_SUPPORTING_WM_CHECK").has_value();
+            })) << "openbox did not start";
+        }
+        screens = std::make_unique<XScreens>(*x);
+        windowList = std::make_unique<XWindowList>(*x);
+        dockInfo = std::make_unique<XDockInfo>(*x);
+        settings.set(&SettingsValues::scale, 1.0);
+        world = std::make_unique<World>(World::Collaborators{*screens, *windowList, *dockInfo, missionControl,
+                                                             clock, settings, std::nullopt,
+                                                             std::int32_t(::getpid())});
+    }
+
+    void TearDown() override {
+        windows.clear();
+        wm.stop();
+    }
+
+    std::optional<std::uint32_t> rootWindowProperty(const char* name) {
+        auto* c = x->raw();
+        XReply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, x->root(), x->atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
+        if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 4)
+            return std::nullopt;
+        return *static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+    }
+
+    // Opens a window of another process; `args` are the tool's further arguments.
+    Opened& open(const std::string& title, double wx, double wy, double ww, double wh,
+                 std::vector<std::string> args = {}) {
+        std::vector<std::string> argv{tool,
+                                      "--display",
+                                      server.display(),
+                                      "--title",
+                                      title,
+                                      "--geometry",
+                                      std::to_string(int(ww)) + "x" + std::to_string(int(wh)) + "+" +
+                                          std::to_string(int(wx)) + "+" + std::to_string(int(wy))};
+        argv.insert(argv.end(), args.begin(), args.end());
+        Opened o{ChildProcess(argv, server.display()), 0, wx, wy, ww, wh};
+        auto id = o.process.line();
+        EXPECT_TRUE(id) << "no window from " << title;
+        if (id)
+            o.client = xcb_window_t(std::stoul(*id));
+        auto& stored = windows[title] = std::move(o);
+        // let the window manager take it before the next one comes
+        if (std::find(args.begin(), args.end(), "--minimize") == args.end() &&
+            std::find(args.begin(), args.end(), "--desktop") == args.end())
+            eventually([&] { return listed(title); }, 3);
+        return stored;
+    }
+
+    bool listed(const std::string& title) {
+        x->dispatch();
+        auto l = windowList->list();
+        return l &&
+               std::any_of(l->windows.begin(), l->windows.end(), [&](auto& w) { return w.title == title; });
+    }
+
+    std::optional<WindowInfo> info(const std::string& title) {
+        auto l = windowList->list();
+        if (!l)
+            return std::nullopt;
+        for (auto& w : l->windows) {
+            if (w.title == title)
+                return w;
+        }
+        return std::nullopt;
+    }
+
+    // The frame a window manager puts around the client, from what it announces.
+    std::array<double, 4> frameExtents(xcb_window_t client) {
+        auto* c = x->raw();
+        XReply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, client, x->atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
+            nullptr));
+        if (!r || xcb_get_property_value_length(r.get()) < 16)
+            return {0, 0, 0, 0};
+        auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+        return {double(v[0]), double(v[1]), double(v[2]), double(v[3])};
+    }
+
+    // Where the window should be in the world: its frame (the window manager keeps the position
+    // the window asked for as the frame's top-left corner) flipped at the 900 px high screen.
+    Rect expectedFrame(const std::string& title, std::array<double, 4> shadow = {0, 0, 0, 0}) {
+        auto& o = windows.at(title);
+        auto [l, r, t, b] = frameExtents(o.client);
+        double rx = o.x + shadow[0], ry = o.y + shadow[2];
+        double rw = o.w + l + r - shadow[0] - shadow[1], rh = o.h + t + b - shadow[2] - shadow[3];
+        return {rx, 900 - ry - rh, rw, rh};
+    }
+
+    std::optional<TrackedWindow> tracked(const std::string& title) {
+        auto i = info(title);
+        if (!i || !i->id)
+            return std::nullopt;
+        return world->window(*i->id);
+    }
+
+    void refresh() {
+        x->dispatch();
+        clock.advance(2); // a fresh Dock measurement every time
+        world->refresh();
+    }
+
+    void activate(const std::string& title) {
+        auto client = windows.at(title).client;
+        auto* c = x->raw();
+        if (withWM()) {
+            xcb_client_message_event_t ev{};
+            ev.response_type = XCB_CLIENT_MESSAGE;
+            ev.format = 32;
+            ev.window = client;
+            ev.type = x->atom("_NET_ACTIVE_WINDOW");
+            ev.data.data32[0] = 2; // from a pager: the window manager obeys at once
+            xcb_send_event(c, 0, x->root(),
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&ev));
+        } else {
+            // nobody else would say which window is active
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, x->root(), x->atom("_NET_ACTIVE_WINDOW"),
+                                XCB_ATOM_WINDOW, 32, 1, &client);
+        }
+        x->flush();
+    }
+
+    XvfbServer server;
+    std::shared_ptr<XConnection> x;
+    ChildProcess wm;
+    std::map<std::string, Opened> windows;
+
+    std::unique_ptr<XScreens> screens;
+    std::unique_ptr<XWindowList> windowList;
+    std::unique_ptr<XDockInfo> dockInfo;
+    LinuxMissionControl missionControl;
+    MemoryDefaults defaults;
+    FakeMediaClock clock{1000};
+    VirtualMainQueue queue{&clock};
+    AppSettings settings{defaults, queue};
+    std::unique_ptr<World> world;
+};
+
+std::vector<std::uint32_t> ids(const World& w) {
+    std::vector<std::uint32_t> out;
+    for (auto& t : w.windows)
+        out.push_back(t.id);
+    return out;
+}
+
+} // namespace
+
+TEST_P(WorldOnX11, ReportsWindowsOfOtherProcessesFrontToBackWithDockPlatformsAndActiveWindow) {
+    open("Dock", 220, 852, 1000, 48, {"--type", "dock", "--strut", "bottom:48"});
+    open("A", 100, 0, 400, 300);
+    open("B", 300, 300, 800, 400);
+    open("C", 500, 200, 300, 200); // in front of B, over the middle of its top
+    open("D", 1150, 450, 250, 200, {"--no-pid"});
+    open("E", 1000, 500, 320, 220, {"--shadow", "10,10,10,10", "--undecorated"});
+    open("Faint", 40, 400, 200, 200, {"--opacity", "0.2"});
+    open("Minimised", 40, 650, 200, 200, {"--minimize"});
+    if (withWM())
+        open("Elsewhere", 40, 650, 200, 200, {"--desktop", "1"});
+
+    ASSERT_TRUE(eventually([&] {
+        refresh();
+        return world->windows.size() == 5 && world->dock;
+    })) << "tracked "
+        << world->windows.size();
+
+    // front to back, each at its place, each with the process that opened it
+    std::vector<std::uint32_t> expectedOrder;
+    for (auto t : {"E", "D", "C", "B", "A"})
+        expectedOrder.push_back(*info(t)->id);
+    EXPECT_EQ(ids(*world), expectedOrder);
+    for (auto t : {"A", "B", "C", "D"}) {
+        EXPECT_EQ(tracked(t)->frame, expectedFrame(t)) << t;
+        EXPECT_EQ(tracked(t)->pid, windows.at(t).process.pid()) << t; // D has no _NET_WM_PID: X-Resource
+    }
+    EXPECT_EQ(tracked("E")->frame, expectedFrame("E", {10, 10, 10, 10})); // without its drop shadow
+    if (!withWM()) {
+        EXPECT_EQ(tracked("A")->frame, (Rect{100, 600, 400, 300}));
+    }
+
+    // what is listed but not tracked, and what is not even listed
+    ASSERT_TRUE(info("Faint"));
+    EXPECT_NEAR(*info("Faint")->alpha, 0.2, 1e-6);
+    EXPECT_EQ(info("Dock")->layer, WindowInfo::dockLayer);
+    EXPECT_EQ(info("B")->layer, WindowInfo::normalLayer);
+    EXPECT_FALSE(info("Minimised"));
+    EXPECT_FALSE(info("Elsewhere"));
+
+    // the Dock block and its top
+    ASSERT_TRUE(world->dock);
+    EXPECT_EQ(world->dock->rect, (Rect{220, 0, 1000, 48}));
+    EXPECT_EQ(world->dock->edge, DockEdge::bottom);
+    EXPECT_EQ(world->platforms[World::dockWindowID].segments, (std::vector<XRange>{{226, 1214}}));
+    EXPECT_EQ(world->floorY(700, 100), 48);
+
+    // the screen and, with a window manager, the work area that leaves the Dock out
+    auto& all = screens->screens();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].frame, (Rect{0, 0, 1440, 900}));
+    EXPECT_EQ(all[0].visibleFrame, (withWM() ? Rect{0, 48, 1440, 852} : Rect{0, 0, 1440, 900}));
+
+    // B's top is cut where C covers it; C's top is whole; A reaches the top of the screen: none
+    Rect b = tracked("B")->frame, c = tracked("C")->frame;
+    EXPECT_EQ(world->platforms[*info("B")->id].segments,
+              (std::vector<XRange>{{b.minX() + 6, c.minX() - 4}, {c.maxX() + 4, b.maxX() - 6}}));
+    EXPECT_EQ(world->edges[*info("B")->id].segments, (std::vector<XRange>{{b.minX() + 6, b.maxX() - 6}}));
+    EXPECT_EQ(world->platforms[*info("C")->id].segments, (std::vector<XRange>{{c.minX() + 6, c.maxX() - 6}}));
+    EXPECT_FALSE(world->platforms.count(*info("A")->id));
+    EXPECT_TRUE(world->hangs.count(*info("B")->id));
+
+    // the active window
+    if (!withWM()) {
+        EXPECT_FALSE(world->activeWindowID); // nobody says which one is active
+    }
+    activate("E");
+    EXPECT_TRUE(eventually([&] {
+        refresh();
+        return world->activeWindowID == info("E")->id;
+    })) << "active: "
+        << world->activeWindowID.value_or(0);
+    EXPECT_EQ(ids(*world), expectedOrder);
+}
+
+TEST_P(WorldOnX11, FullScreenWindowCoversEveryTopBehindIt) {
+    open("Dock", 220, 852, 1000, 48, {"--type", "dock", "--strut", "bottom:48"});
+    open("B", 300, 300, 800, 400);
+    open("C", 500, 200, 300, 200);
+    ASSERT_TRUE(eventually([&] {
+        refresh();
+        return world->windows.size() == 2 && world->platforms.size() == 3;
+    }));
+
+    open("Full", 200, 200, 400, 300, {"--fullscreen"});
+    ASSERT_TRUE(eventually([&] {
+        refresh();
+        auto f = info("Full");
+        return f && f->fullScreen && f->bounds == Rect{0, 0, 1440, 900} && world->windows.size() == 3;
+    })) << "full screen window not seen";
+    EXPECT_EQ(world->windows.front().id, *info("Full")->id);
+    EXPECT_FALSE(info("B")->fullScreen);
+    // nothing behind it can be walked on; the Dock block stays in front of everything
+    EXPECT_EQ(world->platforms.size(), 1u);
+    EXPECT_TRUE(world->platforms.count(World::dockWindowID));
+    EXPECT_FALSE(world->hangs.count(*info("B")->id));
+    if (withWM()) {
+        // the full-screen application is frontmost, but its window has no top to sit on
+        EXPECT_TRUE(eventually([&] {
+            refresh();
+            return windowList->frontmostPid() == windows.at("Full").process.pid();
+        }));
+        EXPECT_FALSE(world->activeWindowID);
+    }
+
+    // it goes: everything comes back
+    windows.erase("Full");
+    EXPECT_TRUE(eventually([&] {
+        refresh();
+        return world->windows.size() == 2 && world->platforms.size() == 3;
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, WorldOnX11, ::testing::Values(false, true), [](const auto& p) {
+    return p.param ? std::string("WithOpenbox") : std::string("WithoutWindowManager");
+});
