@@ -73,7 +73,7 @@ xcb_atom_t XConnection::atom(const std::string& name) {
     if (auto it = atoms_.find(name); it != atoms_.end())
         return it->second;
     auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, name.size(), name.c_str()), nullptr);
-    xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+    xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(r);
     if (a != XCB_ATOM_NONE)
         atoms_[name] = a;

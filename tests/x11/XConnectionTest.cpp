@@ -1,3 +1,5 @@
+#include "OverlayDesktop.h"
+
 #include "platform/linux/XConnection.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,9 @@
 using namespace px;
 
 TEST(XConnection, OpensSharesAtomsAndConvertsToWorld) {
+    pxtest::TestDisplay display;
+    ASSERT_TRUE(display.ok());
+    ::setenv("DISPLAY", display.name().c_str(), 1);
     auto conn = XConnection::shared();
     ASSERT_TRUE(conn) << "no X server on DISPLAY";
     EXPECT_EQ(conn, XConnection::shared());
@@ -27,10 +32,13 @@ TEST(XConnection, OpensSharesAtomsAndConvertsToWorld) {
     EXPECT_EQ(o, (Point{double(m.x) + 5, double(m.y) + 10}));
     // The bottom pixel row of the monitor sits half a point above the world's floor.
     EXPECT_EQ(conn->pixelToWorld(m.x, m.y + m.height - 1), (Point{0.5, 0.5}));
+    EXPECT_EQ(m.width, pxtest::TestDisplay::width);
 }
 
 TEST(XConnection, DispatchHandsRootEventsToEverySubscriber) {
-    auto opened = XConnection::open();
+    pxtest::TestDisplay display;
+    ASSERT_TRUE(display.ok());
+    auto opened = XConnection::open(display.name().c_str());
     ASSERT_TRUE(opened.has_value()) << opened.error().describe();
     auto conn = *opened;
     conn->selectRootEvents(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
@@ -48,7 +56,7 @@ TEST(XConnection, DispatchHandsRootEventsToEverySubscriber) {
     });
 
     // Another client maps a window.
-    auto other = XConnection::open();
+    auto other = XConnection::open(display.name().c_str());
     ASSERT_TRUE(other.has_value());
     auto* oc = (*other)->raw();
     xcb_window_t w = xcb_generate_id(oc);

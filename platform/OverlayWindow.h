@@ -1,0 +1,88 @@
+#pragma once
+#include "kit/core/Geometry.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace px {
+
+// The pixels of an overlay: alpha-premultiplied 0xAARRGGBB, one word per pixel, rows from the top.
+struct OverlayImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    OverlayImage() = default;
+    OverlayImage(int w, int h) : width(w), height(h), pixels(std::size_t(w > 0 && h > 0 ? w * h : 0), 0u) {}
+    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+    std::uint32_t& at(int x, int y) { return pixels[std::size_t(y) * width + x]; }
+    friend bool operator==(const OverlayImage&, const OverlayImage&) = default;
+};
+
+// Where an overlay takes the mouse: one entry per pixel of its content, rows from the top,
+// non-zero where a click belongs to the overlay.
+struct OverlayMask {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bits;
+
+    OverlayMask() = default;
+    OverlayMask(int w, int h) : width(w), height(h), bits(std::size_t(w > 0 && h > 0 ? w * h : 0), 0) {}
+    bool at(int x, int y) const { return bits[std::size_t(y) * width + x] != 0; }
+    void set(int x, int y, bool on = true) { bits[std::size_t(y) * width + x] = on ? 1 : 0; }
+    friend bool operator==(const OverlayMask&, const OverlayMask&) = default;
+};
+
+enum class MouseButton { left, right, middle, other };
+
+struct OverlayMouseEvent {
+    enum class Kind { down, up, moved, dragged, entered, exited };
+    Kind kind = Kind::moved;
+    MouseButton button = MouseButton::left; // the button of a down or up
+    Point location;                         // the pointer in world coordinates, not the window's
+};
+
+// A borderless, transparent window over the desktop that shows one picture: a pet, an item, an
+// effect. It never takes the keyboard focus, shows on every virtual desktop, may sit partly off
+// screen, and lets the mouse through except where its input mask says otherwise.
+//
+// Changes are collected and sent to the window system by OverlayHost::flush(), once per frame;
+// a change that changes nothing sends nothing.
+class OverlayWindow {
+  public:
+    virtual ~OverlayWindow() = default;
+
+    // Position and size in world points. The content image should have the size in pixels.
+    virtual void setFrame(const Rect& frame) = 0;
+    virtual Rect frame() const = 0;
+
+    // Stacking: levels of 1 and up float above every other application's window, higher levels
+    // above lower ones. Level 0 is among the other applications' windows; orderAbove/orderBelow
+    // put the overlay on level 0 directly above or below that window and keep it there.
+    virtual void setLevel(int level) = 0;
+    virtual int level() const = 0;
+    virtual void orderAbove(std::uint32_t windowId) = 0;
+    virtual void orderBelow(std::uint32_t windowId) = 0;
+
+    // Shows the overlay in front of its level, whether or not the app is active; orderOut hides it.
+    virtual void orderFront() = 0;
+    virtual void orderOut() = 0;
+    virtual bool isVisible() const = 0;
+
+    // The picture; the overlay keeps it until the next one.
+    virtual void setImage(OverlayImage image) = 0;
+    // Where the overlay takes the mouse while it does not ignore it (nowhere by default).
+    virtual void setInputMask(OverlayMask mask) = 0;
+    // A new overlay ignores the mouse: every event goes to the windows below.
+    virtual void setIgnoresMouse(bool ignores) = 0;
+    virtual bool ignoresMouse() const = 0;
+
+    // Receives the mouse buttons, motion, enter and leave of this overlay, on the main thread.
+    virtual void setMouseHandler(std::function<void(const OverlayMouseEvent&)> handler) = 0;
+    // Called by flush() before anything is sent while the overlay is shown, so that its view can
+    // draw what changed since the last frame (and call setImage) once per frame.
+    virtual void setDisplayHandler(std::function<void()> handler) = 0;
+};
+
+} // namespace px

@@ -1,0 +1,76 @@
+#include "platform/fake/FakeOverlayHost.h"
+
+#include <algorithm>
+
+namespace px {
+
+FakeOverlayWindow::FakeOverlayWindow(FakeOverlayHost* host, const Rect& frame, int level)
+    : host_(host), frame_(frame), level_(level) {
+    host_->windows_.push_back(this);
+}
+
+FakeOverlayWindow::~FakeOverlayWindow() {
+    std::erase(host_->windows_, this);
+}
+
+void FakeOverlayWindow::setLevel(int level) {
+    level_ = level;
+    order_.reset();
+}
+
+void FakeOverlayWindow::orderAbove(std::uint32_t windowId) {
+    level_ = 0;
+    order_ = Order{true, windowId};
+}
+
+void FakeOverlayWindow::orderBelow(std::uint32_t windowId) {
+    level_ = 0;
+    order_ = Order{false, windowId};
+}
+
+void FakeOverlayWindow::setImage(OverlayImage image) {
+    image_ = std::move(image);
+    ++imagesSet_;
+}
+
+void FakeOverlayWindow::setIgnoresMouse(bool ignores) {
+    if (ignores != ignores_)
+        ++ignoreWrites_;
+    ignores_ = ignores;
+}
+
+void FakeOverlayWindow::flush() {
+    sent_ = {};
+    if (visible_ && display_)
+        display_();
+    if (visible_ != shown_.visible) {
+        ++(visible_ ? sent_.maps : sent_.unmaps);
+        shown_.visible = visible_;
+    }
+    if (!(frame_ == shown_.frame)) {
+        ++sent_.moves;
+        shown_.frame = frame_;
+    }
+    if (!(image_ == shown_.image)) {
+        ++sent_.images;
+        shown_.image = image_;
+    }
+    if (!(mask_ == shown_.mask) || ignores_ != shown_.ignores) {
+        ++sent_.masks;
+        shown_.mask = mask_;
+        shown_.ignores = ignores_;
+    }
+}
+
+std::unique_ptr<OverlayWindow> FakeOverlayHost::create(const Rect& frame, int level) {
+    return std::make_unique<FakeOverlayWindow>(this, frame, level);
+}
+
+void FakeOverlayHost::flush() {
+    ++flushes;
+    auto snapshot = windows_;
+    for (auto* w : snapshot)
+        w->flush();
+}
+
+} // namespace px

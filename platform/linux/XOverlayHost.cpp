@@ -1,0 +1,669 @@
+#include "platform/linux/XOverlayHost.h"
+
+#include "kit/core/Log.h"
+
+#include <xcb/shape.h>
+#include <xcb/xfixes.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace px {
+
+namespace {
+
+constexpr std::uint32_t overlayEvents = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                        XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
+                                        XCB_EVENT_MASK_LEAVE_WINDOW;
+
+using Rects = std::vector<xcb_rectangle_t>;
+
+bool sameRects(const Rects& a, const Rects& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](auto& p, auto& q) {
+               return p.x == q.x && p.y == q.y && p.width == q.width && p.height == q.height;
+           });
+}
+
+// Runs of set pixels per row, with equal neighbouring rows merged into one band: the
+// YX-banded rectangle list the SHAPE extension takes. A sprite scaled up by n gives n equal
+// rows per sprite row, so this stays short; `sameAsAbove(y)` lets such rows be skipped unread.
+template <class Solid, class SameAsAbove>
+Rects bandedRects(int w, int h, Solid solid, SameAsAbove sameAsAbove) {
+    Rects out;
+    std::vector<std::pair<int, int>> prev, cur;
+    std::size_t bandStart = 0;
+    int bandY = 0;
+    auto closeBand = [&](int y) {
+        for (std::size_t i = bandStart; i < out.size(); ++i)
+            out[i].height = std::uint16_t(y - bandY);
+    };
+    for (int y = 0; y < h; ++y) {
+        if (y > 0 && sameAsAbove(y))
+            continue;
+        cur.clear();
+        for (int x = 0; x < w;) {
+            if (!solid(x, y)) {
+                ++x;
+                continue;
+            }
+            int x0 = x;
+            while (x < w && solid(x, y))
+                ++x;
+            cur.emplace_back(x0, x);
+        }
+        if (y > 0 && cur == prev)
+            continue;
+        closeBand(y);
+        bandStart = out.size();
+        bandY = y;
+        for (auto [x0, x1] : cur)
+            out.push_back({std::int16_t(x0), std::int16_t(y), std::uint16_t(x1 - x0), std::uint16_t(1)});
+        prev.swap(cur);
+    }
+    closeBand(h);
+    return out;
+}
+
+std::uint32_t unpremultiplied(std::uint32_t p) {
+    std::uint32_t a = p >> 24;
+    if (a == 0 || a == 255)
+        return p;
+    auto ch = [&](int shift) {
+        return std::min<std::uint32_t>(255, (((p >> shift) & 0xff) * 255 + a / 2) / a);
+    };
+    return (a << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
+}
+
+MouseButton buttonOf(std::uint8_t detail) {
+    switch (detail) {
+    case 1:
+        return MouseButton::left;
+    case 2:
+        return MouseButton::middle;
+    case 3:
+        return MouseButton::right;
+    default:
+        return MouseButton::other;
+    }
+}
+
+} // namespace
+
+class XOverlayHost::Window final : public OverlayWindow {
+  public:
+    Window(XOverlayHost* host, const Rect& frame, int level) : host_(host), frame_(frame), level_(level) {
+        auto* c = host_->conn_->raw();
+        id_ = xcb_generate_id(c);
+        argb_ = host_->compositing_ && host_->argbVisual_;
+        Geometry g = geometry();
+        sent_ = g;
+        if (argb_) {
+            std::uint32_t values[] = {0, 0, 1, overlayEvents, host_->argbColormap_};
+            xcb_create_window(c, 32, id_, host_->conn_->root(), g.x, g.y, g.w, g.h, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, host_->argbVisual_,
+                              XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
+                                  XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
+                              values);
+        } else {
+            std::uint32_t values[] = {0, 1, overlayEvents};
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, id_, host_->conn_->root(), g.x, g.y, g.w, g.h, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                              XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        }
+        describe();
+        // Nothing shows and nothing takes the mouse until there is a picture and a mask.
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id_, 0, 0,
+                             0, nullptr);
+        if (needsBoundingShape()) {
+            xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id_,
+                                 0, 0, 0, nullptr);
+            boundingSet_ = true;
+        }
+        host_->byId_[id_] = this;
+        host_->windows_.push_back(this);
+    }
+
+    ~Window() override {
+        auto* c = host_->conn_->raw();
+        xcb_destroy_window(c, id_);
+        if (pixmap_)
+            xcb_free_pixmap(c, pixmap_);
+        host_->byId_.erase(id_);
+        std::erase(host_->windows_, this);
+    }
+
+    void setFrame(const Rect& frame) override { frame_ = frame; }
+    Rect frame() const override { return frame_; }
+
+    void setLevel(int level) override {
+        if (level == level_ && !order_)
+            return;
+        level_ = level;
+        order_.reset();
+        seq_ = ++host_->frontSeq_;
+        host_->stackDirty_ = true;
+    }
+    int level() const override { return level_; }
+    void orderAbove(std::uint32_t windowId) override { setOrder(true, windowId); }
+    void orderBelow(std::uint32_t windowId) override { setOrder(false, windowId); }
+
+    void orderFront() override {
+        visible_ = true;
+        seq_ = ++host_->frontSeq_;
+        host_->stackDirty_ = true;
+    }
+    void orderOut() override { visible_ = false; }
+    bool isVisible() const override { return visible_; }
+
+    void setImage(OverlayImage image) override {
+        if (image == image_)
+            return;
+        image_ = std::move(image);
+        imageDirty_ = true;
+    }
+    void setInputMask(OverlayMask mask) override {
+        if (mask == mask_)
+            return;
+        mask_ = std::move(mask);
+        inputDirty_ = true;
+    }
+    void setIgnoresMouse(bool ignores) override {
+        if (ignores == ignores_)
+            return;
+        ignores_ = ignores;
+        inputDirty_ = true;
+    }
+    bool ignoresMouse() const override { return ignores_; }
+    void setMouseHandler(std::function<void(const OverlayMouseEvent&)> handler) override {
+        mouse_ = std::move(handler);
+    }
+    void setDisplayHandler(std::function<void()> handler) override { display_ = std::move(handler); }
+
+    void display() {
+        if (visible_ && display_)
+            display_();
+    }
+
+    // Sends what changed since the last flush.
+    void sync() {
+        auto* c = host_->conn_->raw();
+        Geometry g = geometry();
+        bool wantMapped = visible_ && g.valid;
+        if (!wantMapped && mapped_) {
+            xcb_unmap_window(c, id_);
+            mapped_ = false;
+        }
+        if (g.valid && (g.x != sent_.x || g.y != sent_.y || g.w != sent_.w || g.h != sent_.h)) {
+            bool resized = g.w != sent_.w || g.h != sent_.h;
+            std::uint32_t v[] = {std::uint32_t(g.x), std::uint32_t(g.y), g.w, g.h};
+            xcb_configure_window(c, id_,
+                                 resized ? XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                                               XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT
+                                         : XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                                 v);
+            sent_ = g;
+            if (resized) {
+                // The old pixmap no longer fits: draw the picture again into a new one.
+                if (pixmap_)
+                    xcb_free_pixmap(c, pixmap_);
+                pixmap_ = 0;
+                imageDirty_ = !image_.pixels.empty();
+                inputDirty_ = true;
+            }
+        }
+        if (imageDirty_)
+            sendImage();
+        if (boundingDirty_)
+            sendBoundingShape();
+        if (inputDirty_)
+            sendInputShape();
+        if (wantMapped && !mapped_) {
+            xcb_map_window(c, id_);
+            mapped_ = true;
+            host_->stackDirty_ = true;
+        }
+    }
+
+    // The compositor came or went: an ARGB window needs the bounding shape only without one.
+    void compositingChanged() { boundingDirty_ = true; }
+
+    void deliver(const OverlayMouseEvent& e) {
+        if (!mouse_)
+            return;
+        auto handler = mouse_; // the handler may destroy this overlay
+        handler(e);
+    }
+
+    xcb_window_t id() const { return id_; }
+    bool mapped() const { return mapped_; }
+    std::uint64_t seq() const { return seq_; }
+    struct Order {
+        bool above;
+        xcb_window_t target;
+    };
+    const std::optional<Order>& order() const { return order_; }
+
+  private:
+    struct Geometry {
+        std::int16_t x = 0, y = 0;
+        std::uint16_t w = 1, h = 1;
+        bool valid = false;
+    };
+
+    Geometry geometry() const {
+        Geometry g;
+        Point o = host_->conn_->rootOrigin(frame_);
+        if (!std::isfinite(o.x) || !std::isfinite(o.y) || !std::isfinite(frame_.width) ||
+            !std::isfinite(frame_.height))
+            return g;
+        auto clampCoord = [](double v) {
+            return std::int16_t(std::clamp<long>(std::lround(v), -32768, 32767));
+        };
+        g.x = clampCoord(o.x);
+        g.y = clampCoord(o.y);
+        long w = std::lround(frame_.width), h = std::lround(frame_.height);
+        g.valid = w >= 1 && h >= 1;
+        g.w = std::uint16_t(std::clamp<long>(w, 1, 32767));
+        g.h = std::uint16_t(std::clamp<long>(h, 1, 32767));
+        return g;
+    }
+
+    void setOrder(bool above, std::uint32_t windowId) {
+        level_ = 0;
+        order_ = Order{above, windowId};
+        seq_ = ++host_->frontSeq_;
+        host_->stackDirty_ = true;
+    }
+
+    bool needsBoundingShape() const { return !argb_ || !host_->compositing_; }
+
+    void describe() {
+        auto* c = host_->conn_->raw();
+        auto& conn = *host_->conn_;
+        static const char wmClass[] = "purrmanorix\0Purrmanorix";
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            sizeof wmClass, wmClass);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 11,
+                            "Purrmanorix");
+        std::uint32_t pid = std::uint32_t(::getpid());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id_, conn.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
+                            &pid);
+        // A drag-and-drop icon is what compositors leave without a shadow.
+        xcb_atom_t type = conn.atom("_NET_WM_WINDOW_TYPE_DND");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id_, conn.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                            32, 1, &type);
+    }
+
+    void sendImage() {
+        imageDirty_ = false;
+        boundingDirty_ = true;
+        auto* c = host_->conn_->raw();
+        int w = sent_.w, h = sent_.h;
+        if (!pixmap_) {
+            pixmap_ = xcb_generate_id(c);
+            xcb_create_pixmap(c, argb_ ? 32 : host_->conn_->screen()->root_depth, pixmap_, id_, w, h);
+            if (!gc_) {
+                gc_ = xcb_generate_id(c);
+                xcb_create_gc(c, gc_, pixmap_, 0, nullptr);
+            }
+            xcb_change_window_attributes(c, id_, XCB_CW_BACK_PIXMAP, &pixmap_);
+        }
+        // The picture clipped to the window; what it does not cover is transparent. A picture of
+        // the window's size goes out as it is when the server takes our byte order.
+        const std::uint32_t* data = image_.pixels.data();
+        if (!argb_ || host_->swapBytes_ || image_.width != w || image_.height != h) {
+            data = convert(w, h);
+        }
+        std::uint8_t depth = argb_ ? 32 : host_->conn_->screen()->root_depth;
+        int rowsPerRequest = std::max(1, int((host_->maxRequestBytes_ - 64) / (std::uint32_t(w) * 4)));
+        for (int y = 0; y < h; y += rowsPerRequest) {
+            int rows = std::min(rowsPerRequest, h - y);
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_, w, rows, 0, y, 0, depth,
+                          std::uint32_t(w) * rows * 4,
+                          reinterpret_cast<const std::uint8_t*>(data + std::size_t(y) * w));
+        }
+        xcb_clear_area(c, 0, id_, 0, 0, 0, 0);
+    }
+
+    const std::uint32_t* convert(int w, int h) {
+        int cw = std::min(w, image_.width), ch = std::min(h, image_.height);
+        rowBuffer_.assign(std::size_t(w) * h, 0);
+        for (int y = 0; y < ch; ++y) {
+            const std::uint32_t* src = image_.pixels.data() + std::size_t(y) * image_.width;
+            std::uint32_t* dst = rowBuffer_.data() + std::size_t(y) * w;
+            if (argb_) {
+                std::memcpy(dst, src, std::size_t(cw) * 4);
+            } else {
+                for (int x = 0; x < cw; ++x)
+                    dst[x] = unpremultiplied(src[x]);
+            }
+        }
+        if (host_->swapBytes_)
+            for (auto& p : rowBuffer_)
+                p = __builtin_bswap32(p);
+        return rowBuffer_.data();
+    }
+
+    void sendBoundingShape() {
+        boundingDirty_ = false;
+        auto* c = host_->conn_->raw();
+        if (!needsBoundingShape()) {
+            if (boundingSet_) {
+                xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, id_, 0, 0, XCB_NONE);
+                boundingSet_ = false;
+                bounding_.clear();
+            }
+            return;
+        }
+        int w = std::min<int>(sent_.w, image_.width), h = std::min<int>(sent_.h, image_.height);
+        // Half-transparent pixels (fading particles, the tag's rim) count from half opacity up.
+        const std::uint32_t* px = image_.pixels.data();
+        int stride = image_.width;
+        Rects rects = bandedRects(
+            w, h, [&](int x, int y) { return (px[y * stride + x] >> 24) >= 128; },
+            [&](int y) {
+                return std::memcmp(px + y * stride, px + (y - 1) * stride, std::size_t(w) * 4) == 0;
+            });
+        if (boundingSet_ && sameRects(rects, bounding_))
+            return;
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED, id_, 0,
+                             0, rects.size(), rects.data());
+        bounding_ = std::move(rects);
+        boundingSet_ = true;
+    }
+
+    void sendInputShape() {
+        inputDirty_ = false;
+        if (!host_->hasInputShape_)
+            return;
+        Rects rects;
+        if (!ignores_) {
+            int w = std::min<int>(sent_.w, mask_.width), h = std::min<int>(sent_.h, mask_.height);
+            const std::uint8_t* bits = mask_.bits.data();
+            int stride = mask_.width;
+            rects = bandedRects(
+                w, h, [&](int x, int y) { return bits[y * stride + x] != 0; },
+                [&](int y) {
+                    return std::memcmp(bits + y * stride, bits + (y - 1) * stride, std::size_t(w)) == 0;
+                });
+        }
+        if (inputSent_ && sameRects(rects, input_))
+            return;
+        xcb_shape_rectangles(host_->conn_->raw(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                             XCB_CLIP_ORDERING_YX_BANDED, id_, 0, 0, rects.size(), rects.data());
+        input_ = std::move(rects);
+        inputSent_ = true;
+    }
+
+    XOverlayHost* host_;
+    xcb_window_t id_ = 0;
+    xcb_pixmap_t pixmap_ = 0;
+    xcb_gcontext_t gc_ = 0;
+    bool argb_ = false;
+    Rect frame_;
+    int level_;
+    std::optional<Order> order_;
+    std::uint64_t seq_ = 0;
+    bool visible_ = false;
+    bool mapped_ = false;
+    OverlayImage image_;
+    OverlayMask mask_;
+    bool ignores_ = true;
+    bool imageDirty_ = false;
+    bool boundingDirty_ = false;
+    bool inputDirty_ = false;
+    bool boundingSet_ = false;
+    bool inputSent_ = false;
+    Rects bounding_, input_;
+    Geometry sent_;
+    std::vector<std::uint32_t> rowBuffer_;
+    std::function<void(const OverlayMouseEvent&)> mouse_;
+    std::function<void()> display_;
+};
+
+XOverlayHost::XOverlayHost(std::shared_ptr<XConnection> conn) : conn_(std::move(conn)) {
+    auto* c = conn_->raw();
+    std::string cm = "_NET_WM_CM_S" + std::to_string(conn_->screenNumber());
+    conn_->internAtoms({"_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DND", cm.c_str()});
+
+    const auto* shape = xcb_get_extension_data(c, &xcb_shape_id);
+    if (shape && shape->present) {
+        auto* v = xcb_shape_query_version_reply(c, xcb_shape_query_version(c), nullptr);
+        hasInputShape_ = v && (v->major_version > 1 || v->minor_version >= 1);
+        std::free(v);
+    }
+    if (!hasInputShape_)
+        log::warn("the X server lacks SHAPE 1.1: overlays will take no clicks");
+
+    // A 32-bit TrueColor visual for the compositor's alpha.
+    for (auto d = xcb_screen_allowed_depths_iterator(conn_->screen()); d.rem; xcb_depth_next(&d)) {
+        if (d.data->depth != 32)
+            continue;
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+            if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR) {
+                argbVisual_ = v.data->visual_id;
+                break;
+            }
+        }
+        if (argbVisual_)
+            break;
+    }
+    if (argbVisual_) {
+        argbColormap_ = xcb_generate_id(c);
+        xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, argbColormap_, conn_->root(), argbVisual_);
+    }
+
+    const auto* setup = xcb_get_setup(c);
+    bool littleEndianHost = [] {
+        std::uint16_t one = 1;
+        return *reinterpret_cast<std::uint8_t*>(&one) == 1;
+    }();
+    swapBytes_ = (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != littleEndianHost;
+    maxRequestBytes_ = xcb_get_maximum_request_length(c) * 4;
+
+    xcb_atom_t cmAtom = conn_->atom(cm);
+    auto* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, cmAtom), nullptr);
+    compositing_ = owner && owner->owner != XCB_NONE;
+    std::free(owner);
+
+    const auto* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (xfixes && xfixes->present) {
+        std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+        hasXfixes_ = true;
+        xfixesEventBase_ = xfixes->first_event;
+        xcb_xfixes_select_selection_input(c, conn_->root(), cmAtom,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    }
+
+    conn_->selectRootEvents(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+    events_ = conn_->events().connect([this](const xcb_generic_event_t& e) { onEvent(e); });
+    conn_->flush();
+}
+
+XOverlayHost::~XOverlayHost() {
+    events_.reset();
+    if (argbColormap_)
+        xcb_free_colormap(conn_->raw(), argbColormap_);
+    conn_->flush();
+}
+
+std::unique_ptr<OverlayWindow> XOverlayHost::create(const Rect& frame, int level) {
+    return std::make_unique<Window>(this, frame, level);
+}
+
+void XOverlayHost::flush() {
+    // Events a reply wait pulled into the queue during the frame count before the stacking.
+    conn_->dispatch();
+    mouse_.reset();
+    auto snapshot = windows_;
+    for (auto* w : snapshot)
+        if (std::find(windows_.begin(), windows_.end(), w) != windows_.end())
+            w->display();
+    for (auto* w : windows_)
+        w->sync();
+    if (stackDirty_)
+        restack();
+    conn_->flush();
+}
+
+Point XOverlayHost::mouseLocation() {
+    if (!mouse_) {
+        auto* c = conn_->raw();
+        auto* r = xcb_query_pointer_reply(c, xcb_query_pointer(c, conn_->root()), nullptr);
+        mouse_ = r ? conn_->pixelToWorld(r->root_x, r->root_y) : Point{};
+        std::free(r);
+    }
+    return *mouse_;
+}
+
+xcb_window_t XOverlayHost::topLevelOf(xcb_window_t w) {
+    if (auto it = frames_.find(w); it != frames_.end())
+        return it->second;
+    auto* c = conn_->raw();
+    xcb_window_t cur = w;
+    for (int depth = 0; depth < 16; ++depth) {
+        auto* r = xcb_query_tree_reply(c, xcb_query_tree(c, cur), nullptr);
+        if (!r)
+            return XCB_NONE; // gone
+        xcb_window_t parent = r->parent;
+        std::free(r);
+        if (parent == conn_->root() || parent == XCB_NONE) {
+            frames_[w] = cur;
+            return cur;
+        }
+        cur = parent;
+    }
+    return XCB_NONE;
+}
+
+void XOverlayHost::restack() {
+    stackDirty_ = false;
+    auto* c = conn_->raw();
+    // First the overlays among other windows, against their windows' frames...
+    for (auto* w : windows_) {
+        if (!w->mapped() || w->level() != 0 || !w->order())
+            continue;
+        xcb_window_t frame = topLevelOf(w->order()->target);
+        if (frame == XCB_NONE || isOurs(frame))
+            continue;
+        std::uint32_t v[] = {frame, w->order()->above ? std::uint32_t(XCB_STACK_MODE_ABOVE)
+                                                      : std::uint32_t(XCB_STACK_MODE_BELOW)};
+        xcb_configure_window(c, w->id(), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, v);
+    }
+    // ...then the floating ones to the top, lowest level first, so that the highest ends on top.
+    std::vector<Window*> floating;
+    for (auto* w : windows_)
+        if (w->mapped() && w->level() >= 1)
+            floating.push_back(w);
+    std::sort(floating.begin(), floating.end(), [](Window* a, Window* b) {
+        return a->level() != b->level() ? a->level() < b->level() : a->seq() < b->seq();
+    });
+    for (auto* w : floating) {
+        std::uint32_t mode = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c, w->id(), XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+    }
+}
+
+void XOverlayHost::setCompositing(bool on) {
+    if (on == compositing_)
+        return;
+    compositing_ = on;
+    for (auto* w : windows_)
+        w->compositingChanged();
+}
+
+void XOverlayHost::onEvent(const xcb_generic_event_t& e) {
+    std::uint8_t type = e.response_type & 0x7f;
+    switch (type) {
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE: {
+        auto& b = reinterpret_cast<const xcb_button_press_event_t&>(e);
+        auto it = byId_.find(b.event);
+        if (it == byId_.end() || (b.detail >= 4 && b.detail <= 7))
+            return; // wheel steps are no clicks
+        OverlayMouseEvent m;
+        m.kind = type == XCB_BUTTON_PRESS ? OverlayMouseEvent::Kind::down : OverlayMouseEvent::Kind::up;
+        m.button = buttonOf(b.detail);
+        m.location = conn_->pixelToWorld(b.root_x, b.root_y);
+        if (type == XCB_BUTTON_PRESS && m.button == MouseButton::right) {
+            // Give up the press's implicit grab so that the context menu can take the pointer.
+            xcb_ungrab_pointer(conn_->raw(), XCB_CURRENT_TIME);
+            conn_->flush();
+        }
+        it->second->deliver(m);
+        return;
+    }
+    case XCB_MOTION_NOTIFY: {
+        auto& m = reinterpret_cast<const xcb_motion_notify_event_t&>(e);
+        auto it = byId_.find(m.event);
+        if (it == byId_.end())
+            return;
+        constexpr std::uint16_t buttons =
+            XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3;
+        OverlayMouseEvent o;
+        o.kind = (m.state & buttons) ? OverlayMouseEvent::Kind::dragged : OverlayMouseEvent::Kind::moved;
+        o.location = conn_->pixelToWorld(m.root_x, m.root_y);
+        it->second->deliver(o);
+        return;
+    }
+    case XCB_ENTER_NOTIFY:
+    case XCB_LEAVE_NOTIFY: {
+        auto& n = reinterpret_cast<const xcb_enter_notify_event_t&>(e);
+        auto it = byId_.find(n.event);
+        if (it == byId_.end())
+            return;
+        OverlayMouseEvent o;
+        o.kind =
+            type == XCB_ENTER_NOTIFY ? OverlayMouseEvent::Kind::entered : OverlayMouseEvent::Kind::exited;
+        o.location = conn_->pixelToWorld(n.root_x, n.root_y);
+        it->second->deliver(o);
+        return;
+    }
+    case XCB_MAP_NOTIFY: {
+        auto& m = reinterpret_cast<const xcb_map_notify_event_t&>(e);
+        // A new managed window opens on top. Menus and tooltips (override-redirect) may stay above.
+        if (m.event == conn_->root() && !isOurs(m.window) && !m.override_redirect)
+            stackDirty_ = true;
+        return;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        auto& n = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
+        if (n.event != conn_->root() || isOurs(n.window) || n.override_redirect)
+            return;
+        auto [it, fresh] = below_.try_emplace(n.window, n.above_sibling);
+        if (fresh || it->second != n.above_sibling) {
+            it->second = n.above_sibling;
+            stackDirty_ = true;
+        }
+        return;
+    }
+    case XCB_CIRCULATE_NOTIFY: {
+        auto& n = reinterpret_cast<const xcb_circulate_notify_event_t&>(e);
+        if (n.event == conn_->root() && !isOurs(n.window))
+            stackDirty_ = true;
+        return;
+    }
+    case XCB_REPARENT_NOTIFY:
+    case XCB_DESTROY_NOTIFY: {
+        // A window changed hands or went: its frame may be another now.
+        frames_.clear();
+        if (type == XCB_DESTROY_NOTIFY)
+            below_.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(e).window);
+        return;
+    }
+    default:
+        break;
+    }
+    if (hasXfixes_ && type == xfixesEventBase_ + XCB_XFIXES_SELECTION_NOTIFY) {
+        auto& s = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(e);
+        setCompositing(s.owner != XCB_NONE);
+    }
+}
+
+} // namespace px

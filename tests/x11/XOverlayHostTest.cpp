@@ -1,0 +1,227 @@
+#include "OverlayDesktop.h"
+
+#include "platform/linux/XConnection.h"
+#include "platform/linux/XOverlayHost.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+using namespace px;
+using pxtest::TestDisplay;
+
+namespace {
+
+struct Desktop {
+    const char* name;
+    bool windowManager;
+    bool compositor;
+};
+
+constexpr std::uint32_t red = 0xff0000, blue = 0x3060c0, green = 0x20c040;
+
+// A 96 x 132 picture, transparent but for a red block in the bottom half: a stand-in pet.
+OverlayImage figure() {
+    OverlayImage img(96, 132);
+    for (int y = 84; y < 132; ++y)
+        for (int x = 24; x < 72; ++x)
+            img.at(x, y) = 0xffff0000;
+    return img;
+}
+
+OverlayMask figureMask() {
+    OverlayMask m(96, 132);
+    for (int y = 84; y < 132; ++y)
+        for (int x = 24; x < 72; ++x)
+            m.set(x, y);
+    return m;
+}
+
+class XOverlayHostTest : public ::testing::TestWithParam<Desktop> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+        if (GetParam().windowManager) {
+            ASSERT_TRUE(display.startWindowManager()) << "openbox did not start";
+        }
+        if (GetParam().compositor && !display.startCompositor()) {
+            GTEST_SKIP() << "no xcompmgr here";
+        }
+        auto opened = XConnection::open(display.name().c_str());
+        ASSERT_TRUE(opened.has_value()) << opened.error().describe();
+        conn = *opened;
+        host = std::make_unique<XOverlayHost>(conn);
+        ASSERT_EQ(host->compositing(), GetParam().compositor);
+        // The other application's window, under where the overlay will be.
+        below = display.openWindow(150, 500, 300, 250, "3060c0");
+        ASSERT_NE(below.id, 0u);
+    }
+
+    // Frames until `done` holds (each frame: events in, changes out), at most `seconds`.
+    bool frames(const std::function<bool()>& done, double seconds = 3) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            host->flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            conn->dispatch();
+            if (done())
+                return true;
+        }
+        return false;
+    }
+    std::uint32_t pixel(int rootX, int rootY) {
+        return pxtest::screenPixel(conn->raw(), conn->root(), rootX, rootY);
+    }
+    // Requests sent on the connection since the last call (the probe itself not counted).
+    int requestsSince() {
+        auto cookie = xcb_get_input_focus(conn->raw());
+        std::free(xcb_get_input_focus_reply(conn->raw(), cookie, nullptr));
+        int n = int(cookie.sequence - lastSeq) - 1;
+        lastSeq = cookie.sequence;
+        return n;
+    }
+
+    // The overlay shows at world (200, 100): root (200, 800 - 100 - 132) = (200, 568), so the
+    // red block covers root x 224..271, y 652..699.
+    std::unique_ptr<OverlayWindow> showFigure() {
+        auto w = host->create({200, 100, 96, 132}, 3);
+        w->setImage(figure());
+        w->setInputMask(figureMask());
+        w->setIgnoresMouse(false);
+        w->orderFront();
+        return w;
+    }
+
+    TestDisplay display;
+    std::shared_ptr<XConnection> conn;
+    std::unique_ptr<XOverlayHost> host;
+    TestDisplay::OtherWindow below;
+    unsigned lastSeq = 0;
+};
+
+TEST_P(XOverlayHostTest, ShowsItsPictureAtItsWorldPositionAndMovesWithIt) {
+    auto w = showFigure();
+    ASSERT_TRUE(frames([&] { return pixel(248, 676) == red; }));
+    EXPECT_EQ(pixel(224, 652), red);  // top-left of the block
+    EXPECT_EQ(pixel(271, 699), red);  // bottom-right, the window's last row
+    EXPECT_EQ(pixel(223, 660), blue); // transparent: the window below shows
+    EXPECT_EQ(pixel(210, 580), blue); // far inside the overlay, still transparent
+    EXPECT_NE(pixel(248, 700), red);  // under the overlay
+
+    w->setFrame({230, 110, 96, 132}); // 30 right, 10 up
+    ASSERT_TRUE(frames([&] { return pixel(254, 642) == red; }));
+    EXPECT_EQ(pixel(253, 660), blue);
+    EXPECT_NE(pixel(248, 690), red);
+
+    w->orderOut();
+    ASSERT_TRUE(frames([&] { return pixel(280, 660) == blue; }));
+}
+
+TEST_P(XOverlayHostTest, ClickOnTheFigureReachesTheOwnerAndBesideItTheWindowBelow) {
+    auto w = showFigure();
+    std::vector<OverlayMouseEvent> got;
+    w->setMouseHandler([&](const OverlayMouseEvent& e) { got.push_back(e); });
+    ASSERT_TRUE(frames([&] { return pixel(248, 676) == red; }));
+
+    display.xdotool("mousemove --sync 248 676 click 1");
+    auto has = [&](OverlayMouseEvent::Kind k) {
+        return std::any_of(got.begin(), got.end(), [&](auto& e) { return e.kind == k; });
+    };
+    ASSERT_TRUE(frames([&] { return has(OverlayMouseEvent::Kind::up); }));
+    auto down =
+        std::find_if(got.begin(), got.end(), [](auto& e) { return e.kind == OverlayMouseEvent::Kind::down; });
+    ASSERT_NE(down, got.end());
+    EXPECT_EQ(down->button, MouseButton::left);
+    EXPECT_EQ(down->location, (Point{248.5, 123.5})); // world: 800 - 676 - 0.5
+    EXPECT_TRUE(has(OverlayMouseEvent::Kind::entered));
+
+    // A transparent pixel of the overlay: the click goes to the other application.
+    got.clear();
+    display.xdotool("mousemove --sync 210 580 click 1");
+    auto line = below.process.readLine(3);
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(*line, "press 210 580 1");
+    frames([] { return false; }, 0.2);
+    EXPECT_FALSE(has(OverlayMouseEvent::Kind::down));
+
+    // Ignoring the mouse lets even the figure's pixels through.
+    w->setIgnoresMouse(true);
+    frames([] { return true; });
+    display.xdotool("mousemove --sync 250 680 click 3");
+    line = below.process.readLine(3);
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(*line, "press 250 680 3");
+    EXPECT_FALSE(has(OverlayMouseEvent::Kind::down));
+}
+
+TEST_P(XOverlayHostTest, OrderedBelowAnotherApplicationsWindowIsCoveredByIt) {
+    auto w = showFigure();
+    ASSERT_TRUE(frames([&] { return pixel(248, 676) == red; }));
+    w->orderBelow(below.id);
+    EXPECT_TRUE(frames([&] { return pixel(248, 676) == blue; }));
+    w->orderAbove(below.id);
+    EXPECT_TRUE(frames([&] { return pixel(248, 676) == red; }));
+    EXPECT_EQ(w->level(), 0);
+    w->orderBelow(below.id);
+    EXPECT_TRUE(frames([&] { return pixel(248, 676) == blue; }));
+    w->setLevel(3);
+    EXPECT_TRUE(frames([&] { return pixel(248, 676) == red; }));
+}
+
+TEST_P(XOverlayHostTest, AWindowMappedLaterDoesNotStayAboveAnOverlayOnTop) {
+    auto w = showFigure();
+    auto low = host->create({200, 100, 96, 132}, 2); // a lower level under the same spot
+    OverlayImage yellow(96, 132);
+    for (auto& p : yellow.pixels)
+        p = 0xffffff00;
+    low->setImage(yellow);
+    low->orderFront();
+    ASSERT_TRUE(frames([&] { return pixel(248, 676) == red && pixel(210, 580) == 0xffff00; }));
+
+    auto later = display.openWindow(180, 540, 200, 200, "20c040");
+    ASSERT_NE(later.id, 0u);
+    // Both overlays come back over the new window, in their level order.
+    EXPECT_TRUE(frames([&] { return pixel(248, 676) == red && pixel(210, 580) == 0xffff00; }));
+    EXPECT_EQ(pixel(360, 720), green);
+
+    // Raising an existing window does the same.
+    display.xdotool("windowraise " + std::to_string(below.id));
+    EXPECT_TRUE(frames([&] { return pixel(248, 676) == red && pixel(210, 580) == 0xffff00; }));
+}
+
+TEST_P(XOverlayHostTest, AFrameWithoutChangesSendsNothing) {
+    auto w = showFigure();
+    ASSERT_TRUE(frames([&] { return pixel(248, 676) == red; }));
+    frames([] { return false; }, 0.3); // let the window manager settle
+    requestsSince();
+
+    w->setFrame({200, 100, 96, 132});
+    w->setFrame({200.3, 99.8, 96, 132}); // rounds to the same pixels
+    w->setImage(figure());
+    w->setInputMask(figureMask());
+    w->setIgnoresMouse(false);
+    w->setLevel(3);
+    host->flush();
+    EXPECT_EQ(requestsSince(), 0);
+
+    w->setFrame({202, 100, 96, 132});
+    host->flush();
+    EXPECT_EQ(requestsSince(), 1); // one move
+
+    auto img = figure();
+    img.at(30, 90) = 0xff00ff00;
+    w->setImage(img);
+    host->flush();
+    EXPECT_GE(requestsSince(), 2); // the pixels and the repaint, at least
+    host->flush();
+    EXPECT_EQ(requestsSince(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, XOverlayHostTest,
+                         ::testing::Values(Desktop{"bare", false, false}, Desktop{"openbox", true, false},
+                                           Desktop{"composited", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
