@@ -1,24 +1,12 @@
 #pragma once
 #include "kit/core/Geometry.h"
+#include "kit/sprites/PixelImage.h"
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 namespace px {
-
-// The pixels of an overlay: alpha-premultiplied 0xAARRGGBB, one word per pixel, rows from the top.
-struct OverlayImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-
-    OverlayImage() = default;
-    OverlayImage(int w, int h) : width(w), height(h), pixels(std::size_t(w > 0 && h > 0 ? w * h : 0), 0u) {}
-    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
-    std::uint32_t& at(int x, int y) { return pixels[std::size_t(y) * width + x]; }
-    friend bool operator==(const OverlayImage&, const OverlayImage&) = default;
-};
 
 // Where an overlay takes the mouse: one entry per pixel of its content, rows from the top,
 // non-zero where a click belongs to the overlay.
@@ -70,8 +58,9 @@ class OverlayWindow {
     virtual void orderOut() = 0;
     virtual bool isVisible() const = 0;
 
-    // The picture; the overlay keeps it until the next one.
-    virtual void setImage(OverlayImage image) = 0;
+    // The picture, of the frame's size in pixels; the overlay keeps it until the next one. Handing
+    // over a picture equal to the last one sends nothing.
+    virtual void setImage(PixelImagePtr image) = 0;
     // Where the overlay takes the mouse while it does not ignore it (nowhere by default).
     virtual void setInputMask(OverlayMask mask) = 0;
     // A new overlay ignores the mouse: every event goes to the windows below.

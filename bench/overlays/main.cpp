@@ -100,10 +100,10 @@ double serverSeconds(pid_t pid) {
 
 // Eight pictures of a pet-sized figure: a sprite of 32 x 32 pixels drawn 3 times larger at the
 // bottom of a 96 x 132 overlay, its outline changing from picture to picture like a walk cycle.
-std::vector<OverlayImage> pictures() {
-    std::vector<OverlayImage> out;
+std::vector<PixelImagePtr> pictures() {
+    std::vector<PixelImagePtr> out;
     for (int f = 0; f < 8; ++f) {
-        OverlayImage img(96, 132);
+        PixelImage img{96, 132, std::vector<std::uint32_t>(96 * 132)};
         for (int sy = 0; sy < 32; ++sy) {
             for (int sx = 0; sx < 32; ++sx) {
                 double dx = (sx - 16) / (10.0 + f % 4), dy = (sy - 20) / (8.0 + (f * 3) % 5);
@@ -114,10 +114,10 @@ std::vector<OverlayImage> pictures() {
                 std::uint32_t colour = body ? 0xffd08040 + std::uint32_t(sx * 2) : 0xff402828;
                 for (int py = 0; py < 3; ++py)
                     for (int px = 0; px < 3; ++px)
-                        img.at(sx * 3 + px, 36 + sy * 3 + py) = colour;
+                        img.argb[(36 + sy * 3 + py) * 96 + sx * 3 + px] = colour;
             }
         }
-        out.push_back(std::move(img));
+        out.push_back(std::make_shared<PixelImage>(std::move(img)));
     }
     return out;
 }
@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
                         overlays[i]->setImage(images[picture]);
                         OverlayMask mask(96, 132);
                         for (std::size_t p = 0; p < mask.bits.size(); ++p)
-                            mask.bits[p] = images[picture].pixels[p] >> 31;
+                            mask.bits[p] = images[picture]->argb[p] >> 31;
                         overlays[i]->setInputMask(std::move(mask));
                         shown[i] = picture;
                     }

@@ -28,7 +28,7 @@ void FakeOverlayWindow::orderBelow(std::uint32_t windowId) {
     order_ = Order{false, windowId};
 }
 
-void FakeOverlayWindow::setImage(OverlayImage image) {
+void FakeOverlayWindow::setImage(PixelImagePtr image) {
     image_ = std::move(image);
     ++imagesSet_;
 }
@@ -51,7 +51,10 @@ void FakeOverlayWindow::flush() {
         ++sent_.moves;
         shown_.frame = frame_;
     }
-    if (!(image_ == shown_.image)) {
+    bool same = image_ == shown_.image ||
+                (image_ && shown_.image && image_->width == shown_.image->width &&
+                 image_->height == shown_.image->height && image_->argb == shown_.image->argb);
+    if (!same) {
         ++sent_.images;
         shown_.image = image_;
     }

@@ -39,7 +39,7 @@ class FakeOverlayWindow final : public OverlayWindow {
     void orderFront() override { visible_ = true; }
     void orderOut() override { visible_ = false; }
     bool isVisible() const override { return visible_; }
-    void setImage(OverlayImage image) override;
+    void setImage(PixelImagePtr image) override;
     void setInputMask(OverlayMask mask) override { mask_ = std::move(mask); }
     void setIgnoresMouse(bool ignores) override;
     bool ignoresMouse() const override { return ignores_; }
@@ -49,7 +49,7 @@ class FakeOverlayWindow final : public OverlayWindow {
     void setDisplayHandler(std::function<void()> handler) override { display_ = std::move(handler); }
 
     // Test side.
-    const OverlayImage& image() const { return image_; }
+    const PixelImagePtr& image() const { return image_; }
     const OverlayMask& inputMask() const { return mask_; }
     std::optional<Order> order() const { return order_; }
     int imagesSet() const { return imagesSet_; }
@@ -70,7 +70,7 @@ class FakeOverlayWindow final : public OverlayWindow {
     int level_;
     std::optional<Order> order_;
     bool visible_ = false;
-    OverlayImage image_;
+    PixelImagePtr image_;
     OverlayMask mask_;
     bool ignores_ = true;
     int imagesSet_ = 0;
@@ -82,7 +82,7 @@ class FakeOverlayWindow final : public OverlayWindow {
     struct Shown {
         Rect frame;
         bool visible = false;
-        OverlayImage image;
+        PixelImagePtr image;
         OverlayMask mask;
         bool ignores = true;
     } shown_;

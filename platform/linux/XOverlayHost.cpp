@@ -159,8 +159,9 @@ class XOverlayHost::Window final : public OverlayWindow {
     void orderOut() override { visible_ = false; }
     bool isVisible() const override { return visible_; }
 
-    void setImage(OverlayImage image) override {
-        if (image == image_)
+    void setImage(PixelImagePtr image) override {
+        if (image == image_ || (image && image_ && image->width == image_->width &&
+                                image->height == image_->height && image->argb == image_->argb))
             return;
         image_ = std::move(image);
         imageDirty_ = true;
@@ -211,7 +212,7 @@ class XOverlayHost::Window final : public OverlayWindow {
                 if (pixmap_)
                     xcb_free_pixmap(c, pixmap_);
                 pixmap_ = 0;
-                imageDirty_ = !image_.pixels.empty();
+                imageDirty_ = image_ != nullptr;
                 inputDirty_ = true;
             }
         }
@@ -314,8 +315,10 @@ class XOverlayHost::Window final : public OverlayWindow {
         }
         // The picture clipped to the window; what it does not cover is transparent. A picture of
         // the window's size goes out as it is when the server takes our byte order.
-        const std::uint32_t* data = image_.pixels.data();
-        if (!argb_ || host_->swapBytes_ || image_.width != w || image_.height != h) {
+        static const PixelImage none;
+        const PixelImage& image = image_ ? *image_ : none;
+        const std::uint32_t* data = image.argb.data();
+        if (!argb_ || host_->swapBytes_ || image.width != w || image.height != h) {
             data = convert(w, h);
         }
         std::uint8_t depth = argb_ ? 32 : host_->conn_->screen()->root_depth;
@@ -330,10 +333,12 @@ class XOverlayHost::Window final : public OverlayWindow {
     }
 
     const std::uint32_t* convert(int w, int h) {
-        int cw = std::min(w, image_.width), ch = std::min(h, image_.height);
+        static const PixelImage none;
+        const PixelImage& image = image_ ? *image_ : none;
+        int cw = std::min(w, image.width), ch = std::min(h, image.height);
         rowBuffer_.assign(std::size_t(w) * h, 0);
         for (int y = 0; y < ch; ++y) {
-            const std::uint32_t* src = image_.pixels.data() + std::size_t(y) * image_.width;
+            const std::uint32_t* src = image.argb.data() + std::size_t(y) * image.width;
             std::uint32_t* dst = rowBuffer_.data() + std::size_t(y) * w;
             if (argb_) {
                 std::memcpy(dst, src, std::size_t(cw) * 4);
@@ -359,10 +364,12 @@ class XOverlayHost::Window final : public OverlayWindow {
             }
             return;
         }
-        int w = std::min<int>(sent_.w, image_.width), h = std::min<int>(sent_.h, image_.height);
+        static const PixelImage none;
+        const PixelImage& image = image_ ? *image_ : none;
+        int w = std::min<int>(sent_.w, image.width), h = std::min<int>(sent_.h, image.height);
         // Half-transparent pixels (fading particles, the tag's rim) count from half opacity up.
-        const std::uint32_t* px = image_.pixels.data();
-        int stride = image_.width;
+        const std::uint32_t* px = image.argb.data();
+        int stride = image.width;
         Rects rects = bandedRects(
             w, h, [&](int x, int y) { return (px[y * stride + x] >> 24) >= 128; },
             [&](int y) {
@@ -410,7 +417,7 @@ class XOverlayHost::Window final : public OverlayWindow {
     std::uint64_t seq_ = 0;
     bool visible_ = false;
     bool mapped_ = false;
-    OverlayImage image_;
+    PixelImagePtr image_;
     OverlayMask mask_;
     bool ignores_ = true;
     bool imageDirty_ = false;

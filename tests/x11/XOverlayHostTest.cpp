@@ -23,12 +23,16 @@ struct Desktop {
 constexpr std::uint32_t red = 0xff0000, blue = 0x3060c0, green = 0x20c040;
 
 // A 96 x 132 picture, transparent but for a red block in the bottom half: a stand-in pet.
-OverlayImage figure() {
-    OverlayImage img(96, 132);
+PixelImage blank(int w, int h, std::uint32_t colour = 0) {
+    return PixelImage{w, h, std::vector<std::uint32_t>(std::size_t(w) * h, colour)};
+}
+
+PixelImagePtr figure(std::uint32_t colour = 0xffff0000) {
+    auto img = blank(96, 132);
     for (int y = 84; y < 132; ++y)
         for (int x = 24; x < 72; ++x)
-            img.at(x, y) = 0xffff0000;
-    return img;
+            img.argb[y * 96 + x] = colour;
+    return std::make_shared<PixelImage>(std::move(img));
 }
 
 OverlayMask figureMask() {
@@ -173,10 +177,7 @@ TEST_P(XOverlayHostTest, OrderedBelowAnotherApplicationsWindowIsCoveredByIt) {
 TEST_P(XOverlayHostTest, AWindowMappedLaterDoesNotStayAboveAnOverlayOnTop) {
     auto w = showFigure();
     auto low = host->create({200, 100, 96, 132}, 2); // a lower level under the same spot
-    OverlayImage yellow(96, 132);
-    for (auto& p : yellow.pixels)
-        p = 0xffffff00;
-    low->setImage(yellow);
+    low->setImage(std::make_shared<PixelImage>(blank(96, 132, 0xffffff00)));
     low->orderFront();
     ASSERT_TRUE(frames([&] { return pixel(248, 676) == red && pixel(210, 580) == 0xffff00; }));
 
@@ -210,8 +211,8 @@ TEST_P(XOverlayHostTest, AFrameWithoutChangesSendsNothing) {
     host->flush();
     EXPECT_EQ(requestsSince(), 1); // one move
 
-    auto img = figure();
-    img.at(30, 90) = 0xff00ff00;
+    auto img = std::make_shared<PixelImage>(*figure());
+    img->argb[90 * 96 + 30] = 0xff00ff00;
     w->setImage(img);
     host->flush();
     EXPECT_GE(requestsSince(), 2); // the pixels and the repaint, at least
