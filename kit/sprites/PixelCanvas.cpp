@@ -17,6 +17,11 @@ std::size_t area(int width, int height) {
 }
 
 std::uint8_t premultiply(std::uint8_t c, std::uint8_t a) {
+    // Opaque and clear pixels, nearly all of pixel art, need no arithmetic (the results are the same).
+    if (a == 255)
+        return c;
+    if (a == 0)
+        return 0;
     return static_cast<std::uint8_t>(std::round(c * (a / 255.0)));
 }
 
@@ -33,6 +38,8 @@ RGBA unpremultiply(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t 
 // A straight pixel as it comes back from a premultiplied bitmap: the form every picture takes on its
 // way to and from the window system.
 RGBA throughPremultiplied(RGBA c) {
+    if (c.a == 255)
+        return c;
     return unpremultiply(premultiply(c.r, c.a), premultiply(c.g, c.a), premultiply(c.b, c.a), c.a);
 }
 

@@ -1,0 +1,266 @@
+#include "kit/sprites/SpriteFactory.h"
+
+#include "kit/core/SafePath.h"
+#include "kit/sprites/PoseRenderer.h"
+#include "kit/sprites/Poses.h"
+#include "kit/sprites/SpriteManifest.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <pwd.h>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+namespace px {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isDir(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
+std::optional<fs::path> executableFolder() {
+    std::error_code ec;
+    auto exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty())
+        return std::nullopt;
+    return exe.parent_path();
+}
+
+fs::path homeFolder() {
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return h;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return fs::current_path();
+}
+
+std::optional<SpriteManifest> readManifest(const fs::path& folder) {
+    std::ifstream in(folder / "sprite.json", std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    auto m = SpriteManifest::parse(text.str());
+    if (!m)
+        return std::nullopt;
+    return *m;
+}
+
+// One folder's strips, kind by kind, into `out` (a later folder replaces an earlier one's kinds).
+void loadFolder(const fs::path& folder, std::map<AnimKind, SpriteAnimation>& out) {
+    if (!isDir(folder))
+        return;
+    const auto manifest = readManifest(folder);
+    for (AnimKind kind : anim::allCases) {
+        const std::string raw(anim::toString(kind));
+        const fs::path file = folder / (raw + ".png");
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec))
+            continue;
+        auto image = PixelCanvas::load(file);
+        if (!image)
+            continue;
+        const int width = image->width(), height = image->height();
+        const int frameWidth = (manifest && manifest->frameWidth) ? *manifest->frameWidth : height;
+        if (frameWidth < 1 || frameWidth > width)
+            continue;
+
+        const std::vector<double>* durations = nullptr;
+        if (manifest && manifest->durations)
+            if (auto it = manifest->durations->find(raw); it != manifest->durations->end())
+                durations = &it->second;
+        double rate = anim::defaultFPS(kind);
+        if (manifest && manifest->fps)
+            if (auto it = manifest->fps->find(raw); it != manifest->fps->end())
+                rate = it->second;
+        const double rateDuration = 1.0 / std::max(0.1, rate);
+
+        SpriteAnimation animation;
+        animation.loops = anim::loops(kind); // a folder cannot change whether a kind loops
+        const int count = width / frameWidth;
+        for (int i = 0; i < count; ++i) {
+            const double duration = (durations && std::size_t(i) < durations->size())
+                                        ? (*durations)[std::size_t(i)]
+                                        : rateDuration;
+            if (auto frame =
+                    SpriteFrame::make(image->cropped(i * frameWidth, 0, frameWidth, height), duration))
+                animation.frames.push_back(std::move(frame));
+        }
+        if (!animation.frames.empty())
+            out[kind] = std::move(animation);
+    }
+}
+
+// The generated frames of one build. Many kinds reuse the same hand-made list (knead is the loaf,
+// arch the stretch) and lists repeat poses (idle returns to the same sitting cat): a pose is drawn
+// once, and a frame with the same pose and duration is the same shared frame.
+class DrawnFrames {
+  public:
+    explicit DrawnFrames(const CatAppearance& appearance) : renderer_(appearance, SpriteFactory::frameSize) {}
+
+    // `turned`: climbing frames are the drawing turned a quarter counter-clockwise.
+    SpriteFramePtr frame(const Pose& pose, bool turned, double duration) {
+        Entry* entry = nullptr;
+        for (auto& e : entries_)
+            if (e.turned == turned && e.pose == pose) {
+                entry = &e;
+                break;
+            }
+        if (!entry) {
+            PixelCanvas canvas = renderer_.render(pose);
+            if (turned)
+                canvas = canvas.rotatedCCW();
+            entry = &entries_.emplace_back(Entry{pose, turned, std::move(canvas), {}});
+        }
+        for (const auto& [d, f] : entry->frames)
+            if (d == duration)
+                return f;
+        auto frame = SpriteFrame::make(entry->canvas, duration);
+        if (frame)
+            entry->frames.emplace_back(duration, frame);
+        return frame;
+    }
+
+  private:
+    struct Entry {
+        Pose pose;
+        bool turned;
+        PixelCanvas canvas;
+        std::vector<std::pair<double, SpriteFramePtr>> frames;
+    };
+    PoseRenderer renderer_;
+    std::deque<Entry> entries_;
+};
+
+} // namespace
+
+std::optional<fs::path>& SpriteFactory::bundledSpritesOverride() {
+    static std::optional<fs::path> value;
+    return value;
+}
+
+std::optional<fs::path> SpriteFactory::resourcesFolder() {
+    // Installed: <prefix>/bin/purrmanorix with its art in <prefix>/share/purrmanorix.
+    if (auto bin = executableFolder()) {
+        auto installed = bin->parent_path() / "share" / "purrmanorix";
+        if (isDir(installed))
+            return installed;
+    }
+#ifdef PX_SOURCE_RESOURCES
+    if (fs::path source = PX_SOURCE_RESOURCES; isDir(source))
+        return source;
+#endif
+    return std::nullopt;
+}
+
+std::optional<fs::path> SpriteFactory::bundledSpritesRoot() {
+    if (const auto& o = bundledSpritesOverride())
+        return *o;
+    if (auto res = resourcesFolder())
+        return *res / "Sprites";
+    return std::nullopt;
+}
+
+fs::path SpriteFactory::userSpritesRoot() {
+    fs::path data;
+    // The XDG rule: a relative value is invalid and ignored.
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && fs::path(x).is_absolute())
+        data = x;
+    else
+        data = homeFolder() / ".local" / "share";
+    return data / "Purrmanorix" / "Sprites";
+}
+
+std::map<AnimKind, SpriteAnimation> SpriteFactory::loadCustom(std::string_view id) {
+    std::map<AnimKind, SpriteAnimation> out;
+    // Ids come from the account service too: only a plain folder name under its root is read.
+    if (auto root = bundledSpritesRoot())
+        if (auto folder = joinUnder(*root, id))
+            loadFolder(*folder, out);
+    if (auto folder = joinUnder(userSpritesRoot(), id))
+        loadFolder(*folder, out);
+    return out;
+}
+
+SpriteAnimation SpriteFactory::hanging(const SpriteAnimation& climb) {
+    if (climb.frames.empty())
+        return climb;
+    int minX = INT_MAX, maxX = INT_MIN;
+    for (const auto& f : climb.frames) {
+        const auto& c = f->canvas();
+        const auto& px = c.pixels();
+        for (int y = 0; y < c.height(); ++y)
+            for (int x = 0; x < c.width(); ++x)
+                if (px[std::size_t(y) * c.width() + x].a > 24)
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+    }
+    if (minX > maxX)
+        return climb;
+    const int shift = climb.frames.front()->width() / 2 - (minX + maxX) / 2;
+    SpriteAnimation hang;
+    hang.loops = true;
+    for (const auto& f : climb.frames)
+        if (auto frame = SpriteFrame::make(f->canvas().shifted(shift, 0), f->duration() * 1.4))
+            hang.frames.push_back(std::move(frame));
+    return hang;
+}
+
+SpriteSetPtr SpriteFactory::build(const CatProfile& profile, bool includeCustom) {
+    DrawnFrames drawn(profile.appearance);
+    auto custom = includeCustom ? loadCustom(profile.id) : std::map<AnimKind, SpriteAnimation>{};
+
+    // A custom walk without a climb: the pet climbs with its own walk turned a quarter.
+    if (!custom.empty() && !custom.contains(AnimKind::climb) && custom.contains(AnimKind::walk)) {
+        SpriteAnimation climb;
+        climb.loops = true;
+        for (const auto& f : custom.at(AnimKind::walk).frames)
+            if (auto frame = SpriteFrame::make(f->canvas().rotatedCCW(), f->duration() * 1.2))
+                climb.frames.push_back(std::move(frame));
+        custom[AnimKind::climb] = std::move(climb);
+    }
+
+    std::map<AnimKind, SpriteAnimation> anims;
+    for (AnimKind kind : anim::allCases) {
+        if (auto it = custom.find(kind); it != custom.end() && !it->second.frames.empty()) {
+            anims[kind] = it->second;
+            continue;
+        }
+        if (kind == AnimKind::hang) {
+            if (auto climb = anims.find(AnimKind::climb); climb != anims.end()) {
+                anims[kind] = hanging(climb->second);
+                continue;
+            }
+        }
+        if (auto fallback = anim::dogFallback(kind)) {
+            if (auto it = anims.find(*fallback); it != anims.end()) {
+                // The very same frames; only whether it loops is the kind's own.
+                anims[kind] = SpriteAnimation{it->second.frames, anim::loops(kind)};
+                continue;
+            }
+        }
+        SpriteAnimation generated;
+        generated.loops = anim::loops(kind);
+        for (const auto& [pose, duration] : Poses::frames(kind))
+            if (auto frame = drawn.frame(pose, kind == AnimKind::climb, duration))
+                generated.frames.push_back(std::move(frame));
+        anims[kind] = std::move(generated);
+    }
+
+    std::set<AnimKind> customKinds;
+    for (const auto& [kind, _] : custom)
+        customKinds.insert(kind);
+    return std::make_shared<const SpriteSet>(std::move(anims), std::move(customKinds));
+}
+
+} // namespace px

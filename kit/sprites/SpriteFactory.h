@@ -1,0 +1,43 @@
+#pragma once
+#include "kit/model/CatProfile.h"
+#include "kit/sprites/AnimKind.h"
+#include "kit/sprites/SpriteAnimation.h"
+#include "kit/sprites/SpriteSet.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string_view>
+
+namespace px {
+
+// Turns a pet profile into its complete sprite set. For every kind the frames come from, in this
+// order: PNG strips in a folder named after the pet's id (the user's folder over the resource
+// folder), frames derived from other kinds, and finally the generated cat.
+namespace SpriteFactory {
+
+inline constexpr int frameSize = 32;
+
+// Replaces the resource root when set (tests, previews of other art); nothing in the app sets it.
+std::optional<std::filesystem::path>& bundledSpritesOverride();
+// "Sprites" in the resource folder: the installed data folder, or the source tree's resources when
+// the program runs from its build folder. Absent without a resource folder.
+std::optional<std::filesystem::path> bundledSpritesRoot();
+// $XDG_DATA_HOME/Purrmanorix/Sprites (~/.local/share when unset). Only composed, never created.
+std::filesystem::path userSpritesRoot();
+
+// The resource folder itself, shared by the other art loaders; absent when there is none.
+std::optional<std::filesystem::path> resourcesFolder();
+
+SpriteSetPtr build(const CatProfile& profile, bool includeCustom);
+
+// The strips found on disk for an id, kind by kind. An id that is not a safe folder name reads
+// nothing.
+std::map<AnimKind, SpriteAnimation> loadCustom(std::string_view id);
+
+// The hang animation made from a climb: centred horizontally and played a little slower.
+SpriteAnimation hanging(const SpriteAnimation& climb);
+
+} // namespace SpriteFactory
+
+} // namespace px
