@@ -36,7 +36,13 @@ std::optional<Job> App::chooseJob(const std::vector<std::string>& args) {
             std::string p = (it + 1 != args.end()) ? *(it + 1) : sw.fallback;
             std::error_code ec;
             auto abs = std::filesystem::absolute(p, ec);
-            job.path = ec ? p : abs.lexically_normal().string();
+            if (!ec) {
+                abs = abs.lexically_normal();
+                // "out/" names the folder "out": print and use it without the trailing slash.
+                if (!abs.has_filename() && abs != abs.root_path())
+                    abs = abs.parent_path();
+            }
+            job.path = ec ? p : abs.string();
         }
         return job;
     }

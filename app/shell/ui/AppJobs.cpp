@@ -1,4 +1,5 @@
 #include "app/shell/App.h"
+#include "app/sprites/Exporter.h"
 
 #include <cstdio>
 
@@ -6,6 +7,19 @@ namespace px {
 
 int App::runJob(const Job& job) {
     switch (job.kind) {
+    case JobKind::exportSprites:
+        if (auto r = Exporter::exportAll(job.path); !r) {
+            std::printf("Export fehlgeschlagen: %s\n", r.error().describe().c_str());
+            return 1;
+        }
+        std::printf("Sprites exportiert nach %s\n", job.path.c_str());
+        return 0;
+    case JobKind::exportIcon:
+        if (auto r = Exporter::iconCanvas().scaled(16).writePNG(job.path); !r) {
+            std::printf("Icon-Export fehlgeschlagen: %s\n", r.error().describe().c_str());
+            return 1;
+        }
+        return 0;
     case JobKind::analyzePhoto:
         // Cannot fail: one line per photo, none read yet.
         for (const auto& p : job.photos)

@@ -1,0 +1,63 @@
+#include "app/shell/App.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace px;
+namespace fs = std::filesystem;
+
+namespace {
+std::string abs(const std::string& p) {
+    return (fs::current_path() / p).lexically_normal().string();
+}
+} // namespace
+
+TEST(AppChooseJob, SwitchPrecedenceAndPaths) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<JobKind> kind;
+        std::string path; // relative to the current folder; "" for none
+    };
+    const Case cases[] = {
+        {{"px"}, std::nullopt, ""},
+        {{"px", "--verbose", "x"}, std::nullopt, ""},
+        {{"px", "--EXPORT-SPRITES"}, std::nullopt, ""}, // case-sensitive
+        {{"px", "--export-sprites"}, JobKind::exportSprites, "sprite-export"},
+        {{"px", "--export-sprites", "out"}, JobKind::exportSprites, "out"},
+        {{"px", "--export-sprites", "out/"}, JobKind::exportSprites, "out"},
+        // The sprite switch is looked for first, wherever it stands; as the last argument it
+        // takes its default folder.
+        {{"px", "--export-icon", "out.png", "--export-sprites"}, JobKind::exportSprites, "sprite-export"},
+        // Whatever follows the switch is the path, another switch too.
+        {{"px", "--export-sprites", "--export-icon"}, JobKind::exportSprites, "--export-icon"},
+        {{"px", "--export-icon"}, JobKind::exportIcon, "icon_1024.png"},
+        {{"px", "--export-icon", "a.png", "--export-icon", "b.png"}, JobKind::exportIcon, "a.png"},
+        {{"px", "--analyze-photo", "a.jpg", "--export-menu"}, JobKind::exportMenu, "menu-export"},
+        {{"px", "--export-sounds", "--export-tails"}, JobKind::exportTails, "tails.png"},
+        {{"px", "--export-bubbles"}, JobKind::exportBubbles, "bubbles"},
+        {{"px", "--export-sounds"}, JobKind::exportSounds, "sound-export"},
+    };
+    for (const auto& c : cases) {
+        const auto job = App::chooseJob(c.args);
+        std::string label;
+        for (const auto& a : c.args)
+            label += a + " ";
+        ASSERT_EQ(job.has_value(), c.kind.has_value()) << label;
+        if (!job)
+            continue;
+        EXPECT_EQ(job->kind, *c.kind) << label;
+        EXPECT_EQ(job->path, abs(c.path)) << label;
+    }
+    EXPECT_EQ(App::chooseJob({"px", "--export-icon", "/abs/icon.png"})->path, "/abs/icon.png");
+}
+
+TEST(AppChooseJob, PhotoAnalysisTakesEveryLaterArgument) {
+    auto job = App::chooseJob({"px", "x", "--analyze-photo", "a.jpg", "dir/b.png"});
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->kind, JobKind::analyzePhoto);
+    EXPECT_EQ(job->photos, (std::vector<std::string>{"a.jpg", "dir/b.png"}));
+    job = App::chooseJob({"px", "--analyze-photo"});
+    ASSERT_TRUE(job);
+    EXPECT_TRUE(job->photos.empty());
+}

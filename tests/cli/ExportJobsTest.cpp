@@ -1,0 +1,119 @@
+// Runs the built program's export jobs as a user would.
+#include "kit/model/CatProfile.h"
+#include "kit/sprites/AnimKind.h"
+#include "kit/sprites/PixelCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Run {
+    int status = -1;
+    std::string out;
+};
+
+struct Sandbox {
+    fs::path dir;
+    Sandbox() {
+        char tmpl[] = "/tmp/px-cli-XXXXXX";
+        dir = fs::canonical(::mkdtemp(tmpl));
+    }
+    ~Sandbox() { fs::remove_all(dir); }
+
+    // Runs the program in `dir` with the arguments; returns its status and standard output.
+    Run run(std::vector<std::string> args) const {
+        const fs::path out = dir / ".stdout";
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(dir.c_str()) != 0)
+                _exit(126);
+            ::setenv("XDG_CONFIG_HOME", (dir / ".config").c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (dir / ".data").c_str(), 1);
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            if (!std::freopen(out.c_str(), "w", stdout))
+                _exit(126);
+            std::string bin = std::string(PX_BIN_DIR) + "/purrmanorix";
+            std::vector<char*> argv{bin.data()};
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(bin.c_str(), argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        std::ifstream in(out);
+        Run r;
+        r.out.assign(std::istreambuf_iterator<char>(in), {});
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    }
+};
+
+} // namespace
+
+TEST(ExportJobs, SpritesPrintWhereTheyWent) {
+    Sandbox box;
+    const auto r = box.run({"--export-sprites", "out"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Sprites exportiert nach " + (box.dir / "out").string() + "\n");
+    for (const auto& cat : px::CatProfile::defaults()) {
+        const fs::path folder = box.dir / "out" / cat.id;
+        EXPECT_TRUE(fs::exists(folder / "animations.json")) << cat.id;
+        EXPECT_TRUE(fs::exists(folder / "_overview@4x.png")) << cat.id;
+        for (auto k : px::anim::allCases) {
+            const std::string raw(px::anim::toString(k));
+            EXPECT_TRUE(fs::exists(folder / (raw + ".png"))) << raw;
+            EXPECT_TRUE(fs::exists(folder / "preview" / (raw + "@8x.png"))) << raw;
+        }
+    }
+}
+
+TEST(ExportJobs, TheSpriteSwitchWinsAndTakesItsDefaultFolderWhenLast) {
+    Sandbox box;
+    // A plain file where the default folder would go makes the sprite export fail at once, which
+    // shows which job ran and where it wrote.
+    std::ofstream(box.dir / "sprite-export") << "x";
+    const auto r = box.run({"--export-icon", "out.png", "--export-sprites"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind("Export fehlgeschlagen: ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find((box.dir / "sprite-export").string()), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(box.dir / "out.png"));
+}
+
+TEST(ExportJobs, IconIs1024Square) {
+    Sandbox box;
+    auto r = box.run({"--export-icon", "icon.png"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    auto icon = px::PixelCanvas::load(box.dir / "icon.png");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->width(), 1024);
+    EXPECT_EQ(icon->height(), 1024);
+
+    r = box.run({"--export-icon"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(fs::exists(box.dir / "icon_1024.png"));
+}
+
+TEST(ExportJobs, FailuresPrintTheirLineAndEndWithStatusOne) {
+    Sandbox box;
+    std::ofstream(box.dir / "plain-file") << "x";
+    auto r = box.run({"--export-sprites", "plain-file/out"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind("Export fehlgeschlagen: ", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.back(), '\n');
+
+    r = box.run({"--export-icon", "no-such-folder/icon.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind("Icon-Export fehlgeschlagen: ", 0), 0u) << r.out;
+}
