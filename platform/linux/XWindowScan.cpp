@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <unistd.h>
 
 namespace px {
 
@@ -61,6 +62,25 @@ XWindowScan::XWindowScan(XConnection& x) : x_(x) {
     x_.internAtoms({"_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW", "_NET_CURRENT_DESKTOP", "_NET_WM_PID",
                     "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_DESKTOP", "_NET_WM_WINDOW_OPACITY",
                     "_GTK_FRAME_EXTENTS", "_NET_WM_NAME", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"});
+    events_ = x_.events().connect([this](const xcb_generic_event_t& e) {
+        switch (e.response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY:
+            props_.erase(reinterpret_cast<const xcb_property_notify_event_t&>(e).window);
+            break;
+        case XCB_DESTROY_NOTIFY:
+            props_.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(e).window);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+XWindowScan::~XWindowScan() = default;
+
+bool XWindowScan::ours(xcb_window_t w) const {
+    const auto* setup = xcb_get_setup(x_.raw());
+    return (w & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
 void XWindowScan::resolveFrames(const std::vector<xcb_window_t>& clients,
@@ -101,6 +121,152 @@ void XWindowScan::resolveFrames(const std::vector<xcb_window_t>& clients,
             }
         }
         walking = std::move(next);
+    }
+}
+
+void XWindowScan::readProps(std::vector<XTopLevel>& shown, Options options) {
+    auto* c = x_.raw();
+    const xcb_atom_t pidAtom = x_.atom("_NET_WM_PID");
+    const xcb_atom_t typeAtom = x_.atom("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t stateAtom = x_.atom("_NET_WM_STATE");
+    const xcb_atom_t wmDesktopAtom = x_.atom("_NET_WM_DESKTOP");
+    const xcb_atom_t opacityAtom = x_.atom("_NET_WM_WINDOW_OPACITY");
+    const xcb_atom_t shadowAtom = x_.atom("_GTK_FRAME_EXTENTS");
+    const xcb_atom_t nameAtom = x_.atom("_NET_WM_NAME");
+    const xcb_atom_t strutPartialAtom = x_.atom("_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t strutAtom = x_.atom("_NET_WM_STRUT");
+
+    struct Asks {
+        xcb_get_property_cookie_t pid, type, state, desktop, opacity, shadow, name, oldName, strutPartial,
+            strut;
+    };
+    // the clients we know nothing (or not enough) about
+    std::vector<std::size_t> unknown;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (ours(shown[i].client))
+            continue;
+        auto it = props_.find(shown[i].client);
+        if (it == props_.end() || (options.titles && !it->second.withTitle) ||
+            (options.struts && !it->second.withStrut))
+            unknown.push_back(i);
+    }
+    std::vector<Asks> asks(unknown.size());
+    const std::uint32_t watch = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    for (std::size_t k = 0; k < unknown.size(); ++k) {
+        auto w = shown[unknown[k]].client;
+        auto& q = asks[k];
+        // watched first, so that a change after the reads below is reported
+        xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &watch);
+        q.pid = ask(c, w, pidAtom, 1);
+        q.type = ask(c, w, typeAtom, 32);
+        q.state = ask(c, w, stateAtom, 32);
+        q.desktop = ask(c, w, wmDesktopAtom, 1);
+        q.opacity = ask(c, w, opacityAtom, 1);
+        q.shadow = ask(c, w, shadowAtom, 4);
+        if (options.titles) {
+            q.name = ask(c, w, nameAtom, 256);
+            q.oldName = ask(c, w, XCB_ATOM_WM_NAME, 256);
+        }
+        if (options.struts) {
+            q.strutPartial = ask(c, w, strutPartialAtom, 12);
+            q.strut = ask(c, w, strutAtom, 4);
+        }
+    }
+    std::vector<Props> fresh(unknown.size());
+    for (std::size_t k = 0; k < unknown.size(); ++k) {
+        auto& t = fresh[k];
+        auto& q = asks[k];
+        t.withTitle = options.titles;
+        t.withStrut = options.struts;
+        auto pid = take(c, q.pid);
+        auto type = take(c, q.type);
+        auto state = take(c, q.state);
+        auto desktop = take(c, q.desktop);
+        auto opacity = take(c, q.opacity);
+        auto shadow = take(c, q.shadow);
+        t.pid = cardinal(pid.get());
+        if (t.pid && *t.pid == 0)
+            t.pid.reset();
+        t.types = cardinals(type.get());
+        t.states = cardinals(state.get());
+        t.desktop = cardinal(desktop.get());
+        t.opacity = cardinal(opacity.get());
+        if (auto v = cardinals(shadow.get()); v.size() >= 4)
+            t.shadow = std::array{v[0], v[1], v[2], v[3]};
+        if (options.titles) {
+            auto name = take(c, q.name);
+            auto oldName = take(c, q.oldName);
+            t.title = text(name.get());
+            if (t.title.empty())
+                t.title = text(oldName.get());
+        }
+        if (options.struts) {
+            auto partial = take(c, q.strutPartial);
+            auto plain = take(c, q.strut);
+            auto v = cardinals(partial.get());
+            if (v.size() < 4)
+                v = cardinals(plain.get());
+            if (v.size() >= 4)
+                t.strut = std::array{v[0], v[1], v[2], v[3]};
+        }
+    }
+
+    // only when needed: the X-Resource extension knows the process of any local client
+    std::vector<std::size_t> missing;
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+        if (!fresh[k].pid)
+            missing.push_back(k);
+    }
+    const auto* res = xcb_get_extension_data(c, &xcb_res_id);
+    if (!missing.empty() && res && res->present) {
+        std::vector<xcb_res_query_client_ids_cookie_t> cookies;
+        for (auto k : missing) {
+            xcb_res_client_id_spec_t spec{shown[unknown[k]].client, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            cookies.push_back(xcb_res_query_client_ids(c, 1, &spec));
+        }
+        for (std::size_t m = 0; m < missing.size(); ++m) {
+            XReply<xcb_res_query_client_ids_reply_t> r(
+                xcb_res_query_client_ids_reply(c, cookies[m], nullptr));
+            if (!r)
+                continue;
+            for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem;
+                 xcb_res_client_id_value_next(&it)) {
+                if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+                    xcb_res_client_id_value_value_length(it.data) >= 1) {
+                    if (std::uint32_t pid = *xcb_res_client_id_value_value(it.data))
+                        fresh[missing[m]].pid = pid;
+                    break;
+                }
+            }
+        }
+    }
+    for (std::size_t k = 0; k < unknown.size(); ++k)
+        props_[shown[unknown[k]].client] = std::move(fresh[k]);
+
+    // what is not shown any more is read anew when it comes back
+    std::set<xcb_window_t> seen;
+    for (auto& t : shown)
+        seen.insert(t.client);
+    std::erase_if(props_, [&](auto& e) { return !seen.count(e.first); });
+
+    for (auto& t : shown) {
+        if (ours(t.client)) {
+            // our own overlays: only the process matters, and it is this one
+            t.pid = std::uint32_t(::getpid());
+            continue;
+        }
+        auto it = props_.find(t.client);
+        if (it == props_.end())
+            continue;
+        const auto& p = it->second;
+        t.pid = p.pid;
+        t.types = p.types;
+        t.states = p.states;
+        t.desktop = p.desktop;
+        t.opacity = p.opacity;
+        t.shadow = p.shadow;
+        t.title = p.title;
+        t.strut = p.strut;
     }
 }
 
@@ -179,107 +345,7 @@ std::optional<XWindowScan::Scan> XWindowScan::scan(Options options) {
     }
     std::reverse(shown.begin(), shown.end());
 
-    // ---- step 3: the clients' properties, all at once
-    const xcb_atom_t pidAtom = x_.atom("_NET_WM_PID");
-    const xcb_atom_t typeAtom = x_.atom("_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t stateAtom = x_.atom("_NET_WM_STATE");
-    const xcb_atom_t wmDesktopAtom = x_.atom("_NET_WM_DESKTOP");
-    const xcb_atom_t opacityAtom = x_.atom("_NET_WM_WINDOW_OPACITY");
-    const xcb_atom_t shadowAtom = x_.atom("_GTK_FRAME_EXTENTS");
-    const xcb_atom_t nameAtom = x_.atom("_NET_WM_NAME");
-    const xcb_atom_t strutPartialAtom = x_.atom("_NET_WM_STRUT_PARTIAL");
-    const xcb_atom_t strutAtom = x_.atom("_NET_WM_STRUT");
-
-    struct Asks {
-        xcb_get_property_cookie_t pid, type, state, desktop, opacity, shadow, name, oldName, strutPartial,
-            strut;
-    };
-    std::vector<Asks> asks(shown.size());
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        auto w = shown[i].client;
-        auto& q = asks[i];
-        q.pid = ask(c, w, pidAtom, 1);
-        q.type = ask(c, w, typeAtom, 32);
-        q.state = ask(c, w, stateAtom, 32);
-        q.desktop = ask(c, w, wmDesktopAtom, 1);
-        q.opacity = ask(c, w, opacityAtom, 1);
-        q.shadow = ask(c, w, shadowAtom, 4);
-        if (options.titles) {
-            q.name = ask(c, w, nameAtom, 256);
-            q.oldName = ask(c, w, XCB_ATOM_WM_NAME, 256);
-        }
-        if (options.struts) {
-            q.strutPartial = ask(c, w, strutPartialAtom, 12);
-            q.strut = ask(c, w, strutAtom, 4);
-        }
-    }
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        auto& t = shown[i];
-        auto& q = asks[i];
-        auto pid = take(c, q.pid);
-        auto type = take(c, q.type);
-        auto state = take(c, q.state);
-        auto desktop = take(c, q.desktop);
-        auto opacity = take(c, q.opacity);
-        auto shadow = take(c, q.shadow);
-        t.pid = cardinal(pid.get());
-        if (t.pid && *t.pid == 0)
-            t.pid.reset();
-        t.types = cardinals(type.get());
-        t.states = cardinals(state.get());
-        t.desktop = cardinal(desktop.get());
-        t.opacity = cardinal(opacity.get());
-        if (auto v = cardinals(shadow.get()); v.size() >= 4)
-            t.shadow = std::array{v[0], v[1], v[2], v[3]};
-        if (options.titles) {
-            auto name = take(c, q.name);
-            auto oldName = take(c, q.oldName);
-            t.title = text(name.get());
-            if (t.title.empty())
-                t.title = text(oldName.get());
-        }
-        if (options.struts) {
-            auto partial = take(c, q.strutPartial);
-            auto plain = take(c, q.strut);
-            auto v = cardinals(partial.get());
-            if (v.size() < 4)
-                v = cardinals(plain.get());
-            if (v.size() >= 4)
-                t.strut = std::array{v[0], v[1], v[2], v[3]};
-        }
-    }
-
-    // ---- step 4, only when needed: the X-Resource extension knows the process of any local client
-    std::vector<std::size_t> missing;
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        if (!shown[i].pid)
-            missing.push_back(i);
-    }
-    const auto* res = xcb_get_extension_data(c, &xcb_res_id);
-    if (!missing.empty() && res && res->present) {
-        std::vector<xcb_res_query_client_ids_cookie_t> cookies;
-        for (auto i : missing) {
-            xcb_res_client_id_spec_t spec{shown[i].client, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            cookies.push_back(xcb_res_query_client_ids(c, 1, &spec));
-        }
-        for (std::size_t k = 0; k < missing.size(); ++k) {
-            XReply<xcb_res_query_client_ids_reply_t> r(
-                xcb_res_query_client_ids_reply(c, cookies[k], nullptr));
-            if (!r)
-                continue;
-            for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem;
-                 xcb_res_client_id_value_next(&it)) {
-                if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
-                    xcb_res_client_id_value_value_length(it.data) >= 1) {
-                    std::uint32_t pid = *xcb_res_client_id_value_value(it.data);
-                    if (pid != 0)
-                        shown[missing[k]].pid = pid;
-                    break;
-                }
-            }
-        }
-    }
-
+    readProps(shown, options);
     out.windows = std::move(shown);
     return out;
 }

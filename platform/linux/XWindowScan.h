@@ -38,9 +38,10 @@ struct XTopLevel {
 };
 
 // Lists the shown top-level windows front to back with one pipelined batch of requests per step:
-// the root's children and root properties, then every child's attributes and geometry, then the
-// properties of every shown client (and, only for what is missing, the frame of a new client and
-// the X-Resource pid). No step waits for one reply before sending the next request.
+// the root's children and root properties, then every child's attributes and geometry. The
+// clients' properties are read once, in one batch for all new clients, and kept until the client
+// reports a property change or goes away (so a steady desktop costs two round trips a listing).
+// No step waits for one reply before sending the next request.
 class XWindowScan {
   public:
     struct Options {
@@ -55,6 +56,9 @@ class XWindowScan {
     };
 
     explicit XWindowScan(XConnection& x);
+    ~XWindowScan();
+    XWindowScan(const XWindowScan&) = delete;
+    XWindowScan& operator=(const XWindowScan&) = delete;
     // Nothing when the server does not answer (the connection broke).
     std::optional<Scan> scan(Options options);
 
@@ -62,12 +66,32 @@ class XWindowScan {
     xcb_atom_t atom(const char* name) { return x_.atom(name); }
 
   private:
+    // What a client tells about itself, as last read.
+    struct Props {
+        std::optional<std::uint32_t> pid;
+        std::vector<xcb_atom_t> types;
+        std::vector<xcb_atom_t> states;
+        std::optional<std::uint32_t> desktop;
+        std::optional<std::uint32_t> opacity;
+        std::optional<std::array<std::uint32_t, 4>> shadow;
+        std::string title;
+        std::optional<std::array<std::uint32_t, 4>> strut;
+        bool withTitle = false;
+        bool withStrut = false;
+    };
+
+    void readProps(std::vector<XTopLevel>& shown, Options options);
+    // Windows of this process: their event masks belong to their owners, so they are read anew
+    // every time instead of being watched.
+    bool ours(xcb_window_t w) const;
     void resolveFrames(const std::vector<xcb_window_t>& clients,
                        const std::vector<xcb_window_t>& rootChildren);
 
     XConnection& x_;
     // client -> its root-child ancestor, kept while that ancestor stays a root child
     std::map<xcb_window_t, xcb_window_t> frames_;
+    std::map<xcb_window_t, Props> props_;
+    Connection events_;
 };
 
 } // namespace px

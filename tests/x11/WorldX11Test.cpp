@@ -307,6 +307,48 @@ TEST_P(WorldOnX11, FullScreenWindowCoversEveryTopBehindIt) {
     }));
 }
 
+TEST_P(WorldOnX11, SeesPropertyChangesAfterTheFirstLookAndNeverTracksItsOwnWindows) {
+    open("P", 300, 300, 400, 300);
+    ASSERT_TRUE(eventually([&] {
+        refresh();
+        return world->windows.size() == 1;
+    }));
+    auto* c = x->raw();
+    xcb_window_t client = windows.at("P").client;
+    std::uint32_t faint = 0x1A000000; // about 0.1
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, client, x->atom("_NET_WM_WINDOW_OPACITY"),
+                        XCB_ATOM_CARDINAL, 32, 1, &faint);
+    std::string title = "Q renamed";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, client, x->atom("_NET_WM_NAME"), x->atom("UTF8_STRING"), 8,
+                        title.size(), title.data());
+    x->flush();
+    EXPECT_TRUE(eventually([&] {
+        refresh();
+        return world->windows.empty() && info("Q renamed");
+    }));
+    EXPECT_NEAR(*info("Q renamed")->alpha, 0.1, 0.01);
+
+    // an overlay of this process: listed with this process, never tracked
+    xcb_window_t own = xcb_generate_id(c);
+    std::uint32_t values[] = {1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, own, x->root(), 600, 100, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, x->screen()->root_visual, XCB_CW_OVERRIDE_REDIRECT,
+                      values);
+    xcb_map_window(c, own);
+    x->flush();
+    ASSERT_TRUE(eventually([&] {
+        auto l = windowList->list();
+        return l && std::any_of(l->windows.begin(), l->windows.end(), [&](auto& w) { return w.id == own; });
+    }));
+    auto l = windowList->list();
+    auto it = std::find_if(l->windows.begin(), l->windows.end(), [&](auto& w) { return w.id == own; });
+    EXPECT_EQ(it->pid, ::getpid());
+    EXPECT_EQ(it->layer, WindowInfo::popupLayer);
+    EXPECT_EQ(l->windows.front().id, own); // mapped last: in front
+    refresh();
+    EXPECT_FALSE(world->window(own));
+}
+
 INSTANTIATE_TEST_SUITE_P(X11, WorldOnX11, ::testing::Values(false, true), [](const auto& p) {
     return p.param ? std::string("WithOpenbox") : std::string("WithoutWindowManager");
 });
