@@ -18,6 +18,8 @@ struct WindowInfo {
     static constexpr int notificationLayer = 23;
     static constexpr int popupLayer = 101;
 
+    // The window the system stacks: on X11 the top-level frame (the root's child), which is also
+    // what another window is ordered above or below.
     std::optional<std::uint32_t> id;
     std::optional<std::int32_t> pid;
     std::optional<int> layer;

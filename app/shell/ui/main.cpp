@@ -3,6 +3,11 @@
 #include "app/shell/Services.h"
 #include "kit/core/Log.h"
 #include "platform/linux/FileDefaults.h"
+#include "platform/linux/LinuxMissionControl.h"
+#include "platform/linux/XConnection.h"
+#include "platform/linux/XDockInfo.h"
+#include "platform/linux/XScreens.h"
+#include "platform/linux/XWindowList.h"
 #include "platform/qt/QtMainQueue.h"
 
 #include <QApplication>
@@ -73,6 +78,21 @@ struct PurrmanorixMain {
         s.mediaClock = &media;
         s.wallClock = &wall;
         s.random = &Random::shared();
+
+        // The desktop the pets live on, read through the process's one X connection.
+        std::unique_ptr<XScreens> screens;
+        std::unique_ptr<XWindowList> windowList;
+        std::unique_ptr<XDockInfo> dockInfo;
+        LinuxMissionControl missionControl;
+        if (auto x = XConnection::shared()) {
+            screens = std::make_unique<XScreens>(*x);
+            windowList = std::make_unique<XWindowList>(*x);
+            dockInfo = std::make_unique<XDockInfo>(*x);
+            s.screens = screens.get();
+            s.windowList = windowList.get();
+            s.dockInfo = dockInfo.get();
+        }
+        s.missionControl = &missionControl;
 
         auto& settings = AppSettings::shared();
         log::info("started with " + std::to_string(settings->cats.size()) + " cats");
