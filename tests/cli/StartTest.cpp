@@ -46,13 +46,26 @@ std::pair<int, std::string> runUntilSignal(const Home& home, int sig, std::vecto
         ::execv(bin.c_str(), argv.data());
         _exit(127);
     }
-    ::usleep(1500 * 1000);
-    ::kill(pid, sig);
+    auto readErr = [&] {
+        std::ifstream in(err);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    // Signal only once the program says it runs: a loaded machine can take seconds to get there.
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    std::ifstream in(err);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), text};
+    bool exited = false;
+    for (int i = 0; i < 600 && readErr().find("started with") == std::string::npos; ++i) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            exited = true;
+            break;
+        }
+        ::usleep(50 * 1000);
+    }
+    if (!exited) {
+        ::usleep(200 * 1000); // into the event loop
+        ::kill(pid, sig);
+        ::waitpid(pid, &status, 0);
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), readErr()};
 }
 
 } // namespace
