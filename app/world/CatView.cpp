@@ -1,0 +1,216 @@
+#include "app/world/CatView.h"
+
+#include "app/world/Painter.h"
+#include "app/world/TextRenderer.h"
+#include "kit/sprites/GlyphCache.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace px {
+
+namespace {
+
+int pixels(double points) {
+    return std::isfinite(points) ? int(std::clamp(std::lround(points), 1L, 4096L)) : 1;
+}
+
+// The tag's fill: a 10 % white at 78 % opacity.
+const std::uint32_t tagFill = Painter::premultiplied(0.1, 0.1, 0.1, 0.78);
+
+} // namespace
+
+CatView::CatView(OverlayWindow& window, TextRenderer* text, ContextMenus* menus)
+    : window_(window), text_(text), menus_(menus) {
+    window_.setDisplayHandler([this] { displayIfNeeded(); });
+    window_.setMouseHandler([this](const OverlayMouseEvent& e) { onMouse(e); });
+}
+
+CatView::~CatView() {
+    window_.setDisplayHandler(nullptr);
+    window_.setMouseHandler(nullptr);
+}
+
+void CatView::setPixelScale(double scale) {
+    if (scale == pixelScale_)
+        return;
+    pixelScale_ = scale;
+    setNeedsDisplay();
+}
+
+void CatView::show(SpriteFramePtr frame, bool facingRight, std::vector<Particle> particles) {
+    bool same = frameRef_ && frame == frameRef_ && facingRight == facingRight_ && particles.empty() &&
+                particles_.empty();
+    frameRef_ = std::move(frame);
+    facingRight_ = facingRight;
+    particles_ = std::move(particles);
+    if (!same)
+        setNeedsDisplay();
+}
+
+void CatView::setName(std::optional<std::string> name) {
+    if (name == name_)
+        return;
+    name_ = std::move(name);
+    setNeedsDisplay();
+}
+
+void CatView::setHidden(bool hidden) {
+    if (hidden == hidden_)
+        return;
+    hidden_ = hidden;
+    setNeedsDisplay();
+}
+
+double CatView::tagFontSize(double pixelScale) {
+    return std::min(std::max(3.7 * pixelScale, 10.0), 13.0);
+}
+
+double CatView::particleOpacity(const Particle& p) {
+    if (!(p.life > 0))
+        return 0;
+    if (p.age < 0.6 * p.life)
+        return 1;
+    return std::max(0.0, 1 - (p.age - 0.6 * p.life) / (0.4 * p.life));
+}
+
+std::optional<CatView::TagLayout> CatView::tagLayout() const {
+    if (!name_ || !frameRef_ || !text_)
+        return std::nullopt;
+    TagLayout t;
+    Size view = size();
+    t.fontSize = tagFontSize(pixelScale_);
+    t.text = text_->measure(*name_, t.fontSize);
+    double w = std::min(t.text.width + 12, view.width - 2);
+    double h = t.text.height + 4;
+    // Two points above the highest solid row of the sprite, but inside the view.
+    double spriteTop = (1 - double(frameRef_->topRow()) / frameRef_->height()) * 32 * pixelScale_;
+    double bottom = std::round(std::min(view.height - h - 1, spriteTop + 2));
+    double left = std::round((view.width - w) / 2);
+    t.tag = {left, bottom, w, h};
+    t.textOrigin = {left + w / 2 - t.text.width / 2, bottom + 2};
+    return t;
+}
+
+PixelImagePtr CatView::draw() {
+    ++drawCount_;
+    Size view = size();
+    auto image = std::make_shared<PixelImage>();
+    image->width = pixels(view.width);
+    image->height = pixels(view.height);
+    image->argb.assign(std::size_t(image->width) * image->height, 0u);
+    if (hidden_)
+        return image;
+    Painter paint(*image);
+    double square = 32 * pixelScale_;
+    if (frameRef_) {
+        const PixelImagePtr& sprite = facingRight_ ? frameRef_->right() : frameRef_->left();
+        if (sprite)
+            paint.drawImage(*sprite, {0, 0, square, square});
+    }
+    for (const auto& p : particles_) {
+        PixelImagePtr glyph = GlyphCache::image(p.glyph);
+        if (!glyph)
+            continue;
+        double w = glyph->width, h = glyph->height;
+        Rect dest{std::round(p.x - w / 2) * pixelScale_, std::round(p.y) * pixelScale_, w * pixelScale_,
+                  h * pixelScale_};
+        paint.drawImage(*glyph, dest, particleOpacity(p));
+    }
+    if (auto tag = tagLayout()) {
+        paint.fillRoundedRect(tag->tag, tag->tag.height / 2, tagFill);
+        if (*name_ != tagText_ || tag->fontSize != tagSize_ || !tagImage_) {
+            tagText_ = *name_;
+            tagSize_ = tag->fontSize;
+            tagImage_ = text_->render(tagText_, tagSize_, RGBA::white);
+        }
+        if (tagImage_) {
+            // The text keeps its natural width even when the tag is cut narrower; whole pixels keep it crisp.
+            double x = std::round(tag->textOrigin.x);
+            double top = tag->textOrigin.y + tag->text.height;
+            paint.drawImage(*tagImage_, {x, top - tagImage_->height, double(tagImage_->width),
+                                         double(tagImage_->height)});
+        }
+    }
+    return image;
+}
+
+void CatView::displayIfNeeded() {
+    if (!needsDisplay_)
+        return;
+    needsDisplay_ = false;
+    window_.setImage(draw());
+    bool figureChanged = !maskSent_ || frameRef_ != maskFrame_ || facingRight_ != maskFacing_ ||
+                         pixelScale_ != maskScale_ || hidden_ != maskHidden_;
+    if (figureChanged) {
+        window_.setInputMask(hitMask());
+        maskSent_ = true;
+        maskFrame_ = frameRef_;
+        maskFacing_ = facingRight_;
+        maskScale_ = pixelScale_;
+        maskHidden_ = hidden_;
+    }
+}
+
+bool CatView::hit(Point p, const Rect& f) const {
+    if (!f.contains(p) || hidden_ || !frameRef_ || !(pixelScale_ > 0))
+        return false;
+    double square = 32 * pixelScale_;
+    double dy = p.y - f.minY();
+    if (dy > square)
+        return false;
+    int width = frameRef_->width(), height = frameRef_->height();
+    int x = int(std::floor(width * (p.x - f.minX()) / square));
+    int r = int(std::floor(height * dy / square));
+    int y = height - r - 1;
+    for (int j = y - 1; j <= y + 1; ++j)
+        for (int i = x - 1; i <= x + 1; ++i)
+            if (frameRef_->opaque(i, j, facingRight_))
+                return true;
+    return false;
+}
+
+OverlayMask CatView::hitMask() const {
+    Size view = size();
+    OverlayMask mask(pixels(view.width), pixels(view.height));
+    if (hidden_ || !frameRef_ || !(pixelScale_ > 0))
+        return mask;
+    // The frame's solid pixels grown by one in every direction, then looked up per view pixel.
+    int fw = frameRef_->width(), fh = frameRef_->height();
+    std::vector<std::uint8_t> grown(std::size_t(fw) * fh, 0);
+    for (int y = 0; y < fh; ++y)
+        for (int x = 0; x < fw; ++x)
+            for (int j = y - 1; j <= y + 1 && !grown[std::size_t(y) * fw + x]; ++j)
+                for (int i = x - 1; i <= x + 1; ++i)
+                    if (frameRef_->opaque(i, j, facingRight_)) {
+                        grown[std::size_t(y) * fw + x] = 1;
+                        break;
+                    }
+    double square = 32 * pixelScale_;
+    for (int py = 0; py < mask.height; ++py) {
+        // The pointer at this pixel's centre, measured from the view's bottom.
+        double dy = view.height - py - 0.5;
+        if (dy > square || dy < 0)
+            continue;
+        int r = int(std::floor(fh * dy / square));
+        int y = fh - r - 1;
+        if (y < 0 || y >= fh)
+            continue;
+        for (int px = 0; px < mask.width; ++px) {
+            int x = int(std::floor(fw * (px + 0.5) / square));
+            if (x >= 0 && x < fw && grown[std::size_t(y) * fw + x])
+                mask.set(px, py);
+        }
+    }
+    return mask;
+}
+
+void CatView::onMouse(const OverlayMouseEvent& e) {
+    if (e.kind == OverlayMouseEvent::Kind::entered)
+        pointerInside_ = true;
+    if (e.kind == OverlayMouseEvent::Kind::exited)
+        pointerInside_ = false;
+    forwardMouse(e, cat, menus_);
+}
+
+} // namespace px

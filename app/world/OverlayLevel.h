@@ -1,0 +1,26 @@
+#pragma once
+
+// The stacking levels of the desktop overlays, bottom to top. Higher levels cover lower ones; 0 is
+// the level of the other applications' windows, where a pet drawn among them is ordered directly
+// above the window it belongs to.
+namespace px::OverlayLevel {
+
+inline constexpr int amongWindows = 0;
+inline constexpr int sunSpot = 1;
+inline constexpr int props = 2; // bowls, fountain, litter box
+inline constexpr int treats = 2;
+inline constexpr int clawMarks = 2;
+inline constexpr int toys = 2; // box (its back part), yarn, cup
+inline constexpr int pets = 3;
+inline constexpr int missionControlSentinel = 3;
+inline constexpr int catFlap = 4;
+inline constexpr int ball = 4; // and the front part of the box
+inline constexpr int fightClouds = 4;
+inline constexpr int gifts = 4; // one above the carrying pet's level while carried
+inline constexpr int speechBubbles = 5;
+inline constexpr int clickCapture = 5;
+inline constexpr int laserDot = 6;
+inline constexpr int photoToast = 25;
+inline constexpr int statusPanel = 101;
+
+} // namespace px::OverlayLevel

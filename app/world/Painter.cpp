@@ -1,0 +1,101 @@
+#include "app/world/Painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace px {
+
+namespace {
+
+std::uint32_t channel(std::uint32_t p, int shift) {
+    return (p >> shift) & 0xff;
+}
+
+// Pixel columns (or rows) whose centres lie in [lo, hi).
+std::pair<int, int> centresIn(double lo, double hi, int limit) {
+    int a = int(std::ceil(lo - 0.5)), b = int(std::ceil(hi - 0.5));
+    return {std::max(a, 0), std::min(b, limit)};
+}
+
+} // namespace
+
+void Painter::clear() {
+    std::fill(t_.argb.begin(), t_.argb.end(), 0u);
+}
+
+std::uint32_t Painter::premultiplied(double red, double green, double blue, double alpha) {
+    auto byte = [](double v) { return std::uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    double a = std::clamp(alpha, 0.0, 1.0);
+    return byte(a) << 24 | byte(red * a) << 16 | byte(green * a) << 8 | byte(blue * a);
+}
+
+void Painter::blend(int x, int y, std::uint32_t src, int coverage256) {
+    if (coverage256 <= 0)
+        return;
+    std::uint32_t& d = t_.argb[std::size_t(y) * t_.width + x];
+    std::uint32_t out = 0;
+    std::uint32_t sa = (channel(src, 24) * std::uint32_t(coverage256) + 128) >> 8;
+    for (int shift = 0; shift < 32; shift += 8) {
+        std::uint32_t s = (channel(src, shift) * std::uint32_t(coverage256) + 128) >> 8;
+        std::uint32_t v = s + (channel(d, shift) * (255 - sa) + 127) / 255;
+        out |= std::min<std::uint32_t>(v, 255) << shift;
+    }
+    d = out;
+}
+
+void Painter::drawImage(const PixelImage& src, const Rect& dest, double opacity) {
+    if (src.width <= 0 || src.height <= 0 || !(dest.width > 0) || !(dest.height > 0) || !(opacity > 0))
+        return;
+    if (!std::isfinite(dest.x) || !std::isfinite(dest.y) || !std::isfinite(dest.width) ||
+        !std::isfinite(dest.height))
+        return;
+    int coverage = int(std::lround(std::min(opacity, 1.0) * 256));
+    // View y grows upwards; picture rows count from the top.
+    double top = t_.height - dest.maxY();
+    auto [x0, x1] = centresIn(dest.minX(), dest.maxX(), t_.width);
+    auto [y0, y1] = centresIn(top, top + dest.height, t_.height);
+    for (int y = y0; y < y1; ++y) {
+        int sy = std::clamp(int((y + 0.5 - top) * src.height / dest.height), 0, src.height - 1);
+        const std::uint32_t* row = src.argb.data() + std::size_t(sy) * src.width;
+        for (int x = x0; x < x1; ++x) {
+            int sx = std::clamp(int((x + 0.5 - dest.x) * src.width / dest.width), 0, src.width - 1);
+            std::uint32_t p = row[sx];
+            if (p >> 24 == 0)
+                continue;
+            if (coverage >= 256 && p >> 24 == 255) {
+                t_.argb[std::size_t(y) * t_.width + x] = p;
+            } else {
+                blend(x, y, p, coverage);
+            }
+        }
+    }
+}
+
+void Painter::fillRoundedRect(const Rect& rect, double radius, std::uint32_t colour) {
+    if (rect.isEmpty() || !std::isfinite(rect.x) || !std::isfinite(rect.y))
+        return;
+    double r = std::clamp(radius, 0.0, std::min(rect.width, rect.height) / 2);
+    double top = t_.height - rect.maxY();
+    int x0 = std::max(0, int(std::floor(rect.minX()))), x1 = std::min(t_.width, int(std::ceil(rect.maxX())));
+    int y0 = std::max(0, int(std::floor(top))), y1 = std::min(t_.height, int(std::ceil(top + rect.height)));
+    // Coverage from 4 x 4 samples per pixel: enough for a smooth rim at these sizes.
+    auto inside = [&](double px, double py) {
+        double lx = px - rect.minX(), ly = py - top;
+        if (lx < 0 || ly < 0 || lx > rect.width || ly > rect.height)
+            return false;
+        double cx = std::clamp(lx, r, rect.width - r), cy = std::clamp(ly, r, rect.height - r);
+        double dx = lx - cx, dy = ly - cy;
+        return dx * dx + dy * dy <= r * r;
+    };
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx)
+                    hits += inside(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4);
+            blend(x, y, colour, hits * 16);
+        }
+    }
+}
+
+} // namespace px
