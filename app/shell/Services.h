@@ -9,6 +9,9 @@ class Defaults;
 class DefaultsDomains;
 class DockInfo;
 class MissionControl;
+class OverlayHost;
+class TextRenderer;
+class ContextMenus;
 class Screens;
 class WindowList;
 
@@ -26,6 +29,9 @@ struct Services {
     WindowList* windowList = nullptr;
     DockInfo* dockInfo = nullptr;
     MissionControl* missionControl = nullptr;
+    OverlayHost* overlays = nullptr;      // the desktop overlay windows
+    TextRenderer* textRenderer = nullptr; // name tags
+    ContextMenus* contextMenus = nullptr; // the pets' and items' menus
 };
 
 Services& services();

@@ -104,7 +104,16 @@ void XConnection::selectRootEvents(std::uint32_t mask) {
 }
 
 bool XConnection::dispatch() {
-    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+    handOn(xcb_poll_for_event);
+    return !broken();
+}
+
+void XConnection::dispatchQueued() {
+    handOn(xcb_poll_for_queued_event);
+}
+
+void XConnection::handOn(xcb_generic_event_t* (*next)(xcb_connection_t*)) {
+    while (xcb_generic_event_t* e = next(c_)) {
         std::uint8_t type = e->response_type & 0x7f;
         if (hasRandr_ && type == randrEventBase_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY) {
             auto* sc = reinterpret_cast<xcb_randr_screen_change_notify_event_t*>(e);
@@ -118,7 +127,6 @@ bool XConnection::dispatch() {
         events_.emit(*e);
         std::free(e);
     }
-    return !broken();
 }
 
 void XConnection::flush() {

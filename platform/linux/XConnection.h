@@ -51,6 +51,9 @@ class XConnection {
     Signal<const xcb_generic_event_t&>& events() { return events_; }
     // Hands every event read so far to events(); never waits. False once the connection broke.
     bool dispatch();
+    // Hands on only the events already read into xcb's queue; no system call. For the moment before
+    // the main loop sleeps.
+    void dispatchQueued();
     void flush();
 
     // The primary monitor in root coordinates (RandR; the whole screen without it), kept up to
@@ -68,6 +71,7 @@ class XConnection {
   private:
     XConnection(xcb_connection_t* c, int screenNumber);
     void refreshPrimaryMonitor();
+    void handOn(xcb_generic_event_t* (*next)(xcb_connection_t*));
 
     xcb_connection_t* c_ = nullptr;
     xcb_screen_t* screen_ = nullptr;

@@ -1,15 +1,19 @@
 #include "app/shell/App.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/Services.h"
+#include "app/world/ui/QtTextRenderer.h"
 #include "kit/core/Log.h"
 #include "platform/linux/FileDefaults.h"
 #include "platform/linux/LinuxMissionControl.h"
 #include "platform/linux/XConnection.h"
 #include "platform/linux/XDockInfo.h"
+#include "platform/linux/XOverlayHost.h"
 #include "platform/linux/XScreens.h"
 #include "platform/linux/XWindowList.h"
+#include "platform/qt/QtContextMenus.h"
 #include "platform/qt/QtMainQueue.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QSocketNotifier>
 
@@ -83,15 +87,29 @@ struct PurrmanorixMain {
         std::unique_ptr<XScreens> screens;
         std::unique_ptr<XWindowList> windowList;
         std::unique_ptr<XDockInfo> dockInfo;
+        std::unique_ptr<XOverlayHost> overlays;
         LinuxMissionControl missionControl;
+        QtTextRenderer textRenderer;
+        QtContextMenus contextMenus;
         if (auto x = XConnection::shared()) {
             screens = std::make_unique<XScreens>(*x);
             windowList = std::make_unique<XWindowList>(*x);
             dockInfo = std::make_unique<XDockInfo>(*x);
+            overlays = std::make_unique<XOverlayHost>(x);
             s.screens = screens.get();
             s.windowList = windowList.get();
             s.dockInfo = dockInfo.get();
+            s.overlays = overlays.get();
+            // The X events (clicks on overlays, windows mapped or raised) are read on the main
+            // loop: when the socket has data, and before the loop sleeps, since a reply wait may
+            // have queued events that leave the socket quiet.
+            auto* notifier = new QSocketNotifier(x->fd(), QSocketNotifier::Read, &app);
+            QObject::connect(notifier, &QSocketNotifier::activated, &app, [x] { x->dispatch(); });
+            QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                             &app, [x] { x->dispatchQueued(); });
         }
+        s.textRenderer = &textRenderer;
+        s.contextMenus = &contextMenus;
         s.missionControl = &missionControl;
 
         auto& settings = AppSettings::shared();
