@@ -1,6 +1,7 @@
 #include "kit/sprites/SpriteFactory.h"
 
 #include "kit/core/SafePath.h"
+#include "kit/sprites/Dogs.h"
 #include "kit/sprites/PoseRenderer.h"
 #include "kit/sprites/Poses.h"
 #include "kit/sprites/SpriteManifest.h"
@@ -217,6 +218,12 @@ SpriteAnimation SpriteFactory::hanging(const SpriteAnimation& climb) {
 }
 
 SpriteSetPtr SpriteFactory::build(const CatProfile& profile, bool includeCustom) {
+    // A dog shows its breed's art; a breed without art is drawn like a cat in the dog's colours.
+    if (profile.isDog()) {
+        const std::string breed = profile.sprite ? *profile.sprite : Dogs::spriteKey(profile.id, {}, {});
+        if (auto set = Dogs::sprites(breed))
+            return set;
+    }
     DrawnFrames drawn(profile.appearance);
     auto custom = includeCustom ? loadCustom(profile.id) : std::map<AnimKind, SpriteAnimation>{};
 

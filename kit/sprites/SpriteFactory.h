@@ -11,9 +11,10 @@
 
 namespace px {
 
-// Turns a pet profile into its complete sprite set. For every kind the frames come from, in this
-// order: PNG strips in a folder named after the pet's id (the user's folder over the resource
-// folder), frames derived from other kinds, and finally the generated cat.
+// Turns a pet profile into its complete sprite set. A dog shows its breed's art when the breed has
+// some. Otherwise, for every kind the frames come from, in this order: PNG strips in a folder named
+// after the pet's id (the user's folder over the resource folder), frames derived from other kinds,
+// and finally the generated cat.
 namespace SpriteFactory {
 
 inline constexpr int frameSize = 32;

@@ -1,6 +1,7 @@
 #include "kit/sprites/TailWorks.h"
 
 #include "kit/model/CatProfile.h"
+#include "kit/sprites/SpriteFactory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -411,6 +412,42 @@ CacheSizes cacheSizes() {
 void forget() {
     masks().clear();
     frames().clear();
+}
+
+Result<void> exportPreview(const std::filesystem::path& to) {
+    constexpr TailMood moods[] = {TailMood::none, TailMood::up, TailMood::swish, TailMood::puffed};
+    std::vector<std::vector<SpriteFramePtr>> rows;
+    for (const auto& profile : CatProfile::defaults()) {
+        auto set = SpriteFactory::build(profile, true);
+        for (AnimKind kind : {AnimKind::walk, AnimKind::run}) {
+            const auto& anim = (*set)[kind];
+            for (TailMood mood : moods) {
+                std::vector<SpriteFramePtr> row;
+                for (std::size_t i = 0; i < anim.frames.size(); ++i) {
+                    const auto& f = anim.frames[i];
+                    SpriteFramePtr shown = mood == TailMood::none ? nullptr : frame(f, mood, int(2 * i));
+                    row.push_back(shown ? shown : f);
+                }
+                rows.push_back(std::move(row));
+            }
+        }
+    }
+
+    int cellW = 96, cellH = 96;
+    if (!rows.empty() && !rows.front().empty()) {
+        cellW = rows.front().front()->width();
+        cellH = rows.front().front()->height();
+    }
+    std::size_t columns = rows.empty() ? 1 : 0;
+    for (const auto& row : rows)
+        columns = std::max(columns, row.size());
+
+    PixelCanvas sheet(int(columns) * cellW, int(rows.size()) * cellH);
+    sheet.fill(RGBA{205, 222, 205, 255});
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t col = 0; col < rows[r].size(); ++col)
+            sheet.blit(rows[r][col]->canvas(), int(col) * cellW, int(r) * cellH);
+    return sheet.writePNG(to);
 }
 
 } // namespace px::TailWorks

@@ -19,6 +19,10 @@ inline constexpr std::size_t cacheLimit = 3000;
 // variant is made once; both are cached for the life of the process. Main thread only.
 SpriteFramePtr frame(const SpriteFramePtr& source, TailMood mood, int phase);
 
+// A sheet of every default pet's walk and run frames in the four moods, one row per kind and
+// mood, on a pale green background, written as PNG.
+Result<void> exportPreview(const std::filesystem::path& to);
+
 // How many entries the two caches hold, for tests and diagnostics.
 struct CacheSizes {
     std::size_t masks = 0;

@@ -1,5 +1,6 @@
 #include "app/shell/App.h"
 #include "app/sprites/Exporter.h"
+#include "kit/sprites/TailWorks.h"
 
 #include <cstdio>
 
@@ -17,6 +18,12 @@ int App::runJob(const Job& job) {
     case JobKind::exportIcon:
         if (auto r = Exporter::iconCanvas().scaled(16).writePNG(job.path); !r) {
             std::printf("Icon-Export fehlgeschlagen: %s\n", r.error().describe().c_str());
+            return 1;
+        }
+        return 0;
+    case JobKind::exportTails:
+        if (auto r = TailWorks::exportPreview(job.path); !r) {
+            std::printf("%s\n", r.error().describe().c_str());
             return 1;
         }
         return 0;

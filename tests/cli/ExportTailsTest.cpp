@@ -1,0 +1,84 @@
+// The tail preview job as a user runs it from the command line.
+#include "kit/sprites/PixelCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Run {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the program in `dir` with the arguments (already quoted for the shell) and an empty data
+// folder, so no custom sprites of the machine get in.
+Run run(const fs::path& dir, const std::string& args) {
+    std::string cmd = "cd '" + dir.string() + "' && XDG_DATA_HOME='" + (dir / "data").string() + "' '" +
+                      std::string(PX_BIN_DIR) + "/purrmanorix' " + args + " 2>/dev/null";
+    Run r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p)
+        return r;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p))
+        r.out += buf;
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char tmpl[] = "/tmp/px-tails-XXXXXX";
+        path = ::mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+} // namespace
+
+TEST(ExportTails, WritesTheSheetOnPaleGreen) {
+    TempDir dir;
+    auto r = run(dir.path, "--export-tails tails.png");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    auto sheet = px::PixelCanvas::load(dir.path / "tails.png");
+    ASSERT_TRUE(sheet) << sheet.error().describe();
+    // Three default cats, walk and run in four moods each: 24 rows of 32-pixel frames.
+    EXPECT_EQ(sheet->height(), 24 * 32);
+    EXPECT_EQ(sheet->width() % 32, 0);
+    EXPECT_EQ(sheet->at(0, 0), (px::RGBA{205, 222, 205, 255}));
+    EXPECT_EQ(sheet->at(sheet->width() - 1, sheet->height() - 1), (px::RGBA{205, 222, 205, 255}));
+    // Each mood row differs from the plain row above it: the tails were found and moved.
+    auto row = [&](int r) { return sheet->cropped(0, r * 32, sheet->width(), 32); };
+    for (int block = 0; block < 6; ++block)
+        for (int mood = 1; mood < 4; ++mood)
+            EXPECT_NE(row(block * 4 + mood), row(block * 4)) << "row " << block * 4 + mood;
+}
+
+TEST(ExportTails, DefaultsToTailsPngInTheCurrentFolder) {
+    TempDir dir;
+    EXPECT_EQ(run(dir.path, "--export-tails").status, 0);
+    EXPECT_TRUE(fs::exists(dir.path / "tails.png"));
+}
+
+TEST(ExportTails, AnUnwritablePathPrintsTheErrorAndFails) {
+    TempDir dir;
+    auto r = run(dir.path, "--export-tails no/such/folder/tails.png");
+    EXPECT_EQ(r.status, 1);
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out.back(), '\n');
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line: " << r.out;
+    EXPECT_EQ(r.out.rfind("Export", 0), std::string::npos) << "the error alone, no prefix: " << r.out;
+    EXPECT_FALSE(fs::exists(dir.path / "no"));
+}
