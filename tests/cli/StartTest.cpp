@@ -31,6 +31,8 @@ struct Home {
 // Starts the program offscreen, lets it run, ends it with `sig`; returns (exit status, stderr).
 std::pair<int, std::string> runUntilSignal(const Home& home, int sig, std::vector<std::string> args = {}) {
     fs::path err = home.dir / "stderr.txt";
+    // A previous run's output would pass for this one's start line.
+    fs::remove(err);
     pid_t pid = ::fork();
     if (pid == 0) {
         ::setenv("XDG_CONFIG_HOME", (home.dir / "config").c_str(), 1);
