@@ -2,6 +2,8 @@
 #include "kit/sprites/AnimKind.h"
 #include "kit/sprites/Palette.h"
 
+#include "tests/common/TempDir.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -14,14 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path dir;
-    TempDir() {
-        char tmpl[] = "/tmp/px-export-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(dir); }
-};
+using px::test::TempDir;
 
 PixelCanvas png(const fs::path& p) {
     auto c = PixelCanvas::load(p, 64'000'000);
@@ -33,7 +28,7 @@ PixelCanvas png(const fs::path& p) {
 
 TEST(Exporter, TemplatesOfOnePet) {
     TempDir tmp;
-    const fs::path folder = tmp.dir / "new" / "folder"; // does not exist yet
+    const fs::path folder = tmp.path / "new" / "folder"; // does not exist yet
     const CatProfile& cat = CatProfile::defaults()[1];
     ASSERT_TRUE(Exporter::exportTemplates(cat, folder));
 
@@ -92,18 +87,18 @@ TEST(Exporter, TemplatesOfOnePet) {
 
 TEST(Exporter, FailuresEndTheExport) {
     TempDir tmp;
-    std::ofstream(tmp.dir / "file") << "x";
-    const auto r = Exporter::exportAll(tmp.dir / "file");
+    std::ofstream(tmp.path / "file") << "x";
+    const auto r = Exporter::exportAll(tmp.path / "file");
     ASSERT_FALSE(r);
     EXPECT_FALSE(r.error().describe().empty());
 
     // The folder exists but cannot be written into.
-    fs::create_directories(tmp.dir / "ro" / "preview");
-    fs::permissions(tmp.dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access((tmp.dir / "ro").c_str(), W_OK) != 0) { // root writes anyway
-        EXPECT_FALSE(Exporter::exportTemplates(CatProfile::defaults()[0], tmp.dir / "ro"));
+    fs::create_directories(tmp.path / "ro" / "preview");
+    fs::permissions(tmp.path / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access((tmp.path / "ro").c_str(), W_OK) != 0) { // root writes anyway
+        EXPECT_FALSE(Exporter::exportTemplates(CatProfile::defaults()[0], tmp.path / "ro"));
     }
-    fs::permissions(tmp.dir / "ro", fs::perms::owner_all);
+    fs::permissions(tmp.path / "ro", fs::perms::owner_all);
 }
 
 TEST(Exporter, Icon) {

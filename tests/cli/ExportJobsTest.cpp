@@ -3,6 +3,9 @@
 #include "kit/sprites/AnimKind.h"
 #include "kit/sprites/PixelCanvas.h"
 
+#include "tests/cli/Program.h"
+#include "tests/common/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,46 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
-    int status = -1;
-    std::string out;
-};
-
+// The program's own folder for one test; run() starts it there and waits for its end.
 struct Sandbox {
-    fs::path dir;
-    Sandbox() {
-        char tmpl[] = "/tmp/px-cli-XXXXXX";
-        dir = fs::canonical(::mkdtemp(tmpl));
-    }
-    ~Sandbox() { fs::remove_all(dir); }
-
-    // Runs the program in `dir` with the arguments; returns its status and standard output.
-    Run run(std::vector<std::string> args) const {
-        const fs::path out = dir / ".stdout";
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::chdir(dir.c_str()) != 0)
-                _exit(126);
-            ::setenv("XDG_CONFIG_HOME", (dir / ".config").c_str(), 1);
-            ::setenv("XDG_DATA_HOME", (dir / ".data").c_str(), 1);
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            if (!std::freopen(out.c_str(), "w", stdout))
-                _exit(126);
-            std::string bin = std::string(PX_BIN_DIR) + "/purrmanorix";
-            std::vector<char*> argv{bin.data()};
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(bin.c_str(), argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        std::ifstream in(out);
-        Run r;
-        r.out.assign(std::istreambuf_iterator<char>(in), {});
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
+    px::test::TempDir tmp{"px-cli"};
+    const fs::path& dir = tmp.path;
+    px::test::Run run(std::vector<std::string> args) const {
+        return px::test::runProgram(dir, std::move(args));
     }
 };
 

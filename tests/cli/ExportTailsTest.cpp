@@ -1,6 +1,9 @@
 // The tail preview job as a user runs it from the command line.
 #include "kit/sprites/PixelCanvas.h"
 
+#include "tests/cli/Program.h"
+#include "tests/common/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,42 +17,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
-    int status = -1;
-    std::string out;
-};
+using px::test::TempDir;
 
-// Runs the program in `dir` with the arguments (already quoted for the shell) and an empty data
-// folder, so no custom sprites of the machine get in.
-Run run(const fs::path& dir, const std::string& args) {
-    std::string cmd = "cd '" + dir.string() + "' && XDG_DATA_HOME='" + (dir / "data").string() + "' '" +
-                      std::string(PX_BIN_DIR) + "/purrmanorix' " + args + " 2>/dev/null";
-    Run r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p))
-        r.out += buf;
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+// Runs the program in `dir` (with an empty data folder of its own, so no custom sprites of the
+// machine get in).
+px::test::Run run(const fs::path& dir, std::vector<std::string> args) {
+    return px::test::runProgram(dir, std::move(args));
 }
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/px-tails-XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 } // namespace
 
 TEST(ExportTails, WritesTheSheetOnPaleGreen) {
     TempDir dir;
-    auto r = run(dir.path, "--export-tails tails.png");
+    auto r = run(dir.path, {"--export-tails", "tails.png"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     auto sheet = px::PixelCanvas::load(dir.path / "tails.png");
@@ -68,13 +48,13 @@ TEST(ExportTails, WritesTheSheetOnPaleGreen) {
 
 TEST(ExportTails, DefaultsToTailsPngInTheCurrentFolder) {
     TempDir dir;
-    EXPECT_EQ(run(dir.path, "--export-tails").status, 0);
+    EXPECT_EQ(run(dir.path, {"--export-tails"}).status, 0);
     EXPECT_TRUE(fs::exists(dir.path / "tails.png"));
 }
 
 TEST(ExportTails, AnUnwritablePathPrintsTheErrorAndFails) {
     TempDir dir;
-    auto r = run(dir.path, "--export-tails no/such/folder/tails.png");
+    auto r = run(dir.path, {"--export-tails", "no/such/folder/tails.png"});
     EXPECT_EQ(r.status, 1);
     ASSERT_FALSE(r.out.empty());
     EXPECT_EQ(r.out.back(), '\n');

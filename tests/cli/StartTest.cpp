@@ -1,4 +1,7 @@
 // Runs the built program as a user would and looks at what it prints and stores.
+#include "tests/cli/Program.h"
+#include "tests/common/TempDir.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -13,67 +16,32 @@
 
 namespace fs = std::filesystem;
 
+using px::test::Program;
+
 namespace {
 
-struct Home {
-    fs::path dir;
-    Home() {
-        char tmpl[] = "/tmp/px-home-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-        fs::create_directories(dir / "config" / "Purrmanorix");
-        fs::create_directories(dir / "runtime");
-        fs::permissions(dir / "runtime", fs::perms::owner_all);
-    }
-    ~Home() { fs::remove_all(dir); }
-    fs::path defaultsFile() const { return dir / "config" / "Purrmanorix" / "Purrmanorix.json"; }
-};
+fs::path defaultsFile(const fs::path& home) {
+    return home / ".config" / "Purrmanorix" / "Purrmanorix.json";
+}
 
-// Starts the program offscreen, lets it run, ends it with `sig`; returns (exit status, stderr).
-std::pair<int, std::string> runUntilSignal(const Home& home, int sig, std::vector<std::string> args = {}) {
-    fs::path err = home.dir / "stderr.txt";
-    // A previous run's output would pass for this one's start line.
-    fs::remove(err);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("XDG_CONFIG_HOME", (home.dir / "config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (home.dir / "data").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (home.dir / "runtime").c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        std::freopen(err.c_str(), "w", stderr);
-        std::string bin = std::string(PX_BIN_DIR) + "/purrmanorix";
-        std::vector<char*> argv{bin.data()};
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(bin.c_str(), argv.data());
-        _exit(127);
-    }
-    auto readErr = [&] {
-        std::ifstream in(err);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    };
+// Starts the program, waits until it says it runs, ends it with `sig`; returns (exit status, stderr).
+std::pair<int, std::string> runUntilSignal(const fs::path& home, int sig,
+                                           std::vector<std::string> args = {}) {
+    Program p(home, std::move(args));
     // Signal only once the program says it runs: a loaded machine can take seconds to get there.
-    int status = 0;
-    bool exited = false;
-    for (int i = 0; i < 600 && readErr().find("started with") == std::string::npos; ++i) {
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            exited = true;
-            break;
-        }
-        ::usleep(50 * 1000);
-    }
-    if (!exited) {
+    if (p.waitForErr("started with")) {
         ::usleep(200 * 1000); // into the event loop
-        ::kill(pid, sig);
-        ::waitpid(pid, &status, 0);
+        p.signal(sig);
     }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), readErr()};
+    int status = p.wait();
+    return {status, p.err()};
 }
 
 } // namespace
 
 TEST(Start, ReadsTheStoredSettingsAndEndsCleanlyOnSignals) {
-    Home home;
+    px::test::TempDir home("px-home");
+    fs::create_directories(defaultsFile(home.path).parent_path());
     nlohmann::json cats = nlohmann::json::array();
     for (auto id : {"a1", "b2"})
         cats.push_back({{"id", id},
@@ -92,23 +60,24 @@ TEST(Start, ReadsTheStoredSettingsAndEndsCleanlyOnSignals) {
                           {"curiosity", 0.5},
                           {"shyness", 0.5},
                           {"sociability", 0.5}}}});
-    std::ofstream(home.defaultsFile())
+    std::ofstream(defaultsFile(home.path))
         << nlohmann::json{{"Purrmanorix.settings.v1", {{"cats", cats}}}}.dump();
 
     for (int sig : {SIGTERM, SIGINT}) {
-        auto [status, err] = runUntilSignal(home, sig);
+        auto [status, err] = runUntilSignal(home.path, sig);
         EXPECT_EQ(status, 0) << err;
         EXPECT_NE(err.find("started with 2 cats"), std::string::npos) << err;
     }
     // Nothing changed, so nothing was rewritten or moved aside.
-    auto stored = nlohmann::json::parse(std::ifstream(home.defaultsFile()));
+    auto stored = nlohmann::json::parse(std::ifstream(defaultsFile(home.path)));
     EXPECT_EQ(stored["Purrmanorix.settings.v1"]["cats"].size(), 2u);
 }
 
 TEST(Start, ArgumentsThatAreNoSwitchStartTheApp) {
-    Home home;
-    auto [status, err] = runUntilSignal(home, SIGTERM, {"--Export-Sprites", "x"});
+    px::test::TempDir home("px-home");
+    fs::create_directories(defaultsFile(home.path).parent_path());
+    auto [status, err] = runUntilSignal(home.path, SIGTERM, {"--Export-Sprites", "x"});
     EXPECT_EQ(status, 0) << err;
     EXPECT_NE(err.find("started with 0 cats"), std::string::npos) << err;
-    EXPECT_FALSE(fs::exists("x"));
+    EXPECT_FALSE(fs::exists(home.path / "x"));
 }

@@ -1,6 +1,8 @@
 #include "kit/sprites/Dogs.h"
 #include "kit/sprites/SpriteFactory.h"
 
+#include "tests/common/SpriteRoots.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -24,30 +26,15 @@ PixelCanvas strip(int frames, std::uint8_t shade) {
 }
 
 // Breed art in a resource root and a user root of the test's own; restored afterwards.
-class DogArt : public testing::Test {
+class DogArt : public px::test::SpriteRoots {
   protected:
-    fs::path tmp, resourceRoot, userRoot;
-    std::optional<std::string> oldData;
-
     void SetUp() override {
-        char tmpl[] = "/tmp/px-dogs-XXXXXX";
-        tmp = ::mkdtemp(tmpl);
-        if (const char* d = std::getenv("XDG_DATA_HOME"))
-            oldData = d;
-        ::setenv("XDG_DATA_HOME", (tmp / "data").c_str(), 1);
-        userRoot = tmp / "data" / "Purrmanorix" / "Sprites";
-        resourceRoot = tmp / "res" / "Sprites";
-        SpriteFactory::bundledSpritesOverride() = resourceRoot;
+        SpriteRoots::SetUp();
         Dogs::forgetSprites();
     }
     void TearDown() override {
         Dogs::forgetSprites();
-        SpriteFactory::bundledSpritesOverride().reset();
-        if (oldData)
-            ::setenv("XDG_DATA_HOME", oldData->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-        fs::remove_all(tmp);
+        SpriteRoots::TearDown();
     }
     static void put(const fs::path& folder, const std::string& kind, const PixelCanvas& c) {
         fs::create_directories(folder);
@@ -180,7 +167,7 @@ TEST_F(DogArt, OnlyBuiltInBreedsSelectArt) {
     // Art lying in folders that a key from outside could name is never read for a dog.
     put(resourceRoot / "rex", "idle", strip(2, 10));
     put(resourceRoot / "balu", "idle", strip(2, 10));
-    put(tmp / "res", "idle", strip(2, 10));
+    put(tmp.path / "res", "idle", strip(2, 10));
     EXPECT_EQ(Dogs::sprites("rex"), nullptr);
     EXPECT_EQ(Dogs::sprites("Balu"), nullptr);
     EXPECT_EQ(Dogs::sprites(".."), nullptr);

@@ -1,5 +1,7 @@
 #include "kit/sprites/SpriteFactory.h"
 
+#include "tests/common/SpriteRoots.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,30 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // A user root and a resource root in a fresh temporary folder, for one test.
-class SpriteFolders : public ::testing::Test {
+class SpriteFolders : public px::test::SpriteRoots {
   protected:
-    fs::path tmp, userRoot, resourceRoot;
-    std::optional<std::string> oldData;
-
-    void SetUp() override {
-        char tmpl[] = "/tmp/px-sprites-XXXXXX";
-        tmp = ::mkdtemp(tmpl);
-        if (const char* d = std::getenv("XDG_DATA_HOME"))
-            oldData = d;
-        ::setenv("XDG_DATA_HOME", (tmp / "data").c_str(), 1);
-        userRoot = tmp / "data" / "Purrmanorix" / "Sprites";
-        resourceRoot = tmp / "res" / "Sprites";
-        SpriteFactory::bundledSpritesOverride() = resourceRoot;
-    }
-    void TearDown() override {
-        SpriteFactory::bundledSpritesOverride().reset();
-        if (oldData)
-            ::setenv("XDG_DATA_HOME", oldData->c_str(), 1);
-        else
-            ::unsetenv("XDG_DATA_HOME");
-        fs::remove_all(tmp);
-    }
-
     // A strip of `frames` frames of w x h, frame i marked with its own colour.
     static PixelCanvas strip(int frames, int w = 32, int h = 32, int extraColumns = 0) {
         PixelCanvas c(frames * w + extraColumns, h);
@@ -249,7 +229,7 @@ TEST_F(SpriteFolders, IdsThatAreNoPlainFolderNameReadNothing) {
 }
 
 TEST_F(SpriteFolders, RootsFollowTheEnvironment) {
-    EXPECT_EQ(SpriteFactory::userSpritesRoot(), tmp / "data" / "Purrmanorix" / "Sprites");
+    EXPECT_EQ(SpriteFactory::userSpritesRoot(), tmp.path / "data" / "Purrmanorix" / "Sprites");
     EXPECT_EQ(SpriteFactory::bundledSpritesRoot(), resourceRoot);
     ::setenv("XDG_DATA_HOME", "relative/path", 1); // not absolute: ignored
     const char* home = std::getenv("HOME");

@@ -1,5 +1,7 @@
 #include "platform/linux/FileDefaults.h"
 
+#include "tests/common/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -12,14 +14,7 @@ using namespace px;
 namespace fs = std::filesystem;
 
 namespace {
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/px-defaults-XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
+using px::test::TempDir;
 
 std::vector<fs::path> listing(const fs::path& dir) {
     std::vector<fs::path> v;

@@ -1,0 +1,107 @@
+#pragma once
+// Starts the built program as a user would, in a folder of the test's own.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace px::test {
+
+inline std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A run of the program in `dir`: its own config, data and runtime folders, offscreen Qt,
+// standard output and error kept in files beside.
+class Program {
+  public:
+    Program(const std::filesystem::path& dir, std::vector<std::string> args) : dir_(dir) {
+        // A previous run's output would pass for this one's.
+        std::filesystem::remove(outFile());
+        std::filesystem::remove(errFile());
+        std::filesystem::create_directories(dir / ".runtime");
+        std::filesystem::permissions(dir / ".runtime", std::filesystem::perms::owner_all);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            if (::chdir(dir.c_str()) != 0)
+                _exit(126);
+            ::setenv("XDG_CONFIG_HOME", (dir / ".config").c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (dir / ".data").c_str(), 1);
+            ::setenv("XDG_RUNTIME_DIR", (dir / ".runtime").c_str(), 1);
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            if (!std::freopen(outFile().c_str(), "w", stdout) ||
+                !std::freopen(errFile().c_str(), "w", stderr))
+                _exit(126);
+            std::string bin = std::string(PX_BIN_DIR) + "/purrmanorix";
+            std::vector<char*> argv{bin.data()};
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(bin.c_str(), argv.data());
+            _exit(127);
+        }
+    }
+    ~Program() {
+        if (!done_) {
+            ::kill(pid_, SIGKILL);
+            wait();
+        }
+    }
+
+    // Exit status, or minus the signal that ended it.
+    int wait() {
+        if (!done_) {
+            int st = 0;
+            ::waitpid(pid_, &st, 0);
+            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
+            done_ = true;
+        }
+        return status_;
+    }
+    // True once standard error holds `text`; false if the program ended or time ran out first.
+    bool waitForErr(const std::string& text, double seconds = 30) {
+        for (int i = 0; i < int(seconds * 20); ++i) {
+            if (err().find(text) != std::string::npos)
+                return true;
+            int st = 0;
+            if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+                status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
+                done_ = true;
+                return err().find(text) != std::string::npos;
+            }
+            ::usleep(50 * 1000);
+        }
+        return false;
+    }
+    void signal(int sig) { ::kill(pid_, sig); }
+
+    std::string out() const { return readFile(outFile()); }
+    std::string err() const { return readFile(errFile()); }
+    std::filesystem::path configDir() const { return dir_ / ".config"; }
+
+  private:
+    std::filesystem::path outFile() const { return dir_ / ".stdout"; }
+    std::filesystem::path errFile() const { return dir_ / ".stderr"; }
+
+    std::filesystem::path dir_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+    bool done_ = false;
+};
+
+struct Run {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the program to its end.
+inline Run runProgram(const std::filesystem::path& dir, std::vector<std::string> args) {
+    Program p(dir, std::move(args));
+    int status = p.wait();
+    return {status, p.out()};
+}
+
+} // namespace px::test
