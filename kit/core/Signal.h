@@ -56,9 +56,12 @@ template <class... Args> class Signal {
     }
 
     void emit(Args... args) const {
-        auto snapshot = state_->slots;
+        // A slot may destroy the signal's owner, and so the signal: the state lives on until the
+        // emit is done.
+        auto state = state_;
+        auto snapshot = state->slots;
         for (auto& [id, slot] : snapshot) {
-            if (state_->slots.count(id))
+            if (state->slots.count(id))
                 (*slot)(args...);
         }
     }

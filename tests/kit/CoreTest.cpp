@@ -10,6 +10,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <memory>
 
 using namespace px;
 
@@ -33,6 +34,22 @@ TEST(Signal, SlotRemovedDuringEmitIsNotCalled) {
     second = s.connect([&] { ++calls; });
     s.emit();
     EXPECT_EQ(calls, 0);
+}
+
+TEST(Signal, SlotThatDestroysTheSignalEndsTheEmitSafely) {
+    // A view that closes itself when its model announces a change takes the signal with it.
+    auto owner = std::make_unique<Signal<>>();
+    Connection first, second;
+    int laterCalls = 0;
+    first = owner->connect([&] {
+        first.reset();
+        second.reset();
+        owner.reset();
+    });
+    second = owner->connect([&] { ++laterCalls; });
+    owner->emit();
+    EXPECT_FALSE(owner);
+    EXPECT_EQ(laterCalls, 0);
 }
 
 TEST(Signal, TokenOutlivingTheSignalIsHarmless) {
