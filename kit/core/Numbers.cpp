@@ -25,28 +25,33 @@ std::string format(long long v) {
     return std::string(buf, r.ptr);
 }
 
-std::optional<double> parseDouble(std::string_view s) {
+namespace {
+
+// The whole text as one number. from_chars takes no plus sign: one is allowed here, but not
+// before a minus ("+-1").
+template <class T> std::optional<T> parseWhole(std::string_view s) {
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && s.front() == '-')
+            return std::nullopt;
+    }
     if (s.empty())
         return std::nullopt;
-    if (s.front() == '+')
-        s.remove_prefix(1);
-    double v = 0;
+    T v{};
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (r.ec != std::errc{} || r.ptr != s.data() + s.size())
         return std::nullopt;
     return v;
 }
 
+} // namespace
+
+std::optional<double> parseDouble(std::string_view s) {
+    return parseWhole<double>(s);
+}
+
 std::optional<long long> parseInt(std::string_view s) {
-    if (s.empty())
-        return std::nullopt;
-    if (s.front() == '+')
-        s.remove_prefix(1);
-    long long v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc{} || r.ptr != s.data() + s.size())
-        return std::nullopt;
-    return v;
+    return parseWhole<long long>(s);
 }
 
 } // namespace px::num

@@ -123,6 +123,8 @@ TEST(Numbers, IgnoreTheProcessLocale) {
     } cases[] = {{"3", 3.0},
                  {"-2.5", -2.5},
                  {"+1", 1.0},
+                 {"+-1", std::nullopt},
+                 {"+", std::nullopt},
                  {"", std::nullopt},
                  {" 1", std::nullopt},
                  {"1,5", std::nullopt},
@@ -133,6 +135,8 @@ TEST(Numbers, IgnoreTheProcessLocale) {
         EXPECT_EQ(num::parseDouble(c.text), c.value) << c.text;
     EXPECT_EQ(num::parseInt("12"), 12);
     EXPECT_FALSE(num::parseInt("12.0"));
+    EXPECT_EQ(num::parseInt("+7"), 7);
+    EXPECT_FALSE(num::parseInt("+-7"));
 }
 
 TEST(SafePath, OnlyPlainNamesBecomeComponents) {
