@@ -67,8 +67,9 @@ std::optional<WindowListing> XWindowList::list() {
         double x = t.x, y = t.y, width = t.width, height = t.height;
         if (t.shadow) {
             auto [l, r, top, b] = *t.shadow;
-            // a shadow larger than the window is nonsense: keep the frame as it is
-            if (l + r < width && top + b < height) {
+            // a shadow larger than the window is nonsense: keep the frame as it is (summed as
+            // doubles: another client's huge values must not wrap around to small ones)
+            if (double(l) + r < width && double(top) + b < height) {
                 x += l;
                 y += top;
                 width -= l + r;

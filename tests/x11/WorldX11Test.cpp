@@ -349,6 +349,16 @@ TEST_P(WorldOnX11, SeesPropertyChangesAfterTheFirstLookAndNeverTracksItsOwnWindo
     EXPECT_FALSE(world->window(own));
 }
 
+TEST_P(WorldOnX11, ShadowExtentsLargerThanTheWindowAreIgnored) {
+    // 2^32 - 1 and 1 would wrap to 0 in 32 bits and move the window four billion points away.
+    open("Huge", 300, 300, 400, 300, {"--shadow", "4294967295,1,0,0", "--undecorated"});
+    ASSERT_TRUE(eventually([&] {
+        refresh();
+        return world->windows.size() == 1;
+    }));
+    EXPECT_EQ(tracked("Huge")->frame, expectedFrame("Huge"));
+}
+
 INSTANTIATE_TEST_SUITE_P(X11, WorldOnX11, ::testing::Values(false, true), [](const auto& p) {
     return p.param ? std::string("WithOpenbox") : std::string("WithoutWindowManager");
 });
