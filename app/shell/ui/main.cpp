@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +29,11 @@ namespace {
 int signalPipe[2] = {-1, -1};
 
 void onSignal(int sig) {
+    // The interrupted code may be about to read errno: the write must leave it as it was.
+    const int saved = errno;
     char c = char(sig);
     [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
+    errno = saved;
 }
 
 // SIGTERM and SIGINT (and the session's hang-up) end the event loop normally, so that the
