@@ -1,10 +1,10 @@
 #include "kit/sprites/Dogs.h"
 
+#include "kit/sprites/Coat.h"
 #include "kit/sprites/SpriteFactory.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cstdint>
 #include <mutex>
 
 namespace px::Dogs {
@@ -25,35 +25,6 @@ bool isBreedKey(std::string_view key) {
         if (b.key == key)
             return true;
     return false;
-}
-
-// The Unicode scalars of UTF-8 text; a byte that starts no valid sequence counts as U+FFFD.
-std::vector<std::uint32_t> scalars(std::string_view s) {
-    std::vector<std::uint32_t> out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto b0 = static_cast<unsigned char>(s[i]);
-        int len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-        std::uint32_t cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-        bool ok = len > 0 && i + std::size_t(len) <= s.size();
-        for (int k = 1; ok && k < len; ++k) {
-            auto b = static_cast<unsigned char>(s[i + std::size_t(k)]);
-            if ((b >> 6) != 0x2)
-                ok = false;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        static constexpr std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (ok && (cp < smallest[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-            ok = false;
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += std::size_t(len);
-    }
-    return out;
 }
 
 std::optional<std::string> stringMember(const nlohmann::json& j, const char* key) {
@@ -123,10 +94,7 @@ std::string spriteKey(std::string_view id, const std::optional<std::string>& sam
         return *sample;
     if (wanted && isBreedKey(*wanted))
         return *wanted;
-    std::uint64_t h = 0;
-    for (std::uint32_t c : scalars(id))
-        h = (h * 31 + c) % 9973;
-    return breeds()[h % breeds().size()].key;
+    return breeds()[std::size_t(scalarFold(id, 0)) % breeds().size()].key;
 }
 
 CatProfile profile(const std::string& id, const std::string& name, const std::optional<std::string>& sample,
