@@ -125,17 +125,8 @@ std::optional<std::int32_t> XWindowList::pidOf(xcb_window_t window) {
     }
     if (resCookie) {
         XReply<xcb_res_query_client_ids_reply_t> ids(xcb_res_query_client_ids_reply(c, *resCookie, nullptr));
-        if (!pid && ids) {
-            for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem;
-                 xcb_res_client_id_value_next(&it)) {
-                if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
-                    xcb_res_client_id_value_value_length(it.data) >= 1) {
-                    if (auto v = *xcb_res_client_id_value_value(it.data))
-                        pid = std::int32_t(v);
-                    break;
-                }
-            }
-        }
+        if (auto v = localClientPid(ids.get()); !pid && v)
+            pid = std::int32_t(*v);
     }
     return pid;
 }

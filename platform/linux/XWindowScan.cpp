@@ -1,7 +1,5 @@
 #include "platform/linux/XWindowScan.h"
 
-#include <xcb/res.h>
-
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -50,6 +48,20 @@ xcb_get_property_cookie_t ask(xcb_connection_t* c, xcb_window_t w, xcb_atom_t pr
 }
 
 } // namespace
+
+std::optional<std::uint32_t> localClientPid(const xcb_res_query_client_ids_reply_t* reply) {
+    if (!reply)
+        return std::nullopt;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem; xcb_res_client_id_value_next(&it)) {
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+            xcb_res_client_id_value_value_length(it.data) >= 1) {
+            if (std::uint32_t pid = *xcb_res_client_id_value_value(it.data))
+                return pid;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
 
 bool XTopLevel::hasType(xcb_atom_t a) const {
     return std::find(types.begin(), types.end(), a) != types.end();
@@ -227,17 +239,8 @@ void XWindowScan::readProps(std::vector<XTopLevel>& shown, Options options) {
         for (std::size_t m = 0; m < missing.size(); ++m) {
             XReply<xcb_res_query_client_ids_reply_t> r(
                 xcb_res_query_client_ids_reply(c, cookies[m], nullptr));
-            if (!r)
-                continue;
-            for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem;
-                 xcb_res_client_id_value_next(&it)) {
-                if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
-                    xcb_res_client_id_value_value_length(it.data) >= 1) {
-                    if (std::uint32_t pid = *xcb_res_client_id_value_value(it.data))
-                        fresh[missing[m]].pid = pid;
-                    break;
-                }
-            }
+            if (auto pid = localClientPid(r.get()))
+                fresh[missing[m]].pid = pid;
         }
     }
     for (std::size_t k = 0; k < unknown.size(); ++k)
@@ -258,15 +261,7 @@ void XWindowScan::readProps(std::vector<XTopLevel>& shown, Options options) {
         auto it = props_.find(t.client);
         if (it == props_.end())
             continue;
-        const auto& p = it->second;
-        t.pid = p.pid;
-        t.types = p.types;
-        t.states = p.states;
-        t.desktop = p.desktop;
-        t.opacity = p.opacity;
-        t.shadow = p.shadow;
-        t.title = p.title;
-        t.strut = p.strut;
+        static_cast<XClientProps&>(t) = it->second;
     }
 }
 

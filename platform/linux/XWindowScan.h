@@ -2,6 +2,7 @@
 #include "platform/linux/XConnection.h"
 #include "platform/linux/XReply.h"
 
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <array>
@@ -13,15 +14,8 @@
 
 namespace px {
 
-// One shown top-level window: the root child (the window manager's frame, or the client itself
-// without one) and the properties of the application window inside it.
-struct XTopLevel {
-    xcb_window_t frame = 0;
-    xcb_window_t client = 0;
-    // the frame in root coordinates, its border included
-    double x = 0, y = 0, width = 0, height = 0;
-    bool overrideRedirect = false;
-
+// What an application window tells about itself through its properties.
+struct XClientProps {
     std::optional<std::uint32_t> pid;
     std::vector<xcb_atom_t> types;
     std::vector<xcb_atom_t> states;
@@ -32,10 +26,23 @@ struct XTopLevel {
     std::string title;
     // left, right, top, bottom (the first four of _NET_WM_STRUT_PARTIAL or _NET_WM_STRUT)
     std::optional<std::array<std::uint32_t, 4>> strut;
+};
+
+// One shown top-level window: the root child (the window manager's frame, or the client itself
+// without one) and the properties of the application window inside it.
+struct XTopLevel : XClientProps {
+    xcb_window_t frame = 0;
+    xcb_window_t client = 0;
+    // the frame in root coordinates, its border included
+    double x = 0, y = 0, width = 0, height = 0;
+    bool overrideRedirect = false;
 
     bool hasType(xcb_atom_t a) const;
     bool hasState(xcb_atom_t a) const;
 };
+
+// The process of a local client, from an X-Resource client-ids reply; nothing when it names none.
+std::optional<std::uint32_t> localClientPid(const xcb_res_query_client_ids_reply_t* reply);
 
 // Lists the shown top-level windows front to back with one pipelined batch of requests per step:
 // the root's children and root properties, then every child's attributes and geometry. The
@@ -66,16 +73,8 @@ class XWindowScan {
     xcb_atom_t atom(const char* name) { return x_.atom(name); }
 
   private:
-    // What a client tells about itself, as last read.
-    struct Props {
-        std::optional<std::uint32_t> pid;
-        std::vector<xcb_atom_t> types;
-        std::vector<xcb_atom_t> states;
-        std::optional<std::uint32_t> desktop;
-        std::optional<std::uint32_t> opacity;
-        std::optional<std::array<std::uint32_t, 4>> shadow;
-        std::string title;
-        std::optional<std::array<std::uint32_t, 4>> strut;
+    // What a client tells about itself, as last read, and which of the optional reads were made.
+    struct Props : XClientProps {
         bool withTitle = false;
         bool withStrut = false;
     };
