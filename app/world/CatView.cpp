@@ -175,18 +175,25 @@ OverlayMask CatView::hitMask() const {
     OverlayMask mask(pixels(view.width), pixels(view.height));
     if (hidden_ || !frameRef_ || !(pixelScale_ > 0))
         return mask;
-    // The frame's solid pixels grown by one in every direction, then looked up per view pixel.
+    // The frame's solid pixels grown by one in every direction (outside the frame nothing is
+    // solid), then looked up per view pixel.
     int fw = frameRef_->width(), fh = frameRef_->height();
+    std::vector<std::uint8_t> solid(std::size_t(fw + 2) * (fh + 2), 0);
+    auto cell = [&](int x, int y) -> std::uint8_t& { return solid[std::size_t(y + 1) * (fw + 2) + (x + 1)]; };
+    for (int y = 0; y < fh; ++y)
+        for (int x = 0; x < fw; ++x)
+            cell(x, y) = frameRef_->opaque(x, y, facingRight_) ? 1 : 0;
     std::vector<std::uint8_t> grown(std::size_t(fw) * fh, 0);
     for (int y = 0; y < fh; ++y)
         for (int x = 0; x < fw; ++x)
-            for (int j = y - 1; j <= y + 1 && !grown[std::size_t(y) * fw + x]; ++j)
-                for (int i = x - 1; i <= x + 1; ++i)
-                    if (frameRef_->opaque(i, j, facingRight_)) {
-                        grown[std::size_t(y) * fw + x] = 1;
-                        break;
-                    }
+            grown[std::size_t(y) * fw + x] = cell(x - 1, y - 1) | cell(x, y - 1) | cell(x + 1, y - 1) |
+                                             cell(x - 1, y) | cell(x, y) | cell(x + 1, y) |
+                                             cell(x - 1, y + 1) | cell(x, y + 1) | cell(x + 1, y + 1);
     double square = 32 * pixelScale_;
+    std::vector<int> columns(std::size_t(mask.width));
+    for (int px = 0; px < mask.width; ++px)
+        columns[std::size_t(px)] = int(std::floor(fw * (px + 0.5) / square));
+    int lastRow = -1;
     for (int py = 0; py < mask.height; ++py) {
         // The pointer at this pixel's centre, measured from the view's bottom.
         double dy = view.height - py - 0.5;
@@ -196,10 +203,16 @@ OverlayMask CatView::hitMask() const {
         int y = fh - r - 1;
         if (y < 0 || y >= fh)
             continue;
+        std::uint8_t* out = mask.bits.data() + std::size_t(py) * mask.width;
+        if (y == lastRow) { // a sprite row covers several view rows
+            std::copy_n(out - mask.width, mask.width, out);
+            continue;
+        }
+        lastRow = y;
+        const std::uint8_t* row = grown.data() + std::size_t(y) * fw;
         for (int px = 0; px < mask.width; ++px) {
-            int x = int(std::floor(fw * (px + 0.5) / square));
-            if (x >= 0 && x < fw && grown[std::size_t(y) * fw + x])
-                mask.set(px, py);
+            int x = columns[std::size_t(px)];
+            out[px] = (x >= 0 && x < fw) ? row[x] : 0;
         }
     }
     return mask;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace px {
 
@@ -54,16 +55,24 @@ void Painter::drawImage(const PixelImage& src, const Rect& dest, double opacity)
     double top = t_.height - dest.maxY();
     auto [x0, x1] = centresIn(dest.minX(), dest.maxX(), t_.width);
     auto [y0, y1] = centresIn(top, top + dest.height, t_.height);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    // Nearest neighbour: the source column of every target column, worked out once.
+    thread_local std::vector<int> columns;
+    columns.resize(std::size_t(x1 - x0));
+    for (int x = x0; x < x1; ++x)
+        columns[std::size_t(x - x0)] =
+            std::clamp(int((x + 0.5 - dest.x) * src.width / dest.width), 0, src.width - 1);
     for (int y = y0; y < y1; ++y) {
         int sy = std::clamp(int((y + 0.5 - top) * src.height / dest.height), 0, src.height - 1);
         const std::uint32_t* row = src.argb.data() + std::size_t(sy) * src.width;
+        std::uint32_t* out = t_.argb.data() + std::size_t(y) * t_.width;
         for (int x = x0; x < x1; ++x) {
-            int sx = std::clamp(int((x + 0.5 - dest.x) * src.width / dest.width), 0, src.width - 1);
-            std::uint32_t p = row[sx];
+            std::uint32_t p = row[columns[std::size_t(x - x0)]];
             if (p >> 24 == 0)
                 continue;
             if (coverage >= 256 && p >> 24 == 255) {
-                t_.argb[std::size_t(y) * t_.width + x] = p;
+                out[x] = p;
             } else {
                 blend(x, y, p, coverage);
             }

@@ -1,9 +1,15 @@
-// What the desktop overlays cost: 5 overlays of 96 x 132 pixels move 2 px every frame at 30
-// frames per second and change their picture 8 times a second, for 10 s; then they stand still
-// for 10 s. Prints the CPU time of this process (getrusage) and of the X server (/proc) for both.
+// What the desktop overlays cost: 5 pets' overlays of 96 x 132 pixels move 2 px every frame at 30
+// frames per second and change their frame 8 times a second (the pet view draws each new frame),
+// for 10 s; then they stand still for 10 s. Prints the CPU time of this process (getrusage) and of the X
+// server (/proc) for both.
 //
 // Starts its own Xvfb (1920 x 1080 x 24) unless --display :N names a running server (then the
-// server's CPU is read only if --server-pid is given). --wm starts openbox, --compositor xcompmgr.
+// server's CPU is read only if --server-pid is given). --wm starts openbox, --compositor xcompmgr,
+// --shot FILE.png keeps a screenshot taken after the moving part, --seconds N changes the 10 s.
+#include "app/world/CatView.h"
+#include "app/world/CatWindow.h"
+#include "kit/model/CatProfile.h"
+#include "kit/sprites/SpriteFactory.h"
 #include "platform/linux/XConnection.h"
 #include "platform/linux/XOverlayHost.h"
 
@@ -70,6 +76,12 @@ pid_t startXvfb(std::string& display) {
     return number.empty() ? -1 : pid;
 }
 
+double userSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6;
+}
+
 double processSeconds() {
     rusage u{};
     ::getrusage(RUSAGE_SELF, &u);
@@ -98,30 +110,6 @@ double serverSeconds(pid_t pid) {
     return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
 }
 
-// Eight pictures of a pet-sized figure: a sprite of 32 x 32 pixels drawn 3 times larger at the
-// bottom of a 96 x 132 overlay, its outline changing from picture to picture like a walk cycle.
-std::vector<PixelImagePtr> pictures() {
-    std::vector<PixelImagePtr> out;
-    for (int f = 0; f < 8; ++f) {
-        PixelImage img{96, 132, std::vector<std::uint32_t>(96 * 132)};
-        for (int sy = 0; sy < 32; ++sy) {
-            for (int sx = 0; sx < 32; ++sx) {
-                double dx = (sx - 16) / (10.0 + f % 4), dy = (sy - 20) / (8.0 + (f * 3) % 5);
-                bool body = dx * dx + dy * dy < 1;
-                bool leg = sy >= 26 && ((sx + f * 2) % 8 < 2) && sx > 6 && sx < 26;
-                if (!body && !leg)
-                    continue;
-                std::uint32_t colour = body ? 0xffd08040 + std::uint32_t(sx * 2) : 0xff402828;
-                for (int py = 0; py < 3; ++py)
-                    for (int px = 0; px < 3; ++px)
-                        img.argb[(36 + sy * 3 + py) * 96 + sx * 3 + px] = colour;
-            }
-        }
-        out.push_back(std::make_shared<PixelImage>(std::move(img)));
-    }
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +117,7 @@ int main(int argc, char** argv) {
     pid_t serverPid = -1, wmPid = -1, compositorPid = -1;
     bool wm = false, compositor = false;
     double seconds = 10;
+    std::string shot; // a screenshot of the desktop after the moving part, to look at
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--display" && i + 1 < argc)
@@ -139,6 +128,8 @@ int main(int argc, char** argv) {
             wm = true;
         else if (a == "--compositor")
             compositor = true;
+        else if (a == "--shot" && i + 1 < argc)
+            shot = argv[++i];
         else if (a == "--seconds" && i + 1 < argc)
             seconds = std::atof(argv[++i]);
     }
@@ -165,16 +156,22 @@ int main(int argc, char** argv) {
             return 1;
         }
         XOverlayHost host(*conn);
-        auto images = pictures();
+        // Five pets at scale 3 (96 x 132 points) walking: the default cats' generated walk frames,
+        // drawn by the pet view exactly as on the desktop.
         constexpr int count = 5;
-        std::vector<std::unique_ptr<OverlayWindow>> overlays;
-        std::vector<int> shown(count, -1);
+        std::vector<SpriteAnimation> walks;
+        for (const auto& profile : CatProfile::defaults())
+            walks.push_back((*SpriteFactory::build(profile, false))[AnimKind::walk]);
+        std::vector<std::unique_ptr<CatWindow>> windows;
+        std::vector<std::unique_ptr<CatView>> views;
         std::vector<double> xs(count);
         for (int i = 0; i < count; ++i) {
             xs[i] = 100 + i * 300;
-            overlays.push_back(host.create({xs[i], 50 + i * 150.0, 96, 132}, 3));
-            overlays[i]->setIgnoresMouse(false);
-            overlays[i]->orderFront();
+            windows.push_back(std::make_unique<CatWindow>(host, 3));
+            views.push_back(std::make_unique<CatView>(windows[i]->overlay()));
+            (*windows[i])->setFrame({xs[i], 50 + i * 150.0, 96, 132});
+            (*windows[i])->setIgnoresMouse(false);
+            (*windows[i])->orderFront();
         }
 
         // The frame timer alone, for reference: what the loop costs without any overlay work.
@@ -195,24 +192,17 @@ int main(int argc, char** argv) {
         auto run = [&](bool moving) {
             const auto period = std::chrono::microseconds(1'000'000 / 30);
             auto start = Clock::now(), next = start;
-            double cpu0 = processSeconds(), server0 = serverSeconds(serverPid);
+            double cpu0 = processSeconds(), user0 = userSeconds(), server0 = serverSeconds(serverPid);
             int frames = 0;
             while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
                 double t = std::chrono::duration<double>(Clock::now() - start).count();
                 for (int i = 0; i < count; ++i) {
-                    int picture = moving ? int(t * 8 + i) % 8 : i;
+                    const auto& frames = walks[i % walks.size()].frames;
+                    std::size_t index = moving ? std::size_t(t * 8 + i) % frames.size() : 0;
                     if (moving)
                         xs[i] = std::fmod(xs[i] + 2 - 100, 1600) + 100;
-                    overlays[i]->setFrame({xs[i], 50 + i * 150.0, 96, 132});
-                    if (picture != shown[i]) {
-                        // The view draws its picture anew whenever its frame changes.
-                        overlays[i]->setImage(images[picture]);
-                        OverlayMask mask(96, 132);
-                        for (std::size_t p = 0; p < mask.bits.size(); ++p)
-                            mask.bits[p] = images[picture]->argb[p] >> 31;
-                        overlays[i]->setInputMask(std::move(mask));
-                        shown[i] = picture;
-                    }
+                    (*windows[i])->setFrame({xs[i], 50 + i * 150.0, 96, 132});
+                    views[i]->show(frames[index], true, {});
                 }
                 host.flush(); // takes in the X events too
                 ++frames;
@@ -220,9 +210,12 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_until(next);
             }
             double wall = std::chrono::duration<double>(Clock::now() - start).count();
-            double cpu = processSeconds() - cpu0, server = serverSeconds(serverPid) - server0;
-            std::printf("%-7s %4d frames in %.1f s: process %.2f %% of a core (%.2f ms per frame)",
-                        moving ? "moving" : "still", frames, wall, 100 * cpu / wall, 1000 * cpu / frames);
+            double cpu = processSeconds() - cpu0, user = userSeconds() - user0;
+            double server = serverSeconds(serverPid) - server0;
+            std::printf(
+                "%-7s %4d frames in %.1f s: process %.2f %% of a core (user %.2f %%, %.2f ms per frame)",
+                moving ? "moving" : "still", frames, wall, 100 * cpu / wall, 100 * user / wall,
+                1000 * cpu / frames);
             if (serverPid > 0)
                 std::printf(", X server %.2f %%", 100 * server / wall);
             std::printf("\n");
@@ -232,6 +225,9 @@ int main(int argc, char** argv) {
                     host.compositing() ? ", composited (ARGB + input shape)" : ", bounding shape");
         idle();
         run(true); // warm-up is part of the figure: nothing is cached ahead
+        if (!shot.empty())
+            std::system(
+                ("import -display " + display + " -window root -crop 1700x900+0+100 " + shot).c_str());
         run(false);
     }
     for (pid_t p : {compositorPid, wmPid}) {

@@ -47,6 +47,7 @@ QGuiApplication& qtApp() {
     static int argc = 1;
     static char name[] = "px_x11_tests";
     static char* argv[] = {name, nullptr};
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0); // text only; the overlays are our own X windows
     static QGuiApplication app(argc, argv);
     return app;
 }

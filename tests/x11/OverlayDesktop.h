@@ -11,6 +11,7 @@
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -28,6 +29,7 @@ class ChildProcess {
             return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlives a test that crashed
             ::dup2(out[1], 1);
             ::close(out[0]);
             ::close(out[1]);
@@ -108,6 +110,7 @@ class TestDisplay {
             return;
         xvfbPid_ = ::fork();
         if (xvfbPid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlives a test that crashed
             ::close(fds[0]);
             std::string fd = std::to_string(fds[1]);
             std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";

@@ -119,8 +119,13 @@ TEST_P(XOverlayHostTest, ShowsItsPictureAtItsWorldPositionAndMovesWithIt) {
     EXPECT_EQ(pixel(253, 660), blue);
     EXPECT_NE(pixel(248, 690), red);
 
+    // Partly off the left edge of the screen: nothing pushes it back.
+    w->setFrame({-40, 100, 96, 132});
+    ASSERT_TRUE(frames([&] { return pixel(10, 676) == red; }));
+    EXPECT_NE(pixel(32, 676), red); // right of the block: the desktop
+
     w->orderOut();
-    ASSERT_TRUE(frames([&] { return pixel(280, 660) == blue; }));
+    ASSERT_TRUE(frames([&] { return pixel(10, 676) != red; }));
 }
 
 TEST_P(XOverlayHostTest, ClickOnTheFigureReachesTheOwnerAndBesideItTheWindowBelow) {
@@ -129,6 +134,13 @@ TEST_P(XOverlayHostTest, ClickOnTheFigureReachesTheOwnerAndBesideItTheWindowBelo
     w->setMouseHandler([&](const OverlayMouseEvent& e) { got.push_back(e); });
     ASSERT_TRUE(frames([&] { return pixel(248, 676) == red; }));
 
+    auto focus = [&] {
+        auto* r = xcb_get_input_focus_reply(conn->raw(), xcb_get_input_focus(conn->raw()), nullptr);
+        xcb_window_t f = r ? r->focus : 0;
+        std::free(r);
+        return f;
+    };
+    xcb_window_t focused = focus();
     display.xdotool("mousemove --sync 248 676 click 1");
     auto has = [&](OverlayMouseEvent::Kind k) {
         return std::any_of(got.begin(), got.end(), [&](auto& e) { return e.kind == k; });
@@ -140,6 +152,7 @@ TEST_P(XOverlayHostTest, ClickOnTheFigureReachesTheOwnerAndBesideItTheWindowBelo
     EXPECT_EQ(down->button, MouseButton::left);
     EXPECT_EQ(down->location, (Point{248.5, 123.5})); // world: 800 - 676 - 0.5
     EXPECT_TRUE(has(OverlayMouseEvent::Kind::entered));
+    EXPECT_EQ(focus(), focused); // the click took no focus from the other application
 
     // A transparent pixel of the overlay: the click goes to the other application.
     got.clear();
