@@ -35,6 +35,15 @@ RGBA unpremultiply(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t 
     return RGBA(channel(r), channel(g), channel(b), a);
 }
 
+// Whether `size` items hold `height` rows of `stride` items, the last row needing only `row` of
+// them. False as well when that count does not fit in a size_t: a stride that large is no real
+// image and must not wrap around to a small count.
+bool holdsRows(std::size_t size, int height, std::size_t stride, std::size_t row) {
+    std::size_t before = 0, needed = 0;
+    return !__builtin_mul_overflow(stride, static_cast<std::size_t>(height) - 1, &before) &&
+           !__builtin_add_overflow(before, row, &needed) && size >= needed;
+}
+
 // A straight pixel as it comes back from a premultiplied bitmap: the form every picture takes on its
 // way to and from the window system.
 RGBA throughPremultiplied(RGBA c) {
@@ -249,7 +258,7 @@ std::optional<PixelCanvas> PixelCanvas::fromPremultipliedRGBA(int width, int hei
                                                               std::size_t stride) {
     if (width <= 0 || height <= 0 || stride < static_cast<std::size_t>(width) * 4)
         return std::nullopt;
-    if (bytes.size() < stride * (static_cast<std::size_t>(height) - 1) + static_cast<std::size_t>(width) * 4)
+    if (!holdsRows(bytes.size(), height, stride, static_cast<std::size_t>(width) * 4))
         return std::nullopt;
     PixelCanvas out(width, height);
     for (int y = 0; y < height; ++y) {
@@ -267,7 +276,7 @@ std::optional<PixelCanvas> PixelCanvas::fromPremultipliedARGB32(int width, int h
                                                                 std::size_t strideWords) {
     if (width <= 0 || height <= 0 || strideWords < static_cast<std::size_t>(width))
         return std::nullopt;
-    if (words.size() < strideWords * (static_cast<std::size_t>(height) - 1) + static_cast<std::size_t>(width))
+    if (!holdsRows(words.size(), height, strideWords, static_cast<std::size_t>(width)))
         return std::nullopt;
     PixelCanvas out(width, height);
     for (int y = 0; y < height; ++y)

@@ -206,6 +206,10 @@ TEST(PixelCanvas, PremultipliedRoundTripAndAlphaZeroIsClear) {
     EXPECT_FALSE(PixelCanvas::fromPremultipliedARGB32(2, 3, words, 2));
     EXPECT_FALSE(PixelCanvas::fromPremultipliedRGBA(0, 1, bytes, 0));
     EXPECT_FALSE(PixelCanvas::fromPremultipliedRGBA(2, 1, bytes, 4)); // stride shorter than a row
+    // A stride so large that two rows of it wrap around to nothing is no image either.
+    const std::size_t half = std::size_t(1) << (sizeof(std::size_t) * 8 - 1);
+    EXPECT_FALSE(PixelCanvas::fromPremultipliedRGBA(1, 3, bytes, half));
+    EXPECT_FALSE(PixelCanvas::fromPremultipliedARGB32(1, 3, words, half));
     EXPECT_FALSE(PixelCanvas(0, 3).makeImage());
 }
 
