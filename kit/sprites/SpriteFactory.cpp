@@ -220,8 +220,7 @@ SpriteAnimation SpriteFactory::hanging(const SpriteAnimation& climb) {
 SpriteSetPtr SpriteFactory::build(const CatProfile& profile, bool includeCustom) {
     // A dog shows its breed's art; a breed without art is drawn like a cat in the dog's colours.
     if (profile.isDog()) {
-        const std::string breed = profile.sprite ? *profile.sprite : Dogs::spriteKey(profile.id, {}, {});
-        if (auto set = Dogs::sprites(breed))
+        if (auto set = Dogs::sprites(profile))
             return set;
     }
     DrawnFrames drawn(profile.appearance);
