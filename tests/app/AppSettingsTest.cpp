@@ -94,7 +94,7 @@ TEST_F(SettingsFixture, PausedSavesButIsNeverStored) {
     EXPECT_FALSE(open()->values().paused);
 }
 
-TEST_F(SettingsFixture, SavedRecordHasTheDocumentedKeysOnly) {
+TEST_F(SettingsFixture, SavedRecordLeavesOutUnchosenStylesAndThePauseSwitch) {
     auto s = open();
     s->set(&SettingsValues::cats, CatProfile::defaults());
     queue.runPending();

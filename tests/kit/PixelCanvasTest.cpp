@@ -247,7 +247,7 @@ TEST(PixelCanvas, WritePngAndLoad) {
     ASSERT_TRUE(loaded) << loaded.error().describe();
     EXPECT_EQ(*loaded, c);
 
-    // Nothing to encode: the documented error, and no file.
+    // Nothing to encode: the encoding error, and no file.
     auto none = dir.path / "none.png";
     auto r = PixelCanvas(0, 5).writePNG(none);
     ASSERT_FALSE(r);
