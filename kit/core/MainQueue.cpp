@@ -6,19 +6,29 @@
 
 namespace px {
 
+namespace {
+// Not a number counts as no time at all: a NaN due time would break the order of the timers.
+double delay(double seconds) {
+    return seconds > 0 ? seconds : 0;
+}
+double minPeriod(double seconds) {
+    return seconds > 1e-6 ? seconds : 1e-6;
+}
+} // namespace
+
 void VirtualMainQueue::post(std::function<void()> work) {
     after(0, std::move(work));
 }
 
 TimerId VirtualMainQueue::after(double seconds, std::function<void()> work) {
     auto id = next_++;
-    timers_.emplace(std::make_pair(now_ + std::max(0.0, seconds), seq_++), Timer{id, 0, std::move(work)});
+    timers_.emplace(std::make_pair(now_ + delay(seconds), seq_++), Timer{id, 0, std::move(work)});
     return id;
 }
 
 TimerId VirtualMainQueue::every(double seconds, std::function<void()> work) {
     auto id = next_++;
-    double period = std::max(seconds, 1e-6);
+    double period = minPeriod(seconds);
     timers_.emplace(std::make_pair(now_ + period, seq_++), Timer{id, period, std::move(work)});
     return id;
 }
@@ -32,7 +42,7 @@ void VirtualMainQueue::reschedule(TimerId id, double seconds) {
         if (it->second.id == id && it->second.period > 0) {
             Timer t = std::move(it->second);
             timers_.erase(it);
-            t.period = std::max(seconds, 1e-6);
+            t.period = minPeriod(seconds);
             timers_.emplace(std::make_pair(now_ + t.period, seq_++), std::move(t));
             return;
         }
@@ -46,7 +56,7 @@ void VirtualMainQueue::setNow(double t) {
 }
 
 void VirtualMainQueue::advance(double seconds) {
-    const double end = now_ + std::max(0.0, seconds);
+    const double end = now_ + delay(seconds);
     while (!timers_.empty() && timers_.begin()->first.first <= end) {
         auto node = timers_.extract(timers_.begin());
         setNow(std::max(now_, node.key().first));

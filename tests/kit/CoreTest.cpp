@@ -10,6 +10,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 using namespace px;
@@ -91,6 +92,24 @@ TEST(VirtualMainQueue, WorkPostedWhileRunningRunsInTheSameAdvance) {
     q.post([&] { q.post([&] { ++n; }); });
     q.runPending();
     EXPECT_EQ(n, 1);
+}
+
+TEST(VirtualMainQueue, TimesThatAreNoNumbersCountAsNoTime) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    VirtualMainQueue q;
+    std::vector<std::string> log;
+    q.after(0.002, [&] { log.push_back("later"); });
+    q.after(nan, [&] { log.push_back("now"); });
+    int ticks = 0;
+    auto id = q.every(nan, [&] { ++ticks; });
+    q.advance(0.001);
+    q.cancel(id);
+    q.advance(nan);
+    q.advance(0.002);
+    EXPECT_EQ(log, (std::vector<std::string>{"now", "later"}));
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(q.pendingCount(), 0u);
+    EXPECT_DOUBLE_EQ(q.now(), 0.003);
 }
 
 TEST(Random, ClosedIntervalAndSeeding) {
