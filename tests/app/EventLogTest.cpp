@@ -1,5 +1,6 @@
 #include "app/world/CatManager.h"
 #include "app/world/DebugLog.h"
+#include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("px-eventlog-" + std::to_string(::getpid()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
-};
+using px::test::TempDir;
 
 std::string contents(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);

@@ -13,7 +13,7 @@
 #include <thread>
 
 using namespace px;
-using pxtest::TestDisplay;
+using pxtest::OverlayDesktop;
 
 namespace {
 
@@ -105,10 +105,10 @@ class CatViewX11Test : public ::testing::TestWithParam<Desktop> {
     static int rootX(int spriteX) { return 200 + 3 * spriteX + 1; }
     static int rootY(int spriteY) { return 604 + 3 * spriteY + 1; }
 
-    TestDisplay display;
+    OverlayDesktop display;
     std::shared_ptr<XConnection> conn;
     std::unique_ptr<XOverlayHost> host;
-    TestDisplay::OtherWindow below;
+    OverlayDesktop::OtherWindow below;
     QtTextRenderer text;
     std::unique_ptr<CatWindow> window;
     std::unique_ptr<CatView> view;
@@ -154,7 +154,8 @@ TEST_P(CatViewX11Test, ShowsThePetAtItsWorldPositionAndSendsNothingForTheSameFra
         view->show(frame, true, {heart});
         frames([] { return false; }, 0.3);
         std::string file = std::string(dir) + "/catview-" + GetParam().name + ".png";
-        std::system(("import -display " + display.name() + " -window root -crop 400x300+100+480 " + file).c_str());
+        std::system(
+            ("import -display " + display.name() + " -window root -crop 400x300+100+480 " + file).c_str());
     }
 }
 
@@ -171,7 +172,7 @@ TEST_P(CatViewX11Test, ClickOnTheFigureReachesThePetAndBesideItTheWindowBelow) {
     // Well away from the figure: the other application gets the click.
     display.xdotool("mousemove --sync " + std::to_string(rootX(3)) + " " + std::to_string(rootY(20)) +
                     " click 1");
-    auto line = below.process.readLine(3);
+    auto line = below.process.line(3);
     ASSERT_TRUE(line);
     EXPECT_EQ(*line, "press " + std::to_string(rootX(3)) + " " + std::to_string(rootY(20)) + " 1");
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -46,6 +47,7 @@ class ChildProcess {
 
         pid_ = ::fork();
         if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlives a test that crashed
             ::dup2(out[1], 1);
             int null = ::open("/dev/null", O_WRONLY);
             if (null >= 0 && std::getenv("PX_TEST_CHILD_STDERR") == nullptr)
@@ -114,6 +116,7 @@ class XvfbServer {
             return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             ::close(fds[0]);
             int null = ::open("/dev/null", O_WRONLY);
             if (null >= 0)

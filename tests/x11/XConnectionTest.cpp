@@ -9,7 +9,7 @@
 using namespace px;
 
 TEST(XConnection, OpensSharesAtomsAndConvertsToWorld) {
-    pxtest::TestDisplay display;
+    pxtest::OverlayDesktop display;
     ASSERT_TRUE(display.ok());
     ::setenv("DISPLAY", display.name().c_str(), 1);
     auto conn = XConnection::shared();
@@ -32,11 +32,11 @@ TEST(XConnection, OpensSharesAtomsAndConvertsToWorld) {
     EXPECT_EQ(o, (Point{double(m.x) + 5, double(m.y) + 10}));
     // The bottom pixel row of the monitor sits half a point above the world's floor.
     EXPECT_EQ(conn->pixelToWorld(m.x, m.y + m.height - 1), (Point{0.5, 0.5}));
-    EXPECT_EQ(m.width, pxtest::TestDisplay::width);
+    EXPECT_EQ(m.width, pxtest::OverlayDesktop::width);
 }
 
 TEST(XConnection, DispatchHandsRootEventsToEverySubscriber) {
-    pxtest::TestDisplay display;
+    pxtest::OverlayDesktop display;
     ASSERT_TRUE(display.ok());
     auto opened = XConnection::open(display.name().c_str());
     ASSERT_TRUE(opened.has_value()) << opened.error().describe();

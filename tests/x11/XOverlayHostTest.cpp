@@ -10,7 +10,7 @@
 #include <thread>
 
 using namespace px;
-using pxtest::TestDisplay;
+using pxtest::OverlayDesktop;
 
 namespace {
 
@@ -98,10 +98,10 @@ class XOverlayHostTest : public ::testing::TestWithParam<Desktop> {
         return w;
     }
 
-    TestDisplay display;
+    OverlayDesktop display;
     std::shared_ptr<XConnection> conn;
     std::unique_ptr<XOverlayHost> host;
-    TestDisplay::OtherWindow below;
+    OverlayDesktop::OtherWindow below;
     unsigned lastSeq = 0;
 };
 
@@ -157,7 +157,7 @@ TEST_P(XOverlayHostTest, ClickOnTheFigureReachesTheOwnerAndBesideItTheWindowBelo
     // A transparent pixel of the overlay: the click goes to the other application.
     got.clear();
     display.xdotool("mousemove --sync 210 580 click 1");
-    auto line = below.process.readLine(3);
+    auto line = below.process.line(3);
     ASSERT_TRUE(line.has_value());
     EXPECT_EQ(*line, "press 210 580 1");
     frames([] { return false; }, 0.2);
@@ -167,7 +167,7 @@ TEST_P(XOverlayHostTest, ClickOnTheFigureReachesTheOwnerAndBesideItTheWindowBelo
     w->setIgnoresMouse(true);
     frames([] { return true; });
     display.xdotool("mousemove --sync 250 680 click 3");
-    line = below.process.readLine(3);
+    line = below.process.line(3);
     ASSERT_TRUE(line.has_value());
     EXPECT_EQ(*line, "press 250 680 3");
     EXPECT_FALSE(has(OverlayMouseEvent::Kind::down));
