@@ -25,6 +25,11 @@ class Program {
         std::filesystem::create_directories(dir / ".runtime");
         std::filesystem::permissions(dir / ".runtime", std::filesystem::perms::owner_all);
         pid_ = ::fork();
+        if (pid_ < 0) {
+            // No process: never signal or wait for pid -1, which would mean every process we may reach.
+            done_ = true;
+            return;
+        }
         if (pid_ == 0) {
             if (::chdir(dir.c_str()) != 0)
                 _exit(126);
@@ -66,6 +71,8 @@ class Program {
         for (int i = 0; i < int(seconds * 20); ++i) {
             if (err().find(text) != std::string::npos)
                 return true;
+            if (done_)
+                return false;
             int st = 0;
             if (::waitpid(pid_, &st, WNOHANG) == pid_) {
                 status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
@@ -76,7 +83,11 @@ class Program {
         }
         return false;
     }
-    void signal(int sig) { ::kill(pid_, sig); }
+    // Only while it runs: once reaped, its number may belong to another process.
+    void signal(int sig) {
+        if (!done_)
+            ::kill(pid_, sig);
+    }
 
     std::string out() const { return readFile(outFile()); }
     std::string err() const { return readFile(errFile()); }
