@@ -134,7 +134,7 @@ void AppSettings::load() {
 
     json record;
     if (stored) {
-        original = stored->dump();
+        original = stored->dump(-1, ' ', false, json::error_handler_t::replace);
         // Older writers stored the record as bytes of JSON text.
         if (stored->is_string()) {
             original = stored->get<std::string>();

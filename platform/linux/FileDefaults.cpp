@@ -83,7 +83,8 @@ bool FileDefaults::save() {
     fs::create_directories(file_.parent_path(), ec);
     fs::path tmp = file_;
     tmp += ".tmp-" + std::to_string(::getpid());
-    std::string data = values_.dump(2) + "\n";
+    // A stray invalid UTF-8 byte in some value must not take the whole file down: replace it.
+    std::string data = values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         log::error("cannot write defaults file " + tmp.string() + ": " + std::strerror(errno));

@@ -40,6 +40,16 @@ TEST(FileDefaults, ValuesSurviveARestart) {
     EXPECT_FALSE(FileDefaultsDomains(dir.path).standard().contains("Purrmanorix.welcomed"));
 }
 
+TEST(FileDefaults, InvalidTextInAValueDoesNotStopTheSave) {
+    TempDir dir;
+    FileDefaultsDomains d(dir.path);
+    d.standard().set("name", std::string("Mau\xff"));
+    d.standard().set("other", 2);
+    FileDefaultsDomains again(dir.path);
+    EXPECT_EQ(again.standard().number("other"), 2);
+    EXPECT_TRUE(again.standard().string("name").has_value());
+}
+
 TEST(FileDefaults, UnreadableFileIsMovedAsideNotOverwritten) {
     TempDir dir;
     const std::string garbage = "{\"Purrmanorix.settings.v1\": {\"cats\": [";
