@@ -139,11 +139,28 @@ void CatView::displayIfNeeded() {
     if (!needsDisplay_)
         return;
     needsDisplay_ = false;
-    window_.setImage(draw());
     bool figureChanged = !maskSent_ || frameRef_ != maskFrame_ || facingRight_ != maskFacing_ ||
                          pixelScale_ != maskScale_ || hidden_ != maskHidden_;
+    // A pet that only walks or sits shows the same few frames over and over: without particles
+    // and tag the picture and its mouse area depend on the frame alone, so they are kept.
+    bool plain = particles_.empty() && !name_ && !hidden_ && frameRef_;
+    const Drawn* drawn = nullptr;
+    if (plain) {
+        for (const auto& d : drawn_)
+            if (d.frame == frameRef_ && d.facingRight == facingRight_ && d.scale == pixelScale_)
+                drawn = &d;
+        if (!drawn) {
+            if (drawn_.size() >= maxDrawn)
+                drawn_.erase(drawn_.begin());
+            drawn_.push_back({frameRef_, facingRight_, pixelScale_, draw(), hitMask()});
+            drawn = &drawn_.back();
+        }
+        window_.setImage(drawn->image);
+    } else {
+        window_.setImage(draw());
+    }
     if (figureChanged) {
-        window_.setInputMask(hitMask());
+        window_.setInputMask(drawn ? drawn->mask : hitMask());
         maskSent_ = true;
         maskFrame_ = frameRef_;
         maskFacing_ = facingRight_;

@@ -108,6 +108,18 @@ class CatView {
     bool maskHidden_ = false;
     bool maskSent_ = false;
 
+    // pictures of frames shown without particles or tag, oldest first; the frame is held so that its
+    // identity cannot be taken by another one
+    struct Drawn {
+        SpriteFramePtr frame;
+        bool facingRight;
+        double scale;
+        PixelImagePtr image;
+        OverlayMask mask;
+    };
+    static constexpr std::size_t maxDrawn = 24;
+    std::vector<Drawn> drawn_;
+
     // the rendered tag text, kept while name and size stay
     std::string tagText_;
     double tagSize_ = 0;

@@ -110,6 +110,22 @@ double serverSeconds(pid_t pid) {
     return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
 }
 
+// Sleeps until `until` the way the app's main loop does: woken early by X events (the socket
+// notifier), which are then handed on, and back to sleep.
+void waitForNextFrame(XConnection& x, Clock::time_point until) {
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now()).count();
+        if (left <= 0)
+            return;
+        pollfd p{x.fd(), POLLIN, 0};
+        if (::poll(&p, 1, int((left + 999) / 1000)) > 0) {
+            x.dispatch();
+        } else if (Clock::now() >= until) {
+            return;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -204,10 +220,10 @@ int main(int argc, char** argv) {
                     (*windows[i])->setFrame({xs[i], 50 + i * 150.0, 96, 132});
                     views[i]->show(frames[index], true, {});
                 }
-                host.flush(); // takes in the X events too
+                host.flush();
                 ++frames;
                 next += period;
-                std::this_thread::sleep_until(next);
+                waitForNextFrame(*conn.value(), next);
             }
             double wall = std::chrono::duration<double>(Clock::now() - start).count();
             double cpu = processSeconds() - cpu0, user = userSeconds() - user0;

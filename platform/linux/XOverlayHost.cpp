@@ -488,7 +488,19 @@ XOverlayHost::XOverlayHost(std::shared_ptr<XConnection> conn) : conn_(std::move(
                                               XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
     }
 
-    conn_->selectRootEvents(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+    // New or raised windows: a window manager lists its windows bottom to top in
+    // _NET_CLIENT_LIST_STACKING, so its changes tell us without an event for each move of our own
+    // overlays. Without one, the root's structure events are the only way to see them.
+    conn_->internAtoms({"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST"});
+    conn_->selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
+    auto* wm = xcb_get_property_reply(
+        c,
+        xcb_get_property(c, 0, conn_->root(), conn_->atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    bool managed = wm && xcb_get_property_value_length(wm) >= 4;
+    std::free(wm);
+    if (!managed)
+        watchStructure();
     events_ = conn_->events().connect([this](const xcb_generic_event_t& e) { onEvent(e); });
     conn_->flush();
 }
@@ -577,6 +589,14 @@ void XOverlayHost::restack() {
     }
 }
 
+void XOverlayHost::watchStructure() {
+    if (watchingStructure_)
+        return;
+    watchingStructure_ = true;
+    conn_->selectRootEvents(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+    stackDirty_ = true;
+}
+
 void XOverlayHost::setCompositing(bool on) {
     if (on == compositing_)
         return;
@@ -654,6 +674,18 @@ void XOverlayHost::onEvent(const xcb_generic_event_t& e) {
         auto& n = reinterpret_cast<const xcb_circulate_notify_event_t&>(e);
         if (n.event == conn_->root() && !isOurs(n.window))
             stackDirty_ = true;
+        return;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+        if (p.window != conn_->root())
+            return;
+        if (p.atom == conn_->atom("_NET_CLIENT_LIST_STACKING") || p.atom == conn_->atom("_NET_CLIENT_LIST")) {
+            stackDirty_ = true;
+            frames_.clear();
+        } else if (p.atom == conn_->atom("_NET_SUPPORTING_WM_CHECK") && p.state == XCB_PROPERTY_DELETE) {
+            watchStructure(); // the window manager went
+        }
         return;
     }
     case XCB_REPARENT_NOTIFY:

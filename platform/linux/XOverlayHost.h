@@ -19,7 +19,9 @@ namespace px {
 // server repaints exposed parts by itself.
 //
 // Levels of 1 and up are kept above every other window: when the root window reports a newly
-// mapped or raised managed window, the next flush raises them again, in level order. Level 0
+// mapped or raised managed window (through the window manager's stacking list, or without a
+// window manager through the root's structure events), the next flush raises them again, in
+// level order. Level 0
 // overlays ordered against another application's window are stacked against its top-level frame
 // (the root's child that holds it), and that order is restored on the same occasions.
 //
@@ -46,6 +48,7 @@ class XOverlayHost final : public OverlayHost {
     xcb_window_t topLevelOf(xcb_window_t w);
     bool isOurs(xcb_window_t w) const { return byId_.count(w) != 0; }
     void setCompositing(bool on);
+    void watchStructure();
 
     std::shared_ptr<XConnection> conn_;
     Connection events_;
@@ -58,6 +61,7 @@ class XOverlayHost final : public OverlayHost {
     bool swapBytes_ = false;
     std::uint32_t maxRequestBytes_ = 0;
     bool stackDirty_ = false;
+    bool watchingStructure_ = false;
     std::uint64_t frontSeq_ = 0;
     std::optional<Point> mouse_;
     std::vector<Window*> windows_;

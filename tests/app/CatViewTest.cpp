@@ -200,11 +200,13 @@ TEST(CatView, RedrawsOnlyWhenSomethingShownChanges) {
     f.host.flush();
     f.view.setName("Mia");
     EXPECT_FALSE(f.view.needsDisplay());
+    EXPECT_EQ(f.view.drawCount(), 2);
     f.view.setName(std::nullopt);
     EXPECT_TRUE(f.view.needsDisplay());
     f.host.flush();
-    EXPECT_EQ(f.view.drawCount(), 3);
+    EXPECT_EQ(f.fake().lastSent().images, 1);
     EXPECT_EQ(f.fake().lastSent().masks, 0); // the figure did not change
+    EXPECT_EQ(f.view.drawCount(), 2);        // the plain picture of this frame was kept
 
     // With a particle alive every call draws.
     Particle heart(Glyph::heart, 16, 33, 0, 4, 1.5);
@@ -213,7 +215,7 @@ TEST(CatView, RedrawsOnlyWhenSomethingShownChanges) {
         EXPECT_TRUE(f.view.needsDisplay());
         f.host.flush();
     }
-    EXPECT_EQ(f.view.drawCount(), 6);
+    EXPECT_EQ(f.view.drawCount(), 5);
     // Another frame, or the facing alone, draws too, and moves the mouse area with the figure.
     auto lopsided = frameWith({{3, 20}});
     f.view.show(lopsided, true, {});
