@@ -186,6 +186,20 @@ TEST_P(CatViewX11Test, ClickOnTheFigureReachesThePetAndBesideItTheWindowBelow) {
     }
 }
 
+TEST_P(CatViewX11Test, ANewPetScaleResizesWindowAndPicture) {
+    view->show(sittingBlob(), true, {});
+    ASSERT_TRUE(frames([&] { return pixel(rootX(15), rootY(20)) == fur; }));
+    // Scale 2: a 64 x 88 window whose top-left is root (200, 612); sprite pixel (x, y) is the 2 x 2
+    // block from root (200 + 2x, 636 + 2y).
+    window->setScale(2);
+    view->setPixelScale(2);
+    ASSERT_TRUE(frames([&] { return pixel(200 + 2 * 21 + 1, 636 + 2 * 31 + 1) == fur; }));
+    EXPECT_EQ(pixel(200 + 2 * 10, 636 + 2 * 14), fur);
+    EXPECT_EQ(pixel(200 + 2 * 22 + 1, 636 + 2 * 20), 0x281c28); // the outline
+    EXPECT_EQ(pixel(200 + 2 * 24, 636 + 2 * 20), blue);
+    EXPECT_EQ(pixel(rootX(20), rootY(28)), blue); // where the larger pet was
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, CatViewX11Test,
                          ::testing::Values(Desktop{"bare", false, false}, Desktop{"openbox", true, false},
                                            Desktop{"composited", true, true}),

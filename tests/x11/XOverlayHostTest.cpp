@@ -153,6 +153,7 @@ TEST_P(XOverlayHostTest, ClickOnTheFigureReachesTheOwnerAndBesideItTheWindowBelo
     EXPECT_EQ(down->location, (Point{248.5, 123.5})); // world: 800 - 676 - 0.5
     EXPECT_TRUE(has(OverlayMouseEvent::Kind::entered));
     EXPECT_EQ(focus(), focused); // the click took no focus from the other application
+    EXPECT_EQ(host->mouseLocation(), (Point{248.5, 123.5}));
 
     // A transparent pixel of the overlay: the click goes to the other application.
     got.clear();
