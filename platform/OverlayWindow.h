@@ -16,7 +16,8 @@ struct OverlayMask {
     std::vector<std::uint8_t> bits;
 
     OverlayMask() = default;
-    OverlayMask(int w, int h) : width(w), height(h), bits(std::size_t(w > 0 && h > 0 ? w * h : 0), 0) {}
+    OverlayMask(int w, int h)
+        : width(w), height(h), bits(w > 0 && h > 0 ? std::size_t(w) * std::size_t(h) : 0, 0) {}
     bool at(int x, int y) const { return bits[std::size_t(y) * width + x] != 0; }
     void set(int x, int y, bool on = true) { bits[std::size_t(y) * width + x] = on ? 1 : 0; }
     friend bool operator==(const OverlayMask&, const OverlayMask&) = default;

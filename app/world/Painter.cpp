@@ -12,9 +12,17 @@ std::uint32_t channel(std::uint32_t p, int shift) {
     return (p >> shift) & 0xff;
 }
 
+// A pixel coordinate as int; anything off the picture (however far, or infinite) lands just
+// beyond its edge, so the conversion is always defined.
+int toPixel(double v, int limit) {
+    if (std::isnan(v))
+        return 0;
+    return int(std::clamp(v, -1.0, double(limit) + 1));
+}
+
 // Pixel columns (or rows) whose centres lie in [lo, hi).
 std::pair<int, int> centresIn(double lo, double hi, int limit) {
-    int a = int(std::ceil(lo - 0.5)), b = int(std::ceil(hi - 0.5));
+    int a = toPixel(std::ceil(lo - 0.5), limit), b = toPixel(std::ceil(hi - 0.5), limit);
     return {std::max(a, 0), std::min(b, limit)};
 }
 
@@ -25,8 +33,10 @@ void Painter::clear() {
 }
 
 std::uint32_t Painter::premultiplied(double red, double green, double blue, double alpha) {
-    auto byte = [](double v) { return std::uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-    double a = std::clamp(alpha, 0.0, 1.0);
+    // NaN fails every comparison: it counts as 0.
+    auto unit = [](double v) { return v > 0 ? std::min(v, 1.0) : 0.0; };
+    auto byte = [&](double v) { return std::uint32_t(std::lround(unit(v) * 255)); };
+    double a = unit(alpha);
     return byte(a) << 24 | byte(red * a) << 16 | byte(green * a) << 8 | byte(blue * a);
 }
 
@@ -85,8 +95,10 @@ void Painter::fillRoundedRect(const Rect& rect, double radius, std::uint32_t col
         return;
     double r = std::clamp(radius, 0.0, std::min(rect.width, rect.height) / 2);
     double top = t_.height - rect.maxY();
-    int x0 = std::max(0, int(std::floor(rect.minX()))), x1 = std::min(t_.width, int(std::ceil(rect.maxX())));
-    int y0 = std::max(0, int(std::floor(top))), y1 = std::min(t_.height, int(std::ceil(top + rect.height)));
+    int x0 = std::max(0, toPixel(std::floor(rect.minX()), t_.width));
+    int x1 = std::min(t_.width, toPixel(std::ceil(rect.maxX()), t_.width));
+    int y0 = std::max(0, toPixel(std::floor(top), t_.height));
+    int y1 = std::min(t_.height, toPixel(std::ceil(top + rect.height), t_.height));
     // Coverage from 4 x 4 samples per pixel: enough for a smooth rim at these sizes.
     auto inside = [&](double px, double py) {
         double lx = px - rect.minX(), ly = py - top;

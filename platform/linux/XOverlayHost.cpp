@@ -132,6 +132,8 @@ class XOverlayHost::Window final : public OverlayWindow {
         xcb_destroy_window(c, id_);
         if (pixmap_)
             xcb_free_pixmap(c, pixmap_);
+        if (gc_)
+            xcb_free_gc(c, gc_);
         host_->byId_.erase(id_);
         std::erase(host_->windows_, this);
     }
