@@ -13,15 +13,10 @@
 #include <thread>
 
 using namespace px;
+using pxtest::Desktop;
 using pxtest::OverlayDesktop;
 
 namespace {
-
-struct Desktop {
-    const char* name;
-    bool windowManager;
-    bool compositor;
-};
 
 constexpr std::uint32_t blue = 0x3060c0, fur = 0xe68c28;
 
@@ -52,23 +47,13 @@ QGuiApplication& qtApp() {
     return app;
 }
 
-class CatViewX11Test : public ::testing::TestWithParam<Desktop> {
+class CatViewX11Test : public pxtest::OverlayHostTest {
   protected:
     void SetUp() override {
         qtApp();
-        ASSERT_TRUE(display.ok());
-        if (GetParam().windowManager) {
-            ASSERT_TRUE(display.startWindowManager());
-        }
-        if (GetParam().compositor && !display.startCompositor()) {
-            GTEST_SKIP() << "no xcompmgr here";
-        }
-        auto opened = XConnection::open(display.name().c_str());
-        ASSERT_TRUE(opened.has_value());
-        conn = *opened;
-        host = std::make_unique<XOverlayHost>(conn);
-        below = display.openWindow(150, 500, 300, 250, "3060c0");
-        ASSERT_NE(below.id, 0u);
+        OverlayHostTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         window = std::make_unique<CatWindow>(*host, 3);
         view = std::make_unique<CatView>(window->overlay(), &text);
         view->cat = owner;
@@ -83,37 +68,13 @@ class CatViewX11Test : public ::testing::TestWithParam<Desktop> {
         host.reset();
     }
 
-    bool frames(const std::function<bool()>& done, double seconds = 3) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            host->flush();
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
-            conn->dispatch();
-            if (done())
-                return true;
-        }
-        return false;
-    }
-    std::uint32_t pixel(int x, int y) { return pxtest::screenPixel(conn->raw(), conn->root(), x, y); }
-    int requestsSince() {
-        auto cookie = xcb_get_input_focus(conn->raw());
-        std::free(xcb_get_input_focus_reply(conn->raw(), cookie, nullptr));
-        int n = int(cookie.sequence - lastSeq) - 1;
-        lastSeq = cookie.sequence;
-        return n;
-    }
     static int rootX(int spriteX) { return 200 + 3 * spriteX + 1; }
     static int rootY(int spriteY) { return 604 + 3 * spriteY + 1; }
 
-    OverlayDesktop display;
-    std::shared_ptr<XConnection> conn;
-    std::unique_ptr<XOverlayHost> host;
-    OverlayDesktop::OtherWindow below;
     QtTextRenderer text;
     std::unique_ptr<CatWindow> window;
     std::unique_ptr<CatView> view;
     std::shared_ptr<Owner> owner = std::make_shared<Owner>();
-    unsigned lastSeq = 0;
 };
 
 TEST_P(CatViewX11Test, ShowsThePetAtItsWorldPositionAndSendsNothingForTheSameFrame) {

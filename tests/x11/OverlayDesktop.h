@@ -3,6 +3,10 @@
 // compositing manager (xcompmgr), and other processes on it: the tests own the whole desktop
 // and leave nothing running.
 #include "TestDisplay.h"
+#include "platform/linux/XConnection.h"
+#include "platform/linux/XOverlayHost.h"
+
+#include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
@@ -10,6 +14,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -125,5 +131,62 @@ inline std::uint32_t screenPixel(xcb_connection_t* c, xcb_window_t root, int x, 
     std::free(r);
     return p & 0xffffff;
 }
+
+// The kinds of desktop the overlay tests run on.
+struct Desktop {
+    const char* name;
+    bool windowManager;
+    bool compositor;
+};
+
+// A test on its own desktop, with our overlay host on its own X connection and one window of
+// another process (blue) under where the overlays go.
+class OverlayHostTest : public ::testing::TestWithParam<Desktop> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+        if (GetParam().windowManager) {
+            ASSERT_TRUE(display.startWindowManager()) << "openbox did not start";
+        }
+        if (GetParam().compositor && !display.startCompositor()) {
+            GTEST_SKIP() << "no xcompmgr here";
+        }
+        auto opened = px::XConnection::open(display.name().c_str());
+        ASSERT_TRUE(opened.has_value()) << opened.error().describe();
+        conn = *opened;
+        host = std::make_unique<px::XOverlayHost>(conn);
+        ASSERT_EQ(host->compositing(), GetParam().compositor);
+        below = display.openWindow(150, 500, 300, 250, "3060c0");
+        ASSERT_NE(below.id, 0u);
+    }
+
+    // Frames until `done` holds (each frame: events in, changes out), at most `seconds`.
+    bool frames(const std::function<bool()>& done, double seconds = 3) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            host->flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            conn->dispatch();
+            if (done())
+                return true;
+        }
+        return false;
+    }
+    std::uint32_t pixel(int rootX, int rootY) { return screenPixel(conn->raw(), conn->root(), rootX, rootY); }
+    // Requests sent on the connection since the last call (the probe itself not counted).
+    int requestsSince() {
+        auto cookie = xcb_get_input_focus(conn->raw());
+        std::free(xcb_get_input_focus_reply(conn->raw(), cookie, nullptr));
+        int n = int(cookie.sequence - lastSeq) - 1;
+        lastSeq = cookie.sequence;
+        return n;
+    }
+
+    OverlayDesktop display;
+    std::shared_ptr<px::XConnection> conn;
+    std::unique_ptr<px::XOverlayHost> host;
+    OverlayDesktop::OtherWindow below;
+    unsigned lastSeq = 0;
+};
 
 } // namespace pxtest

@@ -10,15 +10,10 @@
 #include <thread>
 
 using namespace px;
+using pxtest::Desktop;
 using pxtest::OverlayDesktop;
 
 namespace {
-
-struct Desktop {
-    const char* name;
-    bool windowManager;
-    bool compositor;
-};
 
 constexpr std::uint32_t red = 0xff0000, blue = 0x3060c0, green = 0x20c040;
 
@@ -43,50 +38,8 @@ OverlayMask figureMask() {
     return m;
 }
 
-class XOverlayHostTest : public ::testing::TestWithParam<Desktop> {
+class XOverlayHostTest : public pxtest::OverlayHostTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-        if (GetParam().windowManager) {
-            ASSERT_TRUE(display.startWindowManager()) << "openbox did not start";
-        }
-        if (GetParam().compositor && !display.startCompositor()) {
-            GTEST_SKIP() << "no xcompmgr here";
-        }
-        auto opened = XConnection::open(display.name().c_str());
-        ASSERT_TRUE(opened.has_value()) << opened.error().describe();
-        conn = *opened;
-        host = std::make_unique<XOverlayHost>(conn);
-        ASSERT_EQ(host->compositing(), GetParam().compositor);
-        // The other application's window, under where the overlay will be.
-        below = display.openWindow(150, 500, 300, 250, "3060c0");
-        ASSERT_NE(below.id, 0u);
-    }
-
-    // Frames until `done` holds (each frame: events in, changes out), at most `seconds`.
-    bool frames(const std::function<bool()>& done, double seconds = 3) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            host->flush();
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
-            conn->dispatch();
-            if (done())
-                return true;
-        }
-        return false;
-    }
-    std::uint32_t pixel(int rootX, int rootY) {
-        return pxtest::screenPixel(conn->raw(), conn->root(), rootX, rootY);
-    }
-    // Requests sent on the connection since the last call (the probe itself not counted).
-    int requestsSince() {
-        auto cookie = xcb_get_input_focus(conn->raw());
-        std::free(xcb_get_input_focus_reply(conn->raw(), cookie, nullptr));
-        int n = int(cookie.sequence - lastSeq) - 1;
-        lastSeq = cookie.sequence;
-        return n;
-    }
-
     // The overlay shows at world (200, 100): root (200, 800 - 100 - 132) = (200, 568), so the
     // red block covers root x 224..271, y 652..699.
     std::unique_ptr<OverlayWindow> showFigure() {
@@ -97,12 +50,6 @@ class XOverlayHostTest : public ::testing::TestWithParam<Desktop> {
         w->orderFront();
         return w;
     }
-
-    OverlayDesktop display;
-    std::shared_ptr<XConnection> conn;
-    std::unique_ptr<XOverlayHost> host;
-    OverlayDesktop::OtherWindow below;
-    unsigned lastSeq = 0;
 };
 
 TEST_P(XOverlayHostTest, ShowsItsPictureAtItsWorldPositionAndMovesWithIt) {
