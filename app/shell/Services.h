@@ -2,14 +2,18 @@
 #include "kit/core/Clock.h"
 #include "kit/core/MainQueue.h"
 #include "kit/core/Random.h"
+#include "kit/core/Signal.h"
 
 namespace px {
 
 class Defaults;
 class DefaultsDomains;
 class DockInfo;
+class Environment;
 class MissionControl;
 class OverlayHost;
+class Pointer;
+class Power;
 class TextRenderer;
 class ContextMenus;
 class Screens;
@@ -29,9 +33,16 @@ struct Services {
     WindowList* windowList = nullptr;
     DockInfo* dockInfo = nullptr;
     MissionControl* missionControl = nullptr;
-    OverlayHost* overlays = nullptr;      // the desktop overlay windows
-    TextRenderer* textRenderer = nullptr; // name tags
-    ContextMenus* contextMenus = nullptr; // the pets' and items' menus
+    OverlayHost* overlays = nullptr;          // the desktop overlay windows
+    TextRenderer* textRenderer = nullptr;     // name tags
+    ContextMenus* contextMenus = nullptr;     // the pets' and items' menus
+    Pointer* pointer = nullptr;               // the mouse pointer, world coordinates
+    Power* power = nullptr;                   // the power supply
+    const Environment* environment = nullptr; // the test and debug switches; the process's when null
+
+    // Every way the program ends (the last event-loop turn, a signal, the session closing) announces
+    // this first, so that what is kept in memory (the pets' needs) is written before the process goes.
+    Signal<> quitting;
 };
 
 Services& services();

@@ -1,13 +1,17 @@
+#include "app/senses/Power.h"
 #include "app/shell/App.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/Services.h"
 #include "app/world/ui/QtTextRenderer.h"
+#include "kit/core/Environment.h"
 #include "kit/core/Log.h"
 #include "platform/linux/FileDefaults.h"
 #include "platform/linux/LinuxMissionControl.h"
+#include "platform/linux/SysfsPower.h"
 #include "platform/linux/XConnection.h"
 #include "platform/linux/XDockInfo.h"
 #include "platform/linux/XOverlayHost.h"
+#include "platform/linux/XPointer.h"
 #include "platform/linux/XScreens.h"
 #include "platform/linux/XWindowList.h"
 #include "platform/qt/QtContextMenus.h"
@@ -86,12 +90,14 @@ struct PurrmanorixMain {
         s.mediaClock = &media;
         s.wallClock = &wall;
         s.random = &Random::shared();
+        s.environment = &Environment::process();
 
         // The desktop the pets live on, read through the process's one X connection.
         std::unique_ptr<XScreens> screens;
         std::unique_ptr<XWindowList> windowList;
         std::unique_ptr<XDockInfo> dockInfo;
         std::unique_ptr<XOverlayHost> overlays;
+        std::unique_ptr<XPointer> pointer;
         LinuxMissionControl missionControl;
         QtTextRenderer textRenderer;
         QtContextMenus contextMenus;
@@ -100,10 +106,12 @@ struct PurrmanorixMain {
             windowList = std::make_unique<XWindowList>(*x);
             dockInfo = std::make_unique<XDockInfo>(*x);
             overlays = std::make_unique<XOverlayHost>(x);
+            pointer = std::make_unique<XPointer>(*x);
             s.screens = screens.get();
             s.windowList = windowList.get();
             s.dockInfo = dockInfo.get();
             s.overlays = overlays.get();
+            s.pointer = pointer.get();
             // The X events (clicks on overlays, windows mapped or raised) are read on the main
             // loop: when the socket has data, and before the loop sleeps, since a reply wait may
             // have queued events that leave the socket quiet.
@@ -116,16 +124,30 @@ struct PurrmanorixMain {
         s.contextMenus = &contextMenus;
         s.missionControl = &missionControl;
 
+        // The power supply: polled, and read again at once when the system's power profile changes.
+        SysfsPower power;
+        s.power = &power;
+        if (power.fd() >= 0) {
+            auto* notifier = new QSocketNotifier(power.fd(), QSocketNotifier::Read, &app);
+            QObject::connect(notifier, &QSocketNotifier::activated, &app, [&power] { power.dispatch(); });
+        }
+        PowerMonitor::shared().start();
+
         auto& settings = AppSettings::shared();
         log::info("started with " + std::to_string(settings->cats.size()) + " cats");
 
-        // The session ending or a signal: write what is pending before the process goes.
-        QObject::connect(&app, &QCoreApplication::aboutToQuit, [&settings] { settings.flush(); });
+        // The session ending or a signal: write what is pending before the process goes (the pets'
+        // needs first, since saving them may itself write).
+        auto writePending = [&s, &settings] {
+            s.quitting.emit();
+            settings.flush();
+        };
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, writePending);
         QObject::connect(&app, &QGuiApplication::commitDataRequest,
-                         [&settings](QSessionManager&) { settings.flush(); });
+                         [writePending](QSessionManager&) { writePending(); });
 
         int status = app.exec();
-        settings.flush();
+        writePending();
         return status;
     }
 };
