@@ -7,6 +7,9 @@ namespace px {
 class MissionControl {
   public:
     virtual ~MissionControl() = default;
+    // Begins watching; called once when the roster starts, again it does nothing.
+    virtual void start() = 0;
+    // Whether the overview shows now.
     virtual bool showing() = 0;
 };
 

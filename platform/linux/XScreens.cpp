@@ -29,6 +29,17 @@ struct Monitor {
 
 } // namespace
 
+std::optional<double> XScreens::refreshRate(const xcb_randr_mode_info_t& mode) {
+    double frame = double(mode.htotal) * mode.vtotal;
+    if (!(frame > 0) || mode.dot_clock == 0)
+        return std::nullopt;
+    if (mode.mode_flags & XCB_RANDR_MODE_FLAG_DOUBLE_SCAN)
+        frame *= 2;
+    if (mode.mode_flags & XCB_RANDR_MODE_FLAG_INTERLACE)
+        frame /= 2;
+    return double(mode.dot_clock) / frame;
+}
+
 XScreens::XScreens(XConnection& x) : x_(x) {
     x_.internAtoms({"_NET_WORKAREA", "_NET_CURRENT_DESKTOP"});
     x_.selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
@@ -115,9 +126,8 @@ void XScreens::read() {
             auto* modes = xcb_randr_get_screen_resources_current_modes(res.get());
             int n = xcb_randr_get_screen_resources_current_modes_length(res.get());
             for (int i = 0; i < n; ++i) {
-                double frame = double(modes[i].htotal) * modes[i].vtotal;
-                if (frame > 0 && modes[i].dot_clock > 0)
-                    rates[modes[i].id] = modes[i].dot_clock / frame;
+                if (auto rate = refreshRate(modes[i]))
+                    rates[modes[i].id] = *rate;
             }
             std::vector<std::optional<xcb_randr_get_output_info_cookie_t>> outputCookies;
             for (auto& m : monitors) {

@@ -4,6 +4,10 @@
 #include "platform/linux/XConnection.h"
 #include "platform/linux/XReply.h"
 
+#include <xcb/randr.h>
+
+#include <optional>
+
 namespace px {
 
 // The displays from RandR's monitors, the primary first, each with the part of the desktop's work
@@ -16,6 +20,10 @@ class XScreens final : public Screens {
     const std::vector<Screen>& screens() override;
     // Reads everything again on the next call to screens().
     void invalidate() { dirty_ = true; }
+
+    // Frames per second of a display mode (an interlaced mode shows two fields a frame, a
+    // double-scanned one draws each line twice); nothing when the mode gives no timing.
+    static std::optional<double> refreshRate(const xcb_randr_mode_info_t& mode);
 
   private:
     void read();
