@@ -6,6 +6,7 @@
 
 namespace px {
 
+class AudioOut;
 class Defaults;
 class DefaultsDomains;
 class DockInfo;
@@ -39,6 +40,7 @@ struct Services {
     Pointer* pointer = nullptr;               // the mouse pointer, world coordinates
     Power* power = nullptr;                   // the power supply
     const Environment* environment = nullptr; // the test and debug switches; the process's when null
+    AudioOut* audio = nullptr;                // the sound output; none: silent
 
     // Every way the program ends (the last event-loop turn, a signal, the session closing) announces
     // this first, so that what is kept in memory (the pets' needs) is written before the process goes.

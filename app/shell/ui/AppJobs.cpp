@@ -1,5 +1,7 @@
+#include "app/senses/VoiceExport.h"
 #include "app/shell/App.h"
 #include "app/sprites/Exporter.h"
+#include "kit/core/Random.h"
 #include "kit/sprites/TailWorks.h"
 
 #include <cstdio>
@@ -33,6 +35,12 @@ int App::runJob(const Job& job) {
             std::printf("%s: nothing\n", p.c_str());
         return 0;
     case JobKind::exportBubbles:
+        return 0;
+    case JobKind::exportSounds:
+        if (auto r = VoiceExport::exportTo(job.path, Random::shared()); !r) {
+            std::printf("%s\n", r.error().describe().c_str());
+            return 1;
+        }
         return 0;
     default:
         std::printf("Export fehlgeschlagen: not available in this build\n");

@@ -1,4 +1,5 @@
 #include "app/senses/Power.h"
+#include "app/senses/Sound.h"
 #include "app/shell/App.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/Services.h"
@@ -7,6 +8,7 @@
 #include "kit/core/Log.h"
 #include "platform/linux/FileDefaults.h"
 #include "platform/linux/LinuxMissionControl.h"
+#include "platform/linux/SdlAudioOut.h"
 #include "platform/linux/SysfsPower.h"
 #include "platform/linux/XConnection.h"
 #include "platform/linux/XDockInfo.h"
@@ -132,8 +134,13 @@ struct PurrmanorixMain {
             QObject::connect(notifier, &QSocketNotifier::activated, &app, [&power] { power.dispatch(); });
         }
         PowerMonitor::shared().start();
+        // The sound output is opened now (paused) and plays when the first sound comes.
+        SdlAudioOut audio;
+        audio.open();
+        s.audio = &audio;
 
         auto& settings = AppSettings::shared();
+        Sound::shared();
         log::info("started with " + std::to_string(settings->cats.size()) + " cats");
 
         // The session ending or a signal: write what is pending before the process goes (the pets'
