@@ -6,6 +6,7 @@
 
 namespace px {
 
+class AppIdentity;
 class AudioOut;
 class Defaults;
 class DefaultsDomains;
@@ -17,6 +18,7 @@ class Pointer;
 class Power;
 class TextRenderer;
 class ContextMenus;
+class LoginItem;
 class Screens;
 class WindowList;
 
@@ -41,6 +43,8 @@ struct Services {
     Power* power = nullptr;                   // the power supply
     const Environment* environment = nullptr; // the test and debug switches; the process's when null
     AudioOut* audio = nullptr;                // the sound output; none: silent
+    AppIdentity* appIdentity = nullptr;       // who this copy is (identifier, signing team)
+    LoginItem* loginItem = nullptr;           // launch at login
 
     // Every way the program ends (the last event-loop turn, a signal, the session closing) announces
     // this first, so that what is kept in memory (the pets' needs) is written before the process goes.

@@ -1,14 +1,19 @@
 #include "app/senses/Power.h"
 #include "app/senses/Sound.h"
 #include "app/shell/App.h"
+#include "app/shell/AppDelegate.h"
 #include "app/shell/AppSettings.h"
+#include "app/shell/DefaultsMigration.h"
 #include "app/shell/Services.h"
+#include "app/shell/Updater.h"
 #include "app/world/ui/QtTextRenderer.h"
 #include "kit/core/Environment.h"
 #include "kit/core/Log.h"
 #include "platform/linux/FileDefaults.h"
+#include "platform/linux/LinuxAppIdentity.h"
 #include "platform/linux/LinuxMissionControl.h"
 #include "platform/linux/SdlAudioOut.h"
+#include "platform/linux/SingleInstance.h"
 #include "platform/linux/SysfsPower.h"
 #include "platform/linux/XConnection.h"
 #include "platform/linux/XDockInfo.h"
@@ -16,8 +21,10 @@
 #include "platform/linux/XPointer.h"
 #include "platform/linux/XScreens.h"
 #include "platform/linux/XWindowList.h"
+#include "platform/linux/XdgLoginItem.h"
 #include "platform/qt/QtContextMenus.h"
 #include "platform/qt/QtMainQueue.h"
+#include "platform/qt/QtStatusItem.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -28,6 +35,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -42,17 +52,17 @@ void onSignal(int sig) {
     errno = saved;
 }
 
-// SIGTERM and SIGINT (and the session's hang-up) end the event loop normally, so that the
-// quit path writes what is still pending.
-void quitOnSignals(QApplication& app) {
+// SIGTERM and SIGINT (and the session's hang-up) quit the normal way, so that presence is told
+// and what is still pending is written.
+void quitOnSignals(QApplication& app, std::function<void()> quit) {
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [quit = std::move(quit)] {
         char buf[16];
         while (::read(signalPipe[0], buf, sizeof buf) > 0) {
         }
-        app.quit();
+        quit();
     });
     struct sigaction sa {};
     sa.sa_handler = onSignal;
@@ -75,13 +85,32 @@ struct PurrmanorixMain {
             std::exit(status);
         }
 
+        // One program per user and display: a second start asks the first to come forward and ends.
+        const char* display = std::getenv("DISPLAY");
+        SingleInstance instance(SingleInstance::runtimeDirectory().value_or(std::filesystem::path()),
+                                display ? display : "");
+        switch (instance.claim()) {
+        case SingleInstance::Claim::handedOver:
+            log::info("Purrmanorix runs already: asked it to open");
+            return 0;
+        case SingleInstance::Claim::unanswered:
+            log::warn("Purrmanorix runs already but did not answer");
+            return 0;
+        default:
+            break;
+        }
+
+        // Settings of earlier versions are taken over before anything reads the settings.
+        FileDefaultsDomains domains;
+        LinuxAppIdentity identity;
+        DefaultsMigration::run(domains, identity.bundleIdentifier(), DefaultsMigration::dataFolder());
+
         QApplication app(argc, argv);
         QApplication::setApplicationName("Purrmanorix");
         // A menu-bar style companion: closing a window never ends it.
         QApplication::setQuitOnLastWindowClosed(false);
-        quitOnSignals(app);
 
-        FileDefaultsDomains domains;
+        XdgLoginItem loginItem(XdgLoginItem::defaultEntry(), XdgLoginItem::runningProgram());
         QtMainQueue queue;
         SystemMediaClock media;
         SystemWallClock wall;
@@ -93,6 +122,8 @@ struct PurrmanorixMain {
         s.wallClock = &wall;
         s.random = &Random::shared();
         s.environment = &Environment::process();
+        s.appIdentity = &identity;
+        s.loginItem = &loginItem;
 
         // The desktop the pets live on, read through the process's one X connection.
         std::unique_ptr<XScreens> screens;
@@ -133,7 +164,6 @@ struct PurrmanorixMain {
             auto* notifier = new QSocketNotifier(power.fd(), QSocketNotifier::Read, &app);
             QObject::connect(notifier, &QSocketNotifier::activated, &app, [&power] { power.dispatch(); });
         }
-        PowerMonitor::shared().start();
         // The sound output is opened now (paused) and plays when the first sound comes.
         SdlAudioOut audio;
         audio.open();
@@ -141,20 +171,33 @@ struct PurrmanorixMain {
 
         auto& settings = AppSettings::shared();
         Sound::shared();
-        log::info("started with " + std::to_string(settings->cats.size()) + " cats");
 
+        // The parts this build has. A part that comes later fills in its entries here.
+        AppParts parts;
+        parts.startPower = [] { PowerMonitor::shared().start(); };
+
+        AppDelegate delegate({queue, domains.standard(), settings, Updater::shared(),
+                              [] { return std::make_unique<QtStatusItem>(); },
+                              [](int status) { QCoreApplication::exit(status); }},
+                             std::move(parts), LaunchEnvironment::from(*s.environment));
+        quitOnSignals(app, [&delegate] { delegate.requestQuit(); });
+        log::info("started with " + std::to_string(settings->cats.size()) + " cats");
         // The session ending or a signal: write what is pending before the process goes (the pets'
         // needs first, since saving them may itself write).
-        auto writePending = [&s, &settings] {
-            s.quitting.emit();
-            settings.flush();
-        };
-        QObject::connect(&app, &QCoreApplication::aboutToQuit, writePending);
+        delegate.addPendingWriter([&s] { s.quitting.emit(); });
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.writePending(); });
         QObject::connect(&app, &QGuiApplication::commitDataRequest,
-                         [writePending](QSessionManager&) { writePending(); });
+                         [&delegate](QSessionManager&) { delegate.writePending(); });
+        instance.serve(
+            [&queue, &delegate] { queue.post([&delegate] { delegate.applicationShouldHandleReopen(); }); });
 
+        queue.post([&delegate] {
+            log::info("event loop running");
+            delegate.applicationDidFinishLaunching();
+        });
         int status = app.exec();
-        writePending();
+        instance.stopServing();
+        delegate.writePending();
         return status;
     }
 };

@@ -1,0 +1,200 @@
+#include "app/shell/AppDelegate.h"
+
+#include "app/menu/StatusIcon.h"
+#include "app/shell/AppSettings.h"
+#include "app/shell/Updater.h"
+#include "kit/core/Environment.h"
+#include "kit/core/Log.h"
+#include "platform/Defaults.h"
+#include "platform/StatusItem.h"
+
+namespace px {
+
+namespace {
+AppDelegate* running = nullptr;
+} // namespace
+
+LaunchEnvironment LaunchEnvironment::from(const Environment& environment) {
+    LaunchEnvironment env;
+    env.intro = environment.isSet("PX_INTRO");
+    env.testMenu = environment.isSet("PX_TEST_MENU");
+    return env;
+}
+
+AppDelegate::AppDelegate(Context context, AppParts parts, LaunchEnvironment env)
+    : c_(std::move(context)), parts_(std::move(parts)), env_(env) {
+    running = this;
+}
+
+AppDelegate::~AppDelegate() {
+    if (quietTimer_)
+        c_.queue.cancel(*quietTimer_);
+    if (running == this)
+        running = nullptr;
+}
+
+AppDelegate* AppDelegate::current() {
+    return running;
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    if (launched_)
+        return;
+    launched_ = true;
+
+    if (parts_.createGate)
+        parts_.createGate();
+
+    // The status item: the cat face as a mask (the tray draws it in the panel's ink).
+    if (c_.makeStatusItem)
+        statusItem_ = c_.makeStatusItem();
+    if (statusItem_) {
+        statusItem_->setTemplateImage(StatusIcon::canvas(RGBA(0, 0, 0, 255)));
+        statusItem_->setToolTip("Purrmanorix");
+        statusItem_->setAction([this] { statusItemClicked(); });
+        if (parts_.givePanelButton)
+            parts_.givePanelButton(*statusItem_);
+    }
+
+    if (parts_.resync)
+        c_.settings.onChange = parts_.resync;
+    if (parts_.startRoster)
+        parts_.startRoster();
+    if (parts_.startNotifications)
+        parts_.startNotifications();
+    if (parts_.pollQuiet) {
+        parts_.pollQuiet();
+        if (quietTimer_)
+            c_.queue.cancel(*quietTimer_);
+        quietTimer_ = c_.queue.every(quietPollInterval, [this] { parts_.pollQuiet(); });
+    }
+    if (parts_.startPower)
+        parts_.startPower();
+    if (parts_.startGreeter)
+        parts_.startGreeter();
+    if (parts_.startToys)
+        parts_.startToys();
+    if (parts_.startAway)
+        parts_.startAway();
+
+    // Only a signed copy checks for updates by itself.
+    c_.updater.start();
+
+    if (parts_.startAccount)
+        parts_.startAccount();
+    if (env_.testMenu && parts_.openPanel)
+        c_.queue.after(testMenuDelay, [this] { parts_.openPanel(); });
+    for (auto& hook : parts_.testHooks)
+        if (hook)
+            hook();
+
+    const bool lockedNow = parts_.startGate ? parts_.startGate() : false;
+    refreshStatusIcon();
+    if (lockedNow)
+        return;
+
+    // The welcome belongs to the introduction: without one it stays due.
+    if (!parts_.startIntro)
+        return;
+    if (c_.defaults.boolean(AppSettings::welcomedKey) && !env_.intro)
+        return;
+    c_.defaults.set(AppSettings::welcomedKey, true);
+    c_.queue.after(introDelay, [this] { parts_.startIntro(); });
+}
+
+bool AppDelegate::locked() const {
+    return parts_.locked ? parts_.locked() : false;
+}
+
+void AppDelegate::statusItemClicked() {
+    if (locked()) {
+        if (parts_.showOnboarding)
+            parts_.showOnboarding();
+        return;
+    }
+    if (parts_.togglePanel)
+        parts_.togglePanel();
+}
+
+void AppDelegate::openSettings() {
+    if (locked()) {
+        if (parts_.showOnboarding)
+            parts_.showOnboarding();
+        return;
+    }
+    if (parts_.openSettingsWindow)
+        parts_.openSettingsWindow();
+}
+
+void AppDelegate::applicationShouldHandleReopen() {
+    log::info("reopened by a second start");
+    openSettings();
+}
+
+StatusLook AppDelegate::statusLook(bool noneHere, bool away, bool locked, std::string_view awayRemaining) {
+    StatusLook look;
+    look.disabled = noneHere || away || locked;
+    if (noneHere)
+        look.toolTip = "Purrmanorix – Gerade ist keines deiner Tiere hier";
+    else if (away)
+        look.toolTip = "Purrmanorix – draußen (" + std::string(awayRemaining) + ")";
+    else
+        look.toolTip = "Purrmanorix";
+    return look;
+}
+
+void AppDelegate::refreshStatusIcon() {
+    const bool away = parts_.isAway ? parts_.isAway() : false;
+    bool noneHere = false;
+    if (parts_.presence) {
+        if (auto p = parts_.presence())
+            noneHere = p->places > 0 && p->here == 0;
+    }
+    if (!statusItem_)
+        return;
+    auto look =
+        statusLook(noneHere, away, locked(), away && parts_.awayRemaining ? parts_.awayRemaining() : "");
+    statusItem_->setAppearsDisabled(look.disabled);
+    statusItem_->setToolTip(look.toolTip);
+}
+
+void AppDelegate::refreshStatusIconIfRunning() {
+    if (running)
+        running->refreshStatusIcon();
+}
+
+void AppDelegate::addPendingWriter(std::function<void()> write) {
+    writers_.push_back(std::move(write));
+}
+
+void AppDelegate::writePending() {
+    // The others first: what they save may change the settings.
+    for (auto& w : writers_)
+        w();
+    c_.settings.flush();
+}
+
+void AppDelegate::requestQuit() {
+    if (quitting_)
+        return;
+    quitting_ = true;
+    // Presence runs its callback once, at the latest after its own fallback time; the backstop
+    // covers a presence that never answers, and finishing twice is harmless.
+    bool later = parts_.quitting && parts_.quitting([this] { finishQuit(); });
+    if (!later) {
+        finishQuit();
+        return;
+    }
+    c_.queue.after(quitBackstop, [this] { finishQuit(); });
+}
+
+void AppDelegate::finishQuit() {
+    if (finished_)
+        return;
+    finished_ = true;
+    writePending();
+    if (c_.exit)
+        c_.exit(0);
+}
+
+} // namespace px

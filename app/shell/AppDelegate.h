@@ -1,0 +1,158 @@
+#pragma once
+#include "kit/core/MainQueue.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace px {
+
+class AppSettings;
+class Defaults;
+class Environment;
+class StatusItem;
+class Updater;
+
+// How many pets presence knows of, and how many of them are on this computer.
+struct PresenceCount {
+    std::size_t places = 0;
+    std::size_t here = 0;
+};
+
+// The parts of the program the start-up starts and the status item consults. Each part fills in
+// its entries where the program is put together; an entry left empty is a part this build does not
+// have, and its step is skipped.
+struct AppParts {
+    // The onboarding gate: created first; asked last whether the program is locked (true: locked,
+    // the onboarding window shows).
+    std::function<void()> createGate;
+    std::function<bool()> startGate;
+    std::function<void()> showOnboarding;
+    // Locked unless signed in and onboarding is complete (or still being checked) for the account.
+    // Without a gate nothing locks the program.
+    std::function<bool()> locked;
+
+    // The status panel: gets the status item to place itself by; opens and closes.
+    std::function<void(StatusItem&)> givePanelButton;
+    std::function<void()> togglePanel;
+    std::function<void()> openPanel;
+    // The settings window: shown (created on first use) and brought to the front.
+    std::function<void()> openSettingsWindow;
+
+    // The pet roster and frame loop; `resync` runs after every settings change.
+    std::function<void()> resync;
+    std::function<void()> startRoster;
+
+    // What the program notices of the system.
+    std::function<void()> startNotifications;
+    std::function<void()> pollQuiet; // calls and full screen, polled every 2 s
+    std::function<void()> startPower;
+    std::function<void()> startGreeter;
+
+    std::function<void()> startToys;
+    std::function<void()> startAway;
+    std::function<bool()> isAway;
+    std::function<std::string()> awayRemaining;
+
+    // The account, which starts sync and presence; what presence knows of where the pets are.
+    std::function<void()> startAccount;
+    std::function<std::optional<PresenceCount>()> presence;
+    // Tells presence that this computer stops reporting; true when it will run the callback once
+    // done (at the latest 1.5 s later), false when there was nothing to tell.
+    std::function<bool(std::function<void()>)> quitting;
+
+    // Snapshot and removal hooks of the test runs, in order; each does nothing unless asked.
+    std::vector<std::function<void()>> testHooks;
+
+    // The pets' introduction on the desktop.
+    std::function<void()> startIntro;
+};
+
+// What the start-up reads of the environment, once.
+struct LaunchEnvironment {
+    bool intro = false;    // "PX_INTRO": introduce the pets even after the welcome
+    bool testMenu = false; // "PX_TEST_MENU": open the panel 3 s after the start
+    static LaunchEnvironment from(const Environment& environment);
+};
+
+// How the status item looks for a state of the household.
+struct StatusLook {
+    bool disabled = false;
+    std::string toolTip;
+    bool operator==(const StatusLook&) const = default;
+};
+
+// The application: starts every long-lived part in a fixed order, owns the status item, decides
+// what a click or a second start opens, keeps the status item in step and quits in order.
+class AppDelegate {
+  public:
+    static constexpr double introDelay = 1.2;
+    static constexpr double testMenuDelay = 3.0;
+    static constexpr double quietPollInterval = 2.0;
+    // Presence answers within 1.5 s; this is only the backstop should it never answer.
+    static constexpr double quitBackstop = 1.6;
+
+    // What the delegate works with.
+    struct Context {
+        MainQueue& queue;
+        Defaults& defaults;
+        AppSettings& settings;
+        Updater& updater;
+        std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
+        // Ends the event loop with the status.
+        std::function<void(int)> exit;
+    };
+
+    AppDelegate(Context context, AppParts parts, LaunchEnvironment env);
+    ~AppDelegate();
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // The running program's delegate, if one exists.
+    static AppDelegate* current();
+
+    // The start-up, once the event loop runs.
+    void applicationDidFinishLaunching();
+    // A click on the status item, left or right.
+    void statusItemClicked();
+    void openSettings();
+    // Another start of the program asked this one to come forward.
+    void applicationShouldHandleReopen();
+    // Brings the status item's look and tooltip in step with the household.
+    void refreshStatusIcon();
+    // Reaches the running delegate, if any (for the parts that change what the icon shows).
+    static void refreshStatusIconIfRunning();
+
+    // Quits in order: presence is told, then everything pending is written, then the loop ends
+    // with status 0. Asking again while quitting changes nothing.
+    void requestQuit();
+    bool quitting() const { return quitting_; }
+    // Something that must reach the disk before the process ends (settings, needs, items).
+    void addPendingWriter(std::function<void()> write);
+    // Writes everything pending now (also when the session is about to end).
+    void writePending();
+
+    bool locked() const;
+    StatusItem* statusItem() const { return statusItem_.get(); }
+
+    static StatusLook statusLook(bool noneHere, bool away, bool locked, std::string_view awayRemaining);
+
+  private:
+    void finishQuit();
+
+    Context c_;
+    AppParts parts_;
+    LaunchEnvironment env_;
+    std::unique_ptr<StatusItem> statusItem_;
+    std::vector<std::function<void()>> writers_;
+    std::optional<TimerId> quietTimer_;
+    bool launched_ = false;
+    bool quitting_ = false;
+    bool finished_ = false;
+};
+
+} // namespace px

@@ -1,0 +1,49 @@
+#include "app/shell/LaunchAtLogin.h"
+
+#include "app/shell/Services.h"
+#include "app/world/CatManager.h"
+#include "kit/core/Environment.h"
+#include "platform/Defaults.h"
+#include "platform/LoginItem.h"
+
+#include <string>
+
+namespace px {
+
+LaunchAtLogin::LaunchAtLogin(LoginItem& item, const Defaults& defaults, bool dryRun)
+    : item_(item), defaults_(defaults), dryRun_(dryRun) {}
+
+LaunchAtLogin& LaunchAtLogin::shared() {
+    static LaunchAtLogin instance(
+        *services().loginItem, *services().defaults,
+        dryRunFrom(services().environment ? *services().environment : Environment::process()));
+    return instance;
+}
+
+bool LaunchAtLogin::dryRunFrom(services().environment ? *services().environment : Environment::process()) {
+    return std::getenv("PX_TEST_ONBOARDING_AUTO") != nullptr ||
+           std::getenv("PX_TEST_ONBOARDING_SHOTS") != nullptr;
+}
+
+Result<void> LaunchAtLogin::set(bool on) {
+    if (dryRun_) {
+        CatManager::note(std::string("onboarding: launch at login ") + (on ? "true" : "false") +
+                         " (test run, nothing registered)");
+        return {};
+    }
+    if (on)
+        return item_.registerApp();
+    if (item_.enabled())
+        return item_.unregisterApp();
+    return {};
+}
+
+bool LaunchAtLogin::shouldAsk() const {
+    if (dryRun_)
+        return true;
+    if (defaults_.boolean(askedKey))
+        return false;
+    return !item_.enabled();
+}
+
+} // namespace px

@@ -1,0 +1,32 @@
+#pragma once
+#include "platform/LoginItem.h"
+
+#include <filesystem>
+
+namespace px {
+
+// Launch at login through the desktop's autostart folder: one entry file, which counts as on when
+// it exists and is not marked hidden (that is how desktops let the user switch an entry off).
+class XdgLoginItem final : public LoginItem {
+  public:
+    // `entry` is the autostart file, `program` the path its entry starts.
+    XdgLoginItem(std::filesystem::path entry, std::filesystem::path program);
+
+    bool enabled() const override;
+    // Writes the entry atomically: another reader sees the old file or the whole new one.
+    Result<void> registerApp() override;
+    Result<void> unregisterApp() override;
+
+    // $XDG_CONFIG_HOME/autostart/purrmanorix.desktop (~/.config when the variable is unset or relative).
+    static std::filesystem::path defaultEntry();
+    // The running program's own file.
+    static std::filesystem::path runningProgram();
+    // The entry's text for `program`; an error for a path no entry can name (control characters).
+    static Result<std::string> entryText(const std::filesystem::path& program);
+
+  private:
+    std::filesystem::path entry_;
+    std::filesystem::path program_;
+};
+
+} // namespace px

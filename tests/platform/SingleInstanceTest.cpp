@@ -1,0 +1,119 @@
+#include "platform/linux/SingleInstance.h"
+
+#include "tests/common/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace px;
+namespace fs = std::filesystem;
+using Claim = SingleInstance::Claim;
+
+namespace {
+bool eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+} // namespace
+
+TEST(SingleInstance, SecondStartHandsReopenToTheFirst) {
+    test::TempDir dir("px-rt");
+    SingleInstance first(dir.path, ":5");
+    ASSERT_EQ(first.claim(), Claim::first);
+    std::atomic<int> reopens = 0;
+    first.serve([&] { ++reopens; });
+
+    for (int i = 1; i <= 3; ++i) {
+        SingleInstance second(dir.path, ":5.0"); // another screen of the same display
+        auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(second.claim(), Claim::handedOver);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+        EXPECT_TRUE(eventually([&] { return reopens == i; }));
+    }
+
+    // Another display has an instance of its own.
+    SingleInstance other(dir.path, ":6");
+    EXPECT_EQ(other.claim(), Claim::first);
+}
+
+TEST(SingleInstance, StaleSocketOfAKilledInstanceDoesNotBlock) {
+    test::TempDir dir("px-rt");
+    // A killed instance leaves its socket file behind (bound, never removed) and no lock holder.
+    const fs::path stale = dir.path / "purrmanorix-7.sock";
+    {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, stale.c_str());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);
+    }
+    ASSERT_TRUE(fs::exists(stale));
+    {
+        SingleInstance next(dir.path, ":7");
+        ASSERT_EQ(next.claim(), Claim::first);
+        std::atomic<int> reopens = 0;
+        next.serve([&] { ++reopens; });
+        SingleInstance later(dir.path, ":7");
+        EXPECT_EQ(later.claim(), Claim::handedOver);
+        EXPECT_TRUE(eventually([&] { return reopens == 1; }));
+    }
+    // A clean end removes the socket; the next start is first again.
+    EXPECT_FALSE(fs::exists(stale));
+    SingleInstance again(dir.path, ":7");
+    EXPECT_EQ(again.claim(), Claim::first);
+}
+
+TEST(SingleInstance, AnInstanceThatDoesNotAnswerEndsTheWaitWithinASecond) {
+    test::TempDir dir("px-rt");
+    SingleInstance first(dir.path, ":8");
+    ASSERT_EQ(first.claim(), Claim::first); // holds the lock but never serves
+    SingleInstance second(dir.path, ":8");
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(second.claim(), Claim::unanswered);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
+}
+
+TEST(SingleInstance, OnlyAReopenLineCounts) {
+    test::TempDir dir("px-rt");
+    SingleInstance first(dir.path, ":9");
+    ASSERT_EQ(first.claim(), Claim::first);
+    std::atomic<int> reopens = 0;
+    first.serve([&] { ++reopens; });
+    for (const char* msg : {"quit\n", "reopen", "reopenreopen\n", ""}) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, first.socketPath().c_str());
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        [[maybe_unused]] auto n = ::write(fd, msg, std::strlen(msg));
+        ::shutdown(fd, SHUT_WR);
+        char buf[8];
+        [[maybe_unused]] auto r = ::read(fd, buf, sizeof buf); // the instance hangs up
+        ::close(fd);
+    }
+    EXPECT_EQ(reopens, 0);
+}
+
+TEST(SingleInstance, DisplayKeys) {
+    EXPECT_EQ(SingleInstance::displayKey(":0"), "0");
+    EXPECT_EQ(SingleInstance::displayKey(":0.1"), "0");
+    EXPECT_EQ(SingleInstance::displayKey("localhost:10.0"), "localhost_10");
+    EXPECT_EQ(SingleInstance::displayKey("../../x:1"), "______x_1");
+    EXPECT_EQ(SingleInstance::displayKey(""), "none");
+}
+
+TEST(SingleInstance, NoRuntimeFolderMeansNoCheck) {
+    SingleInstance none(fs::path(), ":0");
+    EXPECT_EQ(none.claim(), Claim::unchecked);
+    SingleInstance tooLong(fs::path("/tmp") / std::string(200, 'x'), ":0");
+    EXPECT_EQ(tooLong.claim(), Claim::unchecked);
+}

@@ -1,0 +1,103 @@
+#include "platform/linux/XdgLoginItem.h"
+
+#include "tests/common/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace px;
+namespace fs = std::filesystem;
+
+namespace {
+std::string read(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+} // namespace
+
+TEST(XdgLoginItem, OnOffHiddenAndMissingFolder) {
+    struct Case {
+        const char* name;
+        const char* existing; // the entry's text before, or null for none
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"no entry", nullptr, false},
+        {"our entry", "[Desktop Entry]\nType=Application\nExec=/usr/bin/purrmanorix\n", true},
+        {"switched off by the desktop", "[Desktop Entry]\nType=Application\nHidden=true\n", false},
+        {"hidden written with blanks", "[Desktop Entry]\nHidden = true\n", false},
+        {"hidden false", "[Desktop Entry]\nHidden=false\n", true},
+        {"hidden in another group only",
+         "[Desktop Entry]\nType=Application\n[Desktop Action x]\nHidden=true\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir home("px-autostart");
+        const fs::path entry = home.path / "config" / "autostart" / "purrmanorix.desktop";
+        if (c.existing) {
+            fs::create_directories(entry.parent_path());
+            std::ofstream(entry) << c.existing;
+        }
+        XdgLoginItem item(entry, "/opt/px/purrmanorix");
+        EXPECT_EQ(item.enabled(), c.enabled);
+
+        // Off: only an entry that is on is removed; one the user hid stays as it is.
+        ASSERT_TRUE(item.unregisterApp());
+        EXPECT_FALSE(item.enabled());
+        EXPECT_EQ(fs::exists(entry), c.existing && !c.enabled);
+
+        // On: written whole, with the program's path, also when the folder is missing.
+        ASSERT_TRUE(item.registerApp());
+        EXPECT_TRUE(item.enabled());
+        auto text = read(entry);
+        EXPECT_NE(text.find("Exec=/opt/px/purrmanorix\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Hidden"), std::string::npos);
+        for (auto& e : fs::directory_iterator(entry.parent_path()))
+            EXPECT_EQ(e.path().filename(), "purrmanorix.desktop"); // no temporary file left
+
+        ASSERT_TRUE(item.unregisterApp());
+        EXPECT_FALSE(fs::exists(entry));
+    }
+}
+
+TEST(XdgLoginItem, ProgramPathsAreQuotedSoTheLauncherStartsExactlyThatFile) {
+    struct Case {
+        const char* path;
+        const char* exec;
+    };
+    const Case cases[] = {
+        {"/usr/bin/purrmanorix", "Exec=/usr/bin/purrmanorix\n"},
+        {"/home/a b/purrmanorix", "Exec=\"/home/a b/purrmanorix\"\n"},
+        {"/home/$USER/x", "Exec=\"/home/\\\\$USER/x\"\n"},
+        {"/home/100%/x", "Exec=/home/100%%/x\n"},
+        {"/home/a\"b/x", "Exec=\"/home/a\\\\\"b/x\"\n"},
+        {"/home/a;rm -rf ~/x", "Exec=\"/home/a;rm -rf ~/x\"\n"},
+        {"/home/a\\b/x", "Exec=\"/home/a\\\\\\\\b/x\"\n"},
+    };
+    for (const auto& c : cases) {
+        auto text = XdgLoginItem::entryText(c.path);
+        ASSERT_TRUE(text) << c.path;
+        EXPECT_NE(text->find(c.exec), std::string::npos) << *text;
+    }
+    // A line break would end the Exec line and start another key.
+    auto broken = XdgLoginItem::entryText("/tmp/a\nHidden=true");
+    EXPECT_FALSE(broken);
+    test::TempDir home("px-autostart");
+    XdgLoginItem item(home.path / "autostart" / "purrmanorix.desktop", "/tmp/a\nb");
+    EXPECT_FALSE(item.registerApp());
+    EXPECT_FALSE(fs::exists(home.path / "autostart" / "purrmanorix.desktop"));
+}
+
+TEST(XdgLoginItem, FolderThatCannotBeCreatedIsAnError) {
+    test::TempDir home("px-autostart");
+    std::ofstream(home.path / "autostart") << "a file where the folder should be";
+    XdgLoginItem item(home.path / "autostart" / "purrmanorix.desktop", "/usr/bin/purrmanorix");
+    auto r = item.registerApp();
+    ASSERT_FALSE(r);
+    EXPECT_FALSE(r.error().message.empty());
+    EXPECT_FALSE(item.enabled());
+}
