@@ -2,6 +2,7 @@
 // Starts the built program as a user would, in a folder of the test's own.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +19,9 @@ inline std::string readFile(const std::filesystem::path& p) {
 // standard output and error kept in files beside.
 class Program {
   public:
-    Program(const std::filesystem::path& dir, std::vector<std::string> args) : dir_(dir) {
+    // `name` keeps the output of several runs in one folder apart.
+    Program(const std::filesystem::path& dir, std::vector<std::string> args, std::string name = "")
+        : dir_(dir), name_(std::move(name)) {
         // A previous run's output would pass for this one's.
         std::filesystem::remove(outFile());
         std::filesystem::remove(errFile());
@@ -66,6 +69,19 @@ class Program {
         }
         return status_;
     }
+    // The exit status once the program ended within `seconds`; absent while it still runs.
+    std::optional<int> waitFor(double seconds) {
+        for (int i = 0; !done_ && i <= int(seconds * 100); ++i) {
+            int st = 0;
+            if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+                status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
+                done_ = true;
+                break;
+            }
+            ::usleep(10 * 1000);
+        }
+        return done_ ? std::optional<int>(status_) : std::nullopt;
+    }
     // True once standard error holds `text`; false if the program ended or time ran out first.
     bool waitForErr(const std::string& text, double seconds = 30) {
         for (int i = 0; i < int(seconds * 20); ++i) {
@@ -94,10 +110,11 @@ class Program {
     std::filesystem::path configDir() const { return dir_ / ".config"; }
 
   private:
-    std::filesystem::path outFile() const { return dir_ / ".stdout"; }
-    std::filesystem::path errFile() const { return dir_ / ".stderr"; }
+    std::filesystem::path outFile() const { return dir_ / (".stdout" + name_); }
+    std::filesystem::path errFile() const { return dir_ / (".stderr" + name_); }
 
     std::filesystem::path dir_;
+    std::string name_;
     pid_t pid_ = -1;
     int status_ = -1;
     bool done_ = false;

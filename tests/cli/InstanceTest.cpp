@@ -1,0 +1,119 @@
+// The program as a user meets it: one instance, a second start, quitting, a kill, and the settings
+// of an older version.
+#include "tests/cli/Program.h"
+#include "tests/common/TempDir.h"
+#include "tests/x11/TestDisplay.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using px::test::Program;
+
+namespace {
+
+fs::path configFolder(const fs::path& home) {
+    return home / ".config" / "Purrmanorix";
+}
+
+nlohmann::json stored(const fs::path& home) {
+    std::ifstream in(configFolder(home) / "Purrmanorix.json");
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+} // namespace
+
+TEST(Instance, SecondStartHandsOverAndEndsWithStatusZero) {
+    px::test::TempDir home("px-home");
+    Program first(home.path, {}, "1");
+    ASSERT_TRUE(first.waitForErr("event loop running")) << first.err();
+
+    for (int i = 1; i <= 2; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        Program second(home.path, {"--some-argument"}, "2");
+        auto status = second.waitFor(5);
+        ASSERT_TRUE(status) << "the second start keeps running";
+        EXPECT_EQ(*status, 0) << second.err();
+        EXPECT_LT(secondsSince(t0), 1.0);
+        EXPECT_EQ(second.err().find("started with"), std::string::npos) << second.err();
+        EXPECT_TRUE(px::test::eventually(
+            [&] { return count(first.err(), "reopened by a second start") == std::size_t(i); }, 5))
+            << first.err();
+    }
+
+    first.signal(SIGTERM);
+    auto t0 = std::chrono::steady_clock::now();
+    auto status = first.waitFor(10);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0) << first.err();
+    EXPECT_LT(secondsSince(t0), 2.0);
+}
+
+TEST(Instance, AKilledInstanceDoesNotBlockTheNextStart) {
+    px::test::TempDir home("px-home");
+    {
+        Program killed(home.path, {}, "1");
+        ASSERT_TRUE(killed.waitForErr("event loop running")) << killed.err();
+        killed.signal(SIGKILL);
+        EXPECT_EQ(killed.wait(), -SIGKILL);
+    }
+    Program next(home.path, {}, "2");
+    ASSERT_TRUE(next.waitForErr("event loop running")) << next.err();
+    // It is the instance now: a further start hands over to it.
+    Program third(home.path, {}, "3");
+    EXPECT_EQ(third.waitFor(5), 0);
+    EXPECT_TRUE(px::test::eventually(
+        [&] { return next.err().find("reopened by a second start") != std::string::npos; }, 5));
+    next.signal(SIGINT);
+    EXPECT_EQ(next.waitFor(10), 0);
+}
+
+TEST(Instance, SettingsOfAnOlderVersionAreTakenOverOnce) {
+    px::test::TempDir home("px-home");
+    fs::create_directories(configFolder(home.path));
+    fs::copy_file(fs::path(PX_TEST_DATA) / "migration" / "one.zeq.nelo-trixa-wumbi.json",
+                  configFolder(home.path) / "one.zeq.nelo-trixa-wumbi.json");
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first run" : "second run");
+        Program p(home.path, {}, std::to_string(run));
+        ASSERT_TRUE(p.waitForErr("event loop running")) << p.err();
+        p.signal(SIGTERM);
+        EXPECT_EQ(p.waitFor(10), 0);
+        const auto err = p.err();
+        EXPECT_EQ(count(err, "took the settings over from one.zeq.nelo-trixa-wumbi"), run == 0 ? 1u : 0u)
+            << err;
+        EXPECT_NE(err.find("started with 2 cats"), std::string::npos) << err;
+
+        auto j = stored(home.path);
+        ASSERT_TRUE(j.is_object());
+        EXPECT_EQ(j["Purrmanorix.migratedFromOldBundleID"], true);
+        EXPECT_EQ(j["Purrmanorix.hunger.v1"]["nelo"]["thirst"], 0.5);
+        EXPECT_EQ(j["Purrmanorix.awayMinutes"], 30);
+        EXPECT_EQ(j["Purrmanorix.welcomed"], true);
+        EXPECT_EQ(j["SULastCheckTime"], 1700000000);
+        EXPECT_FALSE(j.contains("NSWindow Frame SettingsWindow"));
+        EXPECT_FALSE(j.contains("NeloTrixaWumbi.hunger.v1"));
+    }
+    // The older version's file is read, never changed.
+    std::ifstream a(fs::path(PX_TEST_DATA) / "migration" / "one.zeq.nelo-trixa-wumbi.json");
+    std::ifstream b(configFolder(home.path) / "one.zeq.nelo-trixa-wumbi.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}),
+              std::string(std::istreambuf_iterator<char>(b), {}));
+}
