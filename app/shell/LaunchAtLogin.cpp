@@ -20,9 +20,8 @@ LaunchAtLogin& LaunchAtLogin::shared() {
     return instance;
 }
 
-bool LaunchAtLogin::dryRunFrom(services().environment ? *services().environment : Environment::process()) {
-    return std::getenv("PX_TEST_ONBOARDING_AUTO") != nullptr ||
-           std::getenv("PX_TEST_ONBOARDING_SHOTS") != nullptr;
+bool LaunchAtLogin::dryRunFrom(const Environment& env) {
+    return env.isSet("PX_TEST_ONBOARDING_AUTO") || env.isSet("PX_TEST_ONBOARDING_SHOTS");
 }
 
 Result<void> LaunchAtLogin::set(bool on) {
