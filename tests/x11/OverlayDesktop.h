@@ -36,6 +36,7 @@ class OverlayDesktop {
 
     OverlayDesktop() : server_("1280x800x24"), name_(server_.display()) {}
     ~OverlayDesktop() {
+        tray_.stop();
         compositor_.stop();
         wm_.stop();
     }
@@ -54,6 +55,17 @@ class OverlayDesktop {
             return false;
         compositor_ = ChildProcess({"xcompmgr"}, name_);
         return waitForSelection("_NET_WM_CM_S0");
+    }
+
+    // Starts a panel with a system tray (trayer, top right, 24 pixels high) and waits until it owns
+    // the tray selection; false without trayer.
+    bool startTray() {
+        if (std::system("command -v trayer >/dev/null 2>&1") != 0)
+            return false;
+        tray_ = ChildProcess({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                              "--height", "24", "--SetDockType", "true", "--transparent", "false"},
+                             name_);
+        return waitForSelection("_NET_SYSTEM_TRAY_S0");
     }
 
     // A window of another process (tests/tools/px_click_window); its id once it is mapped.
@@ -119,6 +131,7 @@ class OverlayDesktop {
     std::string name_;
     ChildProcess wm_;
     ChildProcess compositor_;
+    ChildProcess tray_;
 };
 
 // The colour on screen at a root pixel, as 0xRRGGBB.

@@ -1,0 +1,238 @@
+// The program on a desktop with a panel tray: its icon and tooltip, a second start, quitting and a
+// kill. The program runs with the real X platform (not offscreen), as a user starts it.
+#include "OverlayDesktop.h"
+#include "tests/common/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using px::test::ChildProcess;
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    xcb_atom_t a = r ? r->atom : 0;
+    std::free(r);
+    return a;
+}
+
+std::string property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop) {
+    auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, prop, XCB_ATOM_ANY, 0, 256), nullptr);
+    std::string s;
+    if (r)
+        s.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                 std::size_t(xcb_get_property_value_length(r)));
+    std::free(r);
+    return s;
+}
+
+struct Found {
+    xcb_window_t id = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool viewable = false;
+};
+
+// Walks the window tree below `w`; `depth` 0 is a top-level window.
+void walk(xcb_connection_t* c, xcb_window_t w, int depth,
+          const std::function<void(xcb_window_t, int)>& visit) {
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    if (!tree)
+        return;
+    auto* kids = xcb_query_tree_children(tree);
+    std::vector<xcb_window_t> children(kids, kids + xcb_query_tree_children_length(tree));
+    std::free(tree);
+    for (auto k : children) {
+        visit(k, depth);
+        walk(c, k, depth + 1, visit);
+    }
+}
+
+Found describe(xcb_connection_t* c, xcb_window_t root, xcb_window_t w) {
+    Found f;
+    f.id = w;
+    auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    auto* t = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+    auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    if (g && t) {
+        f.x = t->dst_x, f.y = t->dst_y, f.width = g->width, f.height = g->height;
+    }
+    f.viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(g), std::free(t), std::free(a);
+    return f;
+}
+
+// The program's icon: a window of ours that the tray took in (so not a top-level window).
+std::optional<Found> trayIcon(xcb_connection_t* c, xcb_window_t root) {
+    std::optional<Found> found;
+    const xcb_atom_t wmClass = XCB_ATOM_WM_CLASS;
+    walk(c, root, 0, [&](xcb_window_t w, int depth) {
+        if (found || depth == 0)
+            return;
+        if (property(c, w, wmClass).starts_with("purrmanorix")) {
+            auto f = describe(c, root, w);
+            if (f.viewable && f.width > 0)
+                found = f;
+        }
+    });
+    return found;
+}
+
+// A tooltip window on screen.
+std::optional<Found> toolTip(xcb_connection_t* c, xcb_window_t root) {
+    std::optional<Found> found;
+    const xcb_atom_t type = atom(c, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t tip = atom(c, "_NET_WM_WINDOW_TYPE_TOOLTIP");
+    walk(c, root, 0, [&](xcb_window_t w, int depth) {
+        if (found || depth != 0)
+            return;
+        auto types = property(c, w, type);
+        for (std::size_t i = 0; i + 4 <= types.size(); i += 4) {
+            xcb_atom_t a;
+            std::memcpy(&a, types.data() + i, 4);
+            if (a == tip) {
+                auto f = describe(c, root, w);
+                if (f.viewable)
+                    found = f;
+            }
+        }
+    });
+    return found;
+}
+
+// The program on `display` with its own folders; its log lines arrive on line().
+ChildProcess startProgram(const std::string& display, const fs::path& home) {
+    fs::create_directories(home / "rt");
+    fs::permissions(home / "rt", fs::perms::owner_all);
+    std::string bin = std::string(PX_BIN_DIR) + "/purrmanorix";
+    return ChildProcess({"env", "-u", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME=" + (home / "config").string(),
+                         "XDG_DATA_HOME=" + (home / "data").string(),
+                         "XDG_RUNTIME_DIR=" + (home / "rt").string(), "sh", "-c", "exec \"$0\" 2>&1", bin},
+                        display);
+}
+
+// Reads lines until one contains `text`.
+bool waitForLine(ChildProcess& p, const std::string& text, double seconds = 20, std::string* seen = nullptr) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        auto line = p.line(0.2);
+        if (!line)
+            continue;
+        if (seen)
+            *seen += *line + "\n";
+        if (line->find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Ends `p` with `sig`; its exit status (or minus the signal) once it ended within `seconds`.
+std::optional<int> endWith(ChildProcess& p, int sig, double seconds) {
+    ::kill(p.pid(), sig);
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        int st = 0;
+        if (::waitpid(p.pid(), &st, WNOHANG) == p.pid()) {
+            p = ChildProcess(); // reaped: nothing left to stop
+            return WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class AppTray : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+        ASSERT_TRUE(display.startWindowManager()) << "openbox did not start";
+        if (!display.startTray())
+            GTEST_SKIP() << "no trayer here";
+        c = xcb_connect(display.name().c_str(), nullptr);
+        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    }
+    void TearDown() override {
+        if (c)
+            xcb_disconnect(c);
+    }
+
+    pxtest::OverlayDesktop display;
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = 0;
+    px::test::TempDir home{"px-tray"};
+};
+
+TEST_F(AppTray, IconInTheTrayWithItsTooltipAndTheCatFace) {
+    auto app = startProgram(display.name(), home.path);
+    ASSERT_TRUE(waitForLine(app, "event loop running"));
+    std::optional<Found> icon;
+    ASSERT_TRUE(px::test::eventually([&] { return (icon = trayIcon(c, root)).has_value(); }, 10))
+        << "no icon of ours in the tray";
+
+    // The cat face: 112 pixels in the theme's ink on the tray's ground, drawn in whole pixels.
+    auto* img = xcb_get_image_reply(c,
+                                    xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(icon->x),
+                                                  std::int16_t(icon->y), std::uint16_t(icon->width),
+                                                  std::uint16_t(icon->height), ~0u),
+                                    nullptr);
+    ASSERT_TRUE(img);
+    const auto* px = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(img));
+    const std::uint32_t ground = px[0] & 0xffffff;
+    std::map<std::uint32_t, int> others;
+    for (int i = 0; i < icon->width * icon->height; ++i)
+        if ((px[i] & 0xffffff) != ground)
+            ++others[px[i] & 0xffffff];
+    std::free(img);
+    ASSERT_EQ(others.size(), 1u) << "one ink, no smoothing";
+    EXPECT_EQ(others.begin()->second % 112, 0) << others.begin()->second;
+
+    // Hovering shows the tooltip "Purrmanorix": one word, far narrower than the away texts.
+    display.xdotool("mousemove --sync " + std::to_string(icon->x + icon->width / 2) + " " +
+                    std::to_string(icon->y + icon->height / 2));
+    std::optional<Found> tip;
+    ASSERT_TRUE(px::test::eventually([&] { return (tip = toolTip(c, root)).has_value(); }, 10))
+        << "no tooltip";
+    EXPECT_GT(tip->width, 40);
+    EXPECT_LT(tip->width, 150);
+
+    if (const char* shot = std::getenv("PX_TRAY_SHOT"))
+        std::system(("DISPLAY=" + display.name() + " import -window root " + shot).c_str());
+
+    auto status = endWith(app, SIGTERM, 2.0);
+    ASSERT_TRUE(status) << "still running 2 s after SIGTERM";
+    EXPECT_EQ(*status, 0);
+}
+
+TEST_F(AppTray, SecondStartReopensTheFirstAndAKillDoesNotBlockTheNext) {
+    auto first = startProgram(display.name(), home.path);
+    ASSERT_TRUE(waitForLine(first, "event loop running"));
+
+    auto t0 = std::chrono::steady_clock::now();
+    auto second = startProgram(display.name(), home.path);
+    std::string secondOut;
+    waitForLine(second, "asked it to open", 2, &secondOut);
+    auto status = endWith(second, 0, 1.0); // signal 0: only wait
+    ASSERT_TRUE(status) << "the second start still runs";
+    EXPECT_EQ(*status, 0) << secondOut;
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 1.0);
+    EXPECT_TRUE(waitForLine(first, "reopened by a second start", 5));
+
+    // Killed hard: no clean-up ran, its socket file stays behind. The next start is the instance.
+    auto killed = endWith(first, SIGKILL, 5);
+    EXPECT_EQ(killed, -SIGKILL);
+    auto next = startProgram(display.name(), home.path);
+    ASSERT_TRUE(waitForLine(next, "event loop running"));
+    EXPECT_TRUE(px::test::eventually([&] { return trayIcon(c, root).has_value(); }, 10));
+    auto ended = endWith(next, SIGTERM, 2.0);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(*ended, 0);
+}
