@@ -4,13 +4,15 @@ namespace px {
 
 std::uint64_t SeededRandom::below(std::uint64_t n) {
     // The low half of draw × n falls short of a full set of n values exactly when it is below
-    // (2^64 − n) mod n; drawing again there leaves every result equally likely.
-    const std::uint64_t threshold = (0 - n) % n;
-    for (;;) {
-        const unsigned __int128 m = static_cast<unsigned __int128>(next()) * n;
-        if (static_cast<std::uint64_t>(m) >= threshold)
-            return static_cast<std::uint64_t>(m >> 64);
+    // (2^64 − n) mod n; drawing again there leaves every result equally likely. That bound is
+    // below n, so the costly division is only needed when the low half is.
+    unsigned __int128 m = static_cast<unsigned __int128>(next()) * n;
+    if (static_cast<std::uint64_t>(m) < n) {
+        const std::uint64_t threshold = (0 - n) % n;
+        while (static_cast<std::uint64_t>(m) < threshold)
+            m = static_cast<unsigned __int128>(next()) * n;
     }
+    return static_cast<std::uint64_t>(m >> 64);
 }
 
 double SeededRandom::uniform(double a, double b) {

@@ -17,10 +17,10 @@ constexpr double peakFloor = 0.000000001;
 
 // a → b eased over [u0, u1].
 double eased(double a, double b, double u, double u0, double u1) {
-    return a + (b - a) * smoothstep((u - u0) / (u1 - u0));
+    return a + (b - a) * smoothstep((u - u0) * (1 / (u1 - u0)));
 }
 double linear(double a, double b, double u, double u0, double u1) {
-    return a + (b - a) * (u - u0) / (u1 - u0);
+    return a + (b - a) * (u - u0) * (1 / (u1 - u0));
 }
 
 // The 27 Hz flutter of a rolled r: full depth until `fadeFrom`, gone after `fadeFrom + fadeWidth`,
@@ -124,21 +124,74 @@ std::vector<float> normalised(const std::vector<double>& s, double peak, double 
     return out;
 }
 
+// cos and sin of an angle that moves on sample by sample, kept as a unit vector that is turned
+// each sample instead of calling sin and cos for every sample.
+struct Phasor {
+    double c = 1, s = 0;
+    void turn(double dc, double ds) {
+        const double nc = c * dc - s * ds;
+        s = s * dc + c * ds;
+        c = nc;
+    }
+    // One Newton step back onto the unit circle, now and then, keeps rounding from growing over
+    // a long sound.
+    void settle() {
+        const double g = 1.5 - 0.5 * (c * c + s * s);
+        c *= g;
+        s *= g;
+    }
+};
+
+// cos and sin of an angle in radians. For the small steps of a fundamental (well below 0.5) the
+// series is exact to far below a float's step and much cheaper than the library's functions.
+void stepOf(double angle, double& dc, double& ds) {
+    if (!(std::abs(angle) < 0.5)) {
+        dc = std::cos(angle);
+        ds = std::sin(angle);
+        return;
+    }
+    // Constant reciprocals: the compiler keeps a division by a constant a division.
+    constexpr double r6 = 1.0 / 6, r20 = 1.0 / 20, r42 = 1.0 / 42, r72 = 1.0 / 72, r110 = 1.0 / 110;
+    constexpr double r2 = 0.5, r12 = 1.0 / 12, r30 = 1.0 / 30, r56 = 1.0 / 56, r90 = 1.0 / 90;
+    const double x2 = angle * angle;
+    ds = angle * (1 - x2 * r6 * (1 - x2 * r20 * (1 - x2 * r42 * (1 - x2 * r72 * (1 - x2 * r110)))));
+    dc = 1 - x2 * r2 * (1 - x2 * r12 * (1 - x2 * r30 * (1 - x2 * r56 * (1 - x2 * r90))));
+}
+
+// 1 / k^0.45, the harmonics' fall-off.
+const std::array<double, harmonics + 1>& harmonicFalloff() {
+    static const auto table = [] {
+        std::array<double, harmonics + 1> t{};
+        for (int k = 1; k <= harmonics; ++k)
+            t[k] = 1 / std::pow(double(k), 0.45);
+        return t;
+    }();
+    return table;
+}
+
 // Fundamental, 36 harmonics shaped by three gliding formants, a little breath and an envelope.
 std::vector<float> voiced(const Shape& s) {
     const auto n = std::size_t(s.duration * sampleRate);
+    const double perSample = 1.0 / sampleRate, perDuration = 1 / s.duration;
+    const auto& falloff = harmonicFalloff();
     std::vector<double> out(n);
-    std::array<double, harmonics + 1> weight{};
+    // Padded with zeros so that the sum below can run in steps of four.
+    std::array<double, harmonics + 5> weight{};
     int top = 0; // the highest harmonic with a weight worth summing
-    double phase = 0, breath = 0, peak = peakFloor;
+    double breath = 0, peak = peakFloor;
     SeededRandom noise(n);
+    // osc holds cos and sin of the phase θ; vibrato.s is sin(2π × 5.5 × t), roll.s sin(2π × 27 × t).
+    Phasor osc, vibrato, roll;
+    double vc, vs, rc, rs;
+    stepOf(twoPi * 5.5 * perSample, vc, vs);
+    stepOf(twoPi * 27 * perSample, rc, rs);
     for (std::size_t i = 0; i < n; ++i) {
-        const double t = double(i) / sampleRate;
-        const double u = t / s.duration;
-        const double f = s.f0 * contourAt(s, u) * (1 + 0.012 * std::sin(twoPi * 5.5 * t));
+        const double u = double(i) * perSample * perDuration;
+        // vibrato of 1.2 % at 5.5 Hz
+        const double f = s.f0 * contourAt(s, u) * (1 + 0.012 * vibrato.s);
         if (i % 64 == 0) {
-            // The weights are costly (three Lorentzians and a power per harmonic) and change
-            // slowly, so they are held for 64 samples.
+            // The weights are costly (three Lorentzians per harmonic) and change slowly, so
+            // they are held for 64 samples.
             const Formants fm = vowelAt(s.track, u);
             top = 0;
             for (int k = 1; k <= harmonics; ++k) {
@@ -150,36 +203,53 @@ std::vector<float> voiced(const Shape& s) {
                         const double d = (kf - x.centre) / x.bandwidth;
                         bumps += x.gain / (1 + d * d);
                     }
-                    w = (1 - smoothstep((kf - 6000) / 3000)) * bumps / std::pow(double(k), 0.45);
+                    w = (1 - smoothstep((kf - 6000) * (1.0 / 3000))) * bumps * falloff[k];
                 }
-                weight[k] = w;
-                if (w > 0.0004)
+                // Harmonics too weak to hear are left out of the sum.
+                weight[k] = w > 0.0004 ? w : 0;
+                if (weight[k] > 0)
                     top = k;
             }
         }
-        phase += f / sampleRate;
-        if (phase >= 1)
-            phase -= 1;
-        const double theta = twoPi * phase;
-        // sin(kθ) by the Chebyshev recurrence: one multiply-add per harmonic instead of a sine.
-        const double c2 = 2 * std::cos(theta);
-        double prev = 0, cur = std::sin(theta), h = 0;
-        for (int k = 1; k <= top; ++k) {
-            if (weight[k] > 0.0004)
-                h += weight[k] * cur;
-            const double next = c2 * cur - prev;
-            prev = cur;
-            cur = next;
+        // The phase moves on by f / 44100 of a turn.
+        double dc, ds;
+        stepOf(twoPi * f * perSample, dc, ds);
+        osc.turn(dc, ds);
+        // sin(kθ) by the Chebyshev recurrence in four interleaved chains of step 4θ: a few
+        // multiply-adds per harmonic instead of a sine, without one long chain of dependent steps.
+        const double s1 = osc.s, c1 = osc.c;
+        const double s2 = 2 * s1 * c1, c2 = c1 * c1 - s1 * s1;
+        const double s3 = s2 * c1 + c2 * s1;
+        const double s4 = 2 * s2 * c2, c4 = c2 * c2 - s2 * s2;
+        const double step = 2 * c4;
+        double cur[4] = {s1, s2, s3, s4};
+        double prev[4] = {-s3, -s2, -s1, 0}; // sin((k − 4)θ)
+        double sum[4] = {0, 0, 0, 0};
+        for (int k = 1; k <= top; k += 4) {
+            for (int l = 0; l < 4; ++l) {
+                sum[l] += weight[k + l] * cur[l];
+                const double next = step * cur[l] - prev[l];
+                prev[l] = cur[l];
+                cur[l] = next;
+            }
         }
+        const double h = (sum[0] + sum[1]) + (sum[2] + sum[3]);
         breath += 0.3 * (noise.uniform(-1, 1) - breath);
-        double env = smoothstep(u / 0.07) * (1 - smoothstep((u - 0.68) / 0.32));
+        double env = smoothstep(u * (1 / 0.07)) * (1 - smoothstep((u - 0.68) * (1 / 0.32)));
         if (s.roll && u < s.roll->until) {
-            const double m = 0.5 + 0.5 * std::sin(twoPi * 27 * t);
+            const double m = 0.5 + 0.5 * roll.s;
             const double g = 0.3 + 0.7 * m * m;
             env *= g + (1 - g) * smoothstep((u - s.roll->fadeFrom) / s.roll->fadeWidth);
         }
         out[i] = (h + s.breath * breath) * env;
         peak = std::max(peak, std::abs(out[i]));
+        vibrato.turn(vc, vs);
+        roll.turn(rc, rs);
+        if (i % 64 == 63) {
+            osc.settle();
+            vibrato.settle();
+            roll.settle();
+        }
     }
     return normalised(out, peak, 0.85);
 }
@@ -296,25 +366,31 @@ std::vector<float> purrLoop(double pitch) {
                 0.9858534260540391};
 
     std::vector<double> out(n);
-    double phi = 0, peak = peakFloor;
+    double peak = peakFloor;
+    // The pulse phase φ as cos and sin of 2πφ, turned by the pulse rate of the breath.
+    Phasor phase;
+    const double inTurn = twoPi * 27.5 / sampleRate, outTurn = twoPi * 24.5 / sampleRate;
+    const double ic = std::cos(inTurn), is = std::sin(inTurn), oc = std::cos(outTurn), os = std::sin(outTurn);
     for (std::size_t i = 0; i < n; ++i) {
         const double v = double(i) / double(n);
-        double env, rate;
+        double env;
         if (v < 0.4) {
             // Breathing in: softer and a little faster.
             env = 0.6 * smoothstep(v / 0.08) * (1 - smoothstep((v - 0.32) / 0.08));
-            rate = 27.5;
+            phase.turn(ic, is);
         } else {
             env = smoothstep((v - 0.43) / 0.09) * (1 - smoothstep((v - 0.9) / 0.1));
-            rate = 24.5;
+            phase.turn(oc, os);
         }
-        phi += rate / sampleRate;
-        if (phi >= 1)
-            phi -= 1;
-        const double theta = twoPi * phi;
-        const double pulse = std::pow(0.5 + 0.5 * std::cos(theta), 5);
-        const double x =
-            pulse * (rng.uniform(-1, 1) + 0.35 * std::sin(4 * theta) + 0.2 * std::sin(6 * theta));
+        if (i % 64 == 63)
+            phase.settle();
+        const double c1 = phase.c, s1 = phase.s;
+        const double c2 = c1 * c1 - s1 * s1, s2 = 2 * s1 * c1;
+        const double c4 = c2 * c2 - s2 * s2, s4 = 2 * s2 * c2;
+        const double s6 = s4 * c2 + c4 * s2;
+        const double b = 0.5 + 0.5 * c1;
+        const double pulse = b * b * b * b * b;
+        const double x = pulse * (rng.uniform(-1, 1) + 0.35 * s4 + 0.2 * s6);
         out[i] = env * high(low(x));
         peak = std::max(peak, std::abs(out[i]));
     }

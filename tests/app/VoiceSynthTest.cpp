@@ -1,10 +1,11 @@
 // The synthesised voices, purr and system sounds as numbers: generator, pitch table, cache,
-// shapes of the buffers.
+// shapes of the buffers, and the WAV writer.
 #include "app/senses/VoiceSynth.h"
 #include "app/senses/SeededRandom.h"
 #include "app/senses/Sound.h"
 #include "app/senses/SystemSounds.h"
 #include "app/senses/VoiceCache.h"
+#include "app/senses/WavFile.h"
 #include "kit/core/Random.h"
 #include "kit/model/CatProfile.h"
 
@@ -270,4 +271,13 @@ TEST(SystemSounds, SevenShortBlipsAndNothingForOtherNames) {
     EXPECT_FALSE(systemSounds::make("tink"));
     EXPECT_FALSE(systemSounds::make(""));
     EXPECT_FALSE(systemSounds::make("Sosumi"));
+}
+
+TEST(WavFile, AFullDiskIsAnErrorNotSuccess) {
+    const std::vector<float> samples(44100, 0.25f);
+    // /dev/full takes the open and refuses every byte, as a full disk does.
+    auto r = wav::write(samples, "/dev/full");
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().describe().find("/dev/full"), std::string::npos) << r.error().describe();
+    EXPECT_FALSE(wav::write(samples, "/no/such/folder/x.wav"));
 }
