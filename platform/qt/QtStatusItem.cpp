@@ -2,6 +2,7 @@
 
 #include "kit/core/Log.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPixmap>
@@ -20,8 +21,16 @@ QtStatusItem::QtStatusItem(QObject* parent) : QObject(parent), tray_(new QSystem
         if ((why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::Context) && action_)
             action_();
     });
+    if (auto* app = QCoreApplication::instance())
+        app->installEventFilter(this);
     repaint();
     tray_->show();
+}
+
+bool QtStatusItem::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+        repaint();
+    return QObject::eventFilter(watched, event);
 }
 
 QtStatusItem::~QtStatusItem() = default;

@@ -30,6 +30,10 @@ class QtStatusItem final : public QObject, public StatusItem {
     // The ink the panel's theme writes with; dimmed for the greyed look.
     static QColor ink(bool disabled);
 
+  protected:
+    // A new theme brings a new ink.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void repaint();
 

@@ -57,6 +57,9 @@ TEST(Instance, SecondStartHandsOverAndEndsWithStatusZero) {
             << first.err();
     }
 
+    // Offscreen there is no tray: said once, and the program runs on.
+    EXPECT_EQ(count(first.err(), "no system tray"), 1u) << first.err();
+
     first.signal(SIGTERM);
     auto t0 = std::chrono::steady_clock::now();
     auto status = first.waitFor(10);
