@@ -106,24 +106,19 @@ bool AppDelegate::locked() const {
     return parts_.locked ? parts_.locked() : false;
 }
 
+void AppDelegate::unlessLocked(const std::function<void()>& action) {
+    // Locked, the onboarding window is all the user gets.
+    const auto& run = locked() ? parts_.showOnboarding : action;
+    if (run)
+        run();
+}
+
 void AppDelegate::statusItemClicked() {
-    if (locked()) {
-        if (parts_.showOnboarding)
-            parts_.showOnboarding();
-        return;
-    }
-    if (parts_.togglePanel)
-        parts_.togglePanel();
+    unlessLocked(parts_.togglePanel);
 }
 
 void AppDelegate::openSettings() {
-    if (locked()) {
-        if (parts_.showOnboarding)
-            parts_.showOnboarding();
-        return;
-    }
-    if (parts_.openSettingsWindow)
-        parts_.openSettingsWindow();
+    unlessLocked(parts_.openSettingsWindow);
 }
 
 void AppDelegate::applicationShouldHandleReopen() {

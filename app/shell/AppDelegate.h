@@ -142,6 +142,8 @@ class AppDelegate {
     static StatusLook statusLook(bool noneHere, bool away, bool locked, std::string_view awayRemaining);
 
   private:
+    // Runs `action`, or shows the onboarding window instead while locked.
+    void unlessLocked(const std::function<void()>& action);
     void finishQuit();
 
     Context c_;

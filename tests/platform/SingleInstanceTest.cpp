@@ -1,6 +1,7 @@
 #include "platform/linux/SingleInstance.h"
 
 #include "tests/common/TempDir.h"
+#include "tests/x11/TestDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,13 @@ namespace fs = std::filesystem;
 using Claim = SingleInstance::Claim;
 
 namespace {
-bool eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 200 && !done(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return done();
+using px::test::eventually;
+
+sockaddr_un address(const fs::path& socket) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, socket.c_str());
+    return addr;
 }
 } // namespace
 
@@ -50,9 +54,7 @@ TEST(SingleInstance, StaleSocketOfAKilledInstanceDoesNotBlock) {
     const fs::path stale = dir.path / "purrmanorix-7.sock";
     {
         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::strcpy(addr.sun_path, stale.c_str());
+        auto addr = address(stale);
         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
         ::close(fd);
     }
@@ -90,9 +92,7 @@ TEST(SingleInstance, OnlyAReopenLineCounts) {
     first.serve([&] { ++reopens; });
     for (const char* msg : {"quit\n", "reopen", "reopenreopen\n", ""}) {
         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::strcpy(addr.sun_path, first.socketPath().c_str());
+        auto addr = address(first.socketPath());
         ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
         [[maybe_unused]] auto n = ::write(fd, msg, std::strlen(msg));
         ::shutdown(fd, SHUT_WR);
