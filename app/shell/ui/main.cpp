@@ -109,6 +109,13 @@ struct PurrmanorixMain {
         QApplication::setApplicationName("Purrmanorix");
         // A menu-bar style companion: closing a window never ends it.
         QApplication::setQuitOnLastWindowClosed(false);
+        // A signal is taken in on the event loop's first turns, when the delegate exists.
+        quitOnSignals(app, [] {
+            if (auto* delegate = AppDelegate::current())
+                delegate->requestQuit();
+            else
+                QCoreApplication::exit(0);
+        });
 
         XdgLoginItem loginItem(XdgLoginItem::defaultEntry(), XdgLoginItem::runningProgram());
         QtMainQueue queue;
@@ -180,7 +187,6 @@ struct PurrmanorixMain {
                               [] { return std::make_unique<QtStatusItem>(); },
                               [](int status) { QCoreApplication::exit(status); }},
                              std::move(parts), LaunchEnvironment::from(*s.environment));
-        quitOnSignals(app, [&delegate] { delegate.requestQuit(); });
         log::info("started with " + std::to_string(settings->cats.size()) + " cats");
         // The session ending or a signal: write what is pending before the process goes (the pets'
         // needs first, since saving them may itself write).
