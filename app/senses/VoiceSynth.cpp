@@ -150,12 +150,13 @@ void stepOf(double angle, double& dc, double& ds) {
         ds = std::sin(angle);
         return;
     }
-    // Constant reciprocals: the compiler keeps a division by a constant a division.
-    constexpr double r6 = 1.0 / 6, r20 = 1.0 / 20, r42 = 1.0 / 42, r72 = 1.0 / 72, r110 = 1.0 / 110;
-    constexpr double r2 = 0.5, r12 = 1.0 / 12, r30 = 1.0 / 30, r56 = 1.0 / 56, r90 = 1.0 / 90;
-    const double x2 = angle * angle;
-    ds = angle * (1 - x2 * r6 * (1 - x2 * r20 * (1 - x2 * r42 * (1 - x2 * r72 * (1 - x2 * r110)))));
-    dc = 1 - x2 * r2 * (1 - x2 * r12 * (1 - x2 * r30 * (1 - x2 * r56 * (1 - x2 * r90))));
+    // Taylor series to x^11 and x^10, summed in pairs (Estrin's scheme) so that the chain of
+    // dependent multiplications stays short.
+    constexpr double s1 = -1.0 / 6, s2 = 1.0 / 120, s3 = -1.0 / 5040, s4 = 1.0 / 362880, s5 = -1.0 / 39916800;
+    constexpr double c1 = -1.0 / 2, c2 = 1.0 / 24, c3 = -1.0 / 720, c4 = 1.0 / 40320, c5 = -1.0 / 3628800;
+    const double y = angle * angle, y2 = y * y, y4 = y2 * y2;
+    ds = angle * ((1 + s1 * y) + y2 * (s2 + s3 * y) + y4 * (s4 + s5 * y));
+    dc = (1 + c1 * y) + y2 * (c2 + c3 * y) + y4 * (c4 + c5 * y);
 }
 
 // 1 / k^0.45, the harmonics' fall-off.
