@@ -8,6 +8,8 @@ namespace px {
 
 class AppIdentity;
 class AudioOut;
+class BannerWatch;
+class CaptureDevices;
 class Defaults;
 class DefaultsDomains;
 class DockInfo;
@@ -20,6 +22,7 @@ class TextRenderer;
 class ContextMenus;
 class LoginItem;
 class Screens;
+class Session;
 class WindowList;
 
 // The platform services the shared managers are built on. The program fills this in at start;
@@ -45,6 +48,9 @@ struct Services {
     AudioOut* audio = nullptr;                // the sound output; none: silent
     AppIdentity* appIdentity = nullptr;       // who this copy is (identifier, signing team)
     LoginItem* loginItem = nullptr;           // launch at login
+    CaptureDevices* captureDevices = nullptr; // cameras and microphones in use (calls)
+    BannerWatch* bannerWatch = nullptr;       // notification banners on screen
+    Session* session = nullptr;               // screen lock, sleep, idle time
 
     // Every way the program ends (the last event-loop turn, a signal, the session closing) announces
     // this first, so that what is kept in memory (the pets' needs) is written before the process goes.

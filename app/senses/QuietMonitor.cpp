@@ -1,0 +1,115 @@
+#include "app/senses/QuietMonitor.h"
+
+#include "app/senses/PetReactions.h"
+#include "app/shell/AppSettings.h"
+#include "app/shell/Services.h"
+#include "app/world/CatManager.h"
+#include "kit/core/Environment.h"
+#include "platform/CaptureDevices.h"
+#include "platform/Screens.h"
+#include "platform/WindowList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unistd.h>
+
+namespace px {
+
+namespace {
+
+// A window frame counts as a screen's when every edge is within a point of it.
+bool sameFrame(const Rect& a, const Rect& b) {
+    return std::fabs(a.x - b.x) < 1 && std::fabs(a.y - b.y) < 1 && std::fabs(a.width - b.width) < 1 &&
+           std::fabs(a.height - b.height) < 1;
+}
+
+} // namespace
+
+QuietMonitor::QuietMonitor(Collaborators c)
+    : devices_(c.devices), windowList_(c.windowList), screens_(c.screens), queue_(c.queue),
+      settings_(c.settings), myPID_(c.myPID), note_(std::move(c.note)) {
+    if (!note_)
+        note_ = [](std::string_view) {};
+}
+
+QuietMonitor::~QuietMonitor() {
+    if (timer_)
+        queue_.cancel(*timer_);
+}
+
+QuietMonitor& QuietMonitor::shared() {
+    auto& s = services();
+    static QuietMonitor instance(Collaborators{*s.captureDevices, *s.windowList, *s.screens, *s.mainQueue,
+                                               AppSettings::shared(), std::int32_t(::getpid()),
+                                               [](std::string_view t) { CatManager::note(t); }});
+    return instance;
+}
+
+void QuietMonitor::start() {
+    if (timer_)
+        queue_.cancel(*timer_);
+    poll();
+    timer_ = queue_.every(period, [this] { poll(); });
+}
+
+bool QuietMonitor::measureCall() {
+    if (env::has("PX_FAKE_CALL"))
+        return true;
+    // The microphone only when no camera runs: one running device is enough to know.
+    return devices_.cameraInUse() || devices_.microphoneInUse();
+}
+
+std::vector<Rect> QuietMonitor::measureFullscreen() {
+    std::vector<Rect> out;
+    if (env::has("PX_FAKE_FULLSCREEN")) {
+        if (auto main = screens_.mainScreen())
+            out.push_back(main->frame);
+        return out;
+    }
+    auto listing = windowList_.list();
+    if (!listing || !listing->frontmostPid || *listing->frontmostPid == myPID_)
+        return out;
+    const auto& screens = screens_.screens();
+    for (auto& w : listing->windows) {
+        // Only a window the window manager shows full screen: on a desktop without panels a
+        // maximised window is as large as its monitor too, and the pets must stay for that one.
+        if (!w.fullScreen || !w.bounds || w.pid != listing->frontmostPid)
+            continue;
+        for (auto& s : screens) {
+            if (!sameFrame(*w.bounds, s.frame))
+                continue;
+            if (std::find(out.begin(), out.end(), s.frame) == out.end())
+                out.push_back(s.frame);
+        }
+    }
+    return out;
+}
+
+void QuietMonitor::poll() {
+    bool call = measureCall();
+    if (call != inCall_) {
+        inCall_ = call;
+        note_(std::string("call ") + (call ? "true" : "false"));
+        if (call && settings_->quietInCalls && pets_)
+            pets_->calmDown();
+    }
+    auto covered = measureFullscreen();
+    if (covered != fullscreen_) {
+        fullscreen_ = std::move(covered);
+        note_("fullscreen " + std::to_string(fullscreen_.size()));
+    }
+}
+
+bool QuietMonitor::hides(Point p) const {
+    if (!settings_->hideInFullscreen)
+        return false;
+    for (auto& r : fullscreen_) {
+        Rect grown{r.x - 2, r.y - 2, r.width + 4, r.height + 4};
+        if (grown.contains(p))
+            return true;
+    }
+    return false;
+}
+
+} // namespace px
