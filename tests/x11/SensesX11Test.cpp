@@ -1,0 +1,155 @@
+// The monitors' X11 sources on a real server: notification banners and full-screen windows of
+// other processes.
+#include "TestDisplay.h"
+
+#include "app/senses/QuietMonitor.h"
+#include "app/shell/AppSettings.h"
+#include "kit/core/Clock.h"
+#include "kit/core/MainQueue.h"
+#include "platform/fake/FakeCaptureDevices.h"
+#include "platform/fake/MemoryDefaults.h"
+#include "platform/linux/XBannerWatch.h"
+#include "platform/linux/XConnection.h"
+#include "platform/linux/XReply.h"
+#include "platform/linux/XScreens.h"
+#include "platform/linux/XWindowList.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+using namespace px;
+using namespace px::test;
+
+namespace {
+
+const std::string tool = std::string(PX_BIN_DIR) + "/px_test_window";
+
+ChildProcess window(const std::string& display, std::vector<std::string> args) {
+    std::vector<std::string> argv{tool, "--display", display};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ChildProcess p(argv, display);
+    EXPECT_TRUE(p.line()) << "no window from px_test_window";
+    return p;
+}
+
+// Starts openbox and waits until it manages the screen.
+ChildProcess windowManager(XConnection& x, const std::string& display) {
+    ChildProcess wm({"openbox", "--sm-disable"}, display);
+    auto* c = x.raw();
+    EXPECT_TRUE(eventually([&] {
+        XReply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, x.root(), x.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+            nullptr));
+        return r && xcb_get_property_value_length(r.get()) >= 4;
+    })) << "openbox did not start";
+    return wm;
+}
+
+// Splits the screen into monitors, as a desk with two displays: the first (primary) keeps the
+// server's output, the second is virtual. (xrandr: libxcb's own request builder sends a short
+// request for this one.)
+bool setMonitors(const std::string& display) {
+    auto run = [&](std::vector<std::string> argv) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("DISPLAY", display.c_str(), 1);
+            std::vector<char*> args;
+            for (auto& a : argv)
+                args.push_back(a.data());
+            args.push_back(nullptr);
+            ::execvp(args[0], args.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    return run({"xrandr", "--setmonitor", "PX-LEFT", "1440/360x900/225+0+0", "screen"}) &&
+           run({"xrandr", "--setmonitor", "PX-RIGHT", "960/240x900/225+1440+0", "none"}) &&
+           run({"xrandr", "--output", "screen", "--primary"});
+}
+
+} // namespace
+
+TEST(SensesOnX11, NotificationWindowsAreCountedWhereverTheyAre) {
+    XvfbServer server;
+    ASSERT_FALSE(server.display().empty());
+    auto x = XConnection::open(server.display().c_str());
+    ASSERT_TRUE(x);
+    auto wm = windowManager(**x, server.display());
+    XBannerWatch banners(**x);
+    ASSERT_EQ(banners.count(), 0);
+
+    // An application window is no banner.
+    auto app = window(server.display(), {"--geometry", "400x300+100+100", "--title", "editor"});
+    // A banner the way notification daemons show it: override-redirect, outside the client list.
+    auto first = window(server.display(), {"--geometry", "350x80+1060+40", "--type", "notification",
+                                           "--override-redirect", "--title", "banner 1"});
+    EXPECT_TRUE(eventually([&] {
+        (*x)->dispatch();
+        return banners.count() == 1;
+    }));
+    // One that the window manager manages counts too.
+    auto second = window(server.display(),
+                         {"--geometry", "350x80+1060+140", "--type", "notification", "--title", "banner 2"});
+    EXPECT_TRUE(eventually([&] {
+        (*x)->dispatch();
+        return banners.count() == 2;
+    }));
+    first.stop();
+    EXPECT_TRUE(eventually([&] {
+        (*x)->dispatch();
+        return banners.count() == 1;
+    }));
+}
+
+TEST(SensesOnX11, FullScreenWindowHidesThePetsOfItsMonitorOnly) {
+    XvfbServer server("2400x900x24");
+    ASSERT_FALSE(server.display().empty());
+    auto opened = XConnection::open(server.display().c_str());
+    ASSERT_TRUE(opened);
+    auto& x = **opened;
+    ASSERT_TRUE(setMonitors(server.display())) << "xrandr could not set the monitors";
+    auto wm = windowManager(x, server.display());
+
+    XScreens screens(x);
+    x.dispatch();
+    ASSERT_EQ(screens.screens().size(), 2u);
+    const Rect left{0, 0, 1440, 900}, right{1440, 0, 960, 900};
+    EXPECT_EQ(screens.screens()[1].frame, right);
+
+    XWindowList windowList(x);
+    MemoryDefaults defaults;
+    FakeMediaClock clock;
+    VirtualMainQueue queue(&clock);
+    AppSettings settings(defaults, queue);
+    FakeCaptureDevices devices;
+    std::vector<std::string> notes;
+    QuietMonitor monitor({devices, windowList, screens, queue, settings, std::int32_t(::getpid()),
+                          [&](std::string_view t) { notes.emplace_back(t); }});
+
+    auto poll = [&] {
+        x.dispatch();
+        monitor.poll();
+    };
+    // A maximised-size window that is not full screen hides nothing.
+    auto editor = window(server.display(), {"--geometry", "600x400+100+100", "--title", "editor"});
+    auto video =
+        window(server.display(), {"--geometry", "400x300+1600+100", "--fullscreen", "--title", "video"});
+    ASSERT_TRUE(eventually([&] {
+        poll();
+        return monitor.fullscreen() == std::vector<Rect>{right};
+    })) << "covered: "
+        << monitor.fullscreen().size();
+    EXPECT_TRUE(monitor.hides({2000, 20})); // a pet on the floor of the right monitor
+    EXPECT_FALSE(monitor.hides({700, 20})); // ... and one on the left
+    EXPECT_EQ(notes, std::vector<std::string>{"fullscreen 1"});
+
+    video.stop();
+    ASSERT_TRUE(eventually([&] {
+        poll();
+        return monitor.fullscreen().empty();
+    }));
+    EXPECT_FALSE(monitor.hides({2000, 20}));
+}
