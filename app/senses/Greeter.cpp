@@ -18,10 +18,17 @@ Greeter::Greeter(Collaborators c)
 }
 
 Greeter::~Greeter() {
+    stop();
+}
+
+void Greeter::stop() {
+    events_.reset();
     if (timer_)
         queue_.cancel(*timer_);
     if (wakeCheck_)
         queue_.cancel(*wakeCheck_);
+    timer_.reset();
+    wakeCheck_.reset();
 }
 
 Greeter& Greeter::shared() {

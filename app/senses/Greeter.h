@@ -42,6 +42,9 @@ class Greeter {
     Greeter& operator=(const Greeter&) = delete;
     static Greeter& shared();
 
+    // Stops the timers (before the program's main queue goes away at exit).
+    void stop();
+
     // Listens to the session and checks the idle time every 5 s.
     void start();
     // Who greets; null until the roster exists.

@@ -20,8 +20,13 @@ NotificationWatcher::NotificationWatcher(Collaborators c)
 }
 
 NotificationWatcher::~NotificationWatcher() {
+    stop();
+}
+
+void NotificationWatcher::stop() {
     if (timer_)
         queue_.cancel(*timer_);
+    timer_.reset();
 }
 
 NotificationWatcher& NotificationWatcher::shared() {

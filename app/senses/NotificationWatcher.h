@@ -47,6 +47,9 @@ class NotificationWatcher {
     NotificationWatcher& operator=(const NotificationWatcher&) = delete;
     static NotificationWatcher& shared();
 
+    // Stops the timers (before the program's main queue goes away at exit).
+    void stop();
+
     // (Re)starts the 0.7 s timer.
     void start();
     // Who is startled; null until the roster exists.

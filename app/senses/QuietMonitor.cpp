@@ -34,8 +34,13 @@ QuietMonitor::QuietMonitor(Collaborators c)
 }
 
 QuietMonitor::~QuietMonitor() {
+    stop();
+}
+
+void QuietMonitor::stop() {
     if (timer_)
         queue_.cancel(*timer_);
+    timer_.reset();
 }
 
 QuietMonitor& QuietMonitor::shared() {

@@ -42,6 +42,9 @@ class QuietMonitor {
     QuietMonitor& operator=(const QuietMonitor&) = delete;
     static QuietMonitor& shared();
 
+    // Stops the timers (before the program's main queue goes away at exit).
+    void stop();
+
     // Polls at once, then every 2 s; a second start replaces the first timer.
     void start();
     // Who is calmed when a call starts; null until the roster exists.

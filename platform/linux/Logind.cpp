@@ -26,8 +26,11 @@ std::string describe(const sd_bus_error* e, int r) {
 Result<std::unique_ptr<Logind>> Logind::connect() {
     sd_bus* bus = nullptr;
     int r = sd_bus_open_system(&bus);
-    if (r < 0)
-        return fail("bus", -r, std::string("no system bus: ") + std::strerror(-r));
+    if (r < 0) {
+        std::string why = std::string("no system bus: ") + std::strerror(-r);
+        log::info("screen lock and sleep are not watched (" + why + "); the pets greet after idle time only");
+        return fail("bus", -r, why);
+    }
     std::unique_ptr<Logind> self(new Logind(bus));
     // "auto": the session of this process, or the user's graphical session when the program was
     // started outside one (by a user service, say).

@@ -117,6 +117,7 @@ TEST(SensesOnX11, FullScreenWindowHidesThePetsOfItsMonitorOnly) {
     x.dispatch();
     ASSERT_EQ(screens.screens().size(), 2u);
     const Rect left{0, 0, 1440, 900}, right{1440, 0, 960, 900};
+    EXPECT_EQ(screens.screens()[0].frame, left);
     EXPECT_EQ(screens.screens()[1].frame, right);
 
     XWindowList windowList(x);

@@ -1,4 +1,7 @@
+#include "app/senses/Greeter.h"
+#include "app/senses/NotificationWatcher.h"
 #include "app/senses/Power.h"
+#include "app/senses/QuietMonitor.h"
 #include "app/senses/Sound.h"
 #include "app/shell/App.h"
 #include "app/shell/AppDelegate.h"
@@ -12,9 +15,13 @@
 #include "platform/linux/FileDefaults.h"
 #include "platform/linux/LinuxAppIdentity.h"
 #include "platform/linux/LinuxMissionControl.h"
+#include "platform/linux/LinuxSession.h"
+#include "platform/linux/Logind.h"
+#include "platform/linux/ProcCaptureDevices.h"
 #include "platform/linux/SdlAudioOut.h"
 #include "platform/linux/SingleInstance.h"
 #include "platform/linux/SysfsPower.h"
+#include "platform/linux/XBannerWatch.h"
 #include "platform/linux/XConnection.h"
 #include "platform/linux/XDockInfo.h"
 #include "platform/linux/XOverlayHost.h"
@@ -24,6 +31,7 @@
 #include "platform/linux/XdgLoginItem.h"
 #include "platform/qt/QtContextMenus.h"
 #include "platform/qt/QtMainQueue.h"
+#include "platform/qt/QtPollWatch.h"
 #include "platform/qt/QtStatusItem.h"
 
 #include <QAbstractEventDispatcher>
@@ -176,12 +184,34 @@ struct PurrmanorixMain {
         audio.open();
         s.audio = &audio;
 
+        // What the pets notice of the rest of the machine: calls and full-screen applications,
+        // notification banners, the user's absence and return.
+        ProcCaptureDevices captureDevices;
+        s.captureDevices = &captureDevices;
+        std::unique_ptr<XBannerWatch> bannerWatch;
+        std::unique_ptr<Logind> logind;
+        if (auto bus = Logind::connect()) {
+            logind = std::move(*bus);
+            new QtPollWatch(*logind, &app);
+        }
+        LinuxSession session(XConnection::shared(), logind.get());
+        s.session = &session;
+        if (auto x = XConnection::shared()) {
+            bannerWatch = std::make_unique<XBannerWatch>(*x);
+            s.bannerWatch = bannerWatch.get();
+        }
+
         auto& settings = AppSettings::shared();
         Sound::shared();
 
         // The parts this build has. A part that comes later fills in its entries here.
         AppParts parts;
         parts.startPower = [] { PowerMonitor::shared().start(); };
+        if (s.bannerWatch) {
+            parts.startNotifications = [] { NotificationWatcher::shared().start(); };
+            parts.pollQuiet = [] { QuietMonitor::shared().poll(); };
+            parts.startGreeter = [] { Greeter::shared().start(); };
+        }
 
         AppDelegate delegate({queue, domains.standard(), settings, Updater::shared(),
                               [] { return std::make_unique<QtStatusItem>(); },
@@ -204,6 +234,11 @@ struct PurrmanorixMain {
         int status = app.exec();
         instance.stopServing();
         delegate.writePending();
+        if (s.bannerWatch) {
+            Greeter::shared().stop();
+            QuietMonitor::shared().stop();
+            NotificationWatcher::shared().stop();
+        }
         return status;
     }
 };
