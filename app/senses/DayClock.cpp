@@ -61,8 +61,8 @@ bool DayClock::cloudyKey(std::string_view key) {
     return cloudHash(key) % 100 < 25;
 }
 
-double DayClock::hour(const WallClock& clock) {
-    if (auto h = env::number("PX_HOUR", 0, 24))
+double DayClock::hour(const WallClock& clock, const Environment& environment) {
+    if (auto h = environment.number("PX_HOUR"); h && *h >= 0 && *h <= 24)
         return *h;
     return hourOf(local(clock.now()));
 }
@@ -79,8 +79,8 @@ bool DayClock::cloudy(const WallClock& clock) {
     return cloudyKey(dayKey(clock));
 }
 
-bool DayClock::sunForced() {
-    return env::has("PX_SUN");
+bool DayClock::sunForced(const Environment& environment) {
+    return environment.isSet("PX_SUN");
 }
 
 namespace {
@@ -90,10 +90,17 @@ const WallClock& programClock() {
         return *c;
     return fallback;
 }
+const Environment& programEnvironment() {
+    auto* e = services().environment;
+    return e ? *e : Environment::process();
+}
 } // namespace
 
 double DayClock::hour() {
-    return hour(programClock());
+    return hour(programClock(), programEnvironment());
+}
+bool DayClock::sunForced() {
+    return sunForced(programEnvironment());
 }
 std::string DayClock::dayKey() {
     return dayKey(programClock());

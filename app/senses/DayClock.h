@@ -6,6 +6,7 @@
 
 namespace px {
 
+class Environment;
 class WallClock;
 
 // What time and what day it is for the pets: the local hour, a key for today, an estimate of
@@ -31,7 +32,7 @@ class DayClock {
 
     // The local time of day in hours, 0 <= h < 24 (13.5 is half past one in the afternoon).
     // "PX_HOUR" overrides it when it holds a number from 0 to 24.
-    static double hour(const WallClock& clock);
+    static double hour(const WallClock& clock, const Environment& environment);
     // Today's date as year-month-day without leading zeros ("2026-3-7"); it changes at local
     // midnight.
     static std::string dayKey(const WallClock& clock);
@@ -40,9 +41,10 @@ class DayClock {
     // About one day in four is cloudy, the same all day long and on every machine.
     static bool cloudy(const WallClock& clock);
     // "PX_SUN" (any value) shows the sun patch whatever the hour and the clouds.
+    static bool sunForced(const Environment& environment);
     static bool sunForced();
 
-    // The same values from the program's own wall clock.
+    // The same values from the program's own wall clock and environment.
     static double hour();
     static std::string dayKey();
     static Sun sun();

@@ -12,7 +12,8 @@
 namespace px {
 
 Greeter::Greeter(Collaborators c)
-    : session_(c.session), queue_(c.queue), clock_(c.clock), note_(std::move(c.note)) {
+    : session_(c.session), queue_(c.queue), clock_(c.clock), environment_(c.environment),
+      note_(std::move(c.note)) {
     if (!note_)
         note_ = [](std::string_view) {};
 }
@@ -34,13 +35,17 @@ void Greeter::stop() {
 Greeter& Greeter::shared() {
     auto& s = services();
     static Greeter instance(Collaborators{*s.session, *s.mainQueue, *s.wallClock,
+                                          s.environment ? *s.environment : Environment::process(),
                                           [](std::string_view t) { CatManager::note(t); }});
     return instance;
 }
 
-double Greeter::minAway() {
+double Greeter::minAway() const {
     // up to a week; anything else is a typo and keeps the usual five minutes
-    return env::number("PX_GREET_MIN", 0, 7 * 24 * 3600).value_or(defaultMinAway);
+    auto v = environment_.number("PX_GREET_MIN");
+    if (!v || *v < 0 || *v > 7 * 24 * 3600)
+        return defaultMinAway;
+    return *v;
 }
 
 void Greeter::start() {

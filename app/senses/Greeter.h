@@ -9,6 +9,7 @@
 
 namespace px {
 
+class Environment;
 class PetReactions;
 class WallClock;
 
@@ -33,6 +34,7 @@ class Greeter {
         Session& session;
         MainQueue& queue;
         WallClock& clock;
+        const Environment& environment;
         std::function<void(std::string_view)> note;
     };
 
@@ -51,7 +53,7 @@ class Greeter {
     void setPets(PetReactions* pets) { pets_ = pets; }
 
     // The shortest absence that is greeted, in seconds.
-    static double minAway();
+    double minAway() const;
 
     std::optional<double> awaySince() const { return awaySince_; }
     bool screenLocked() const { return screenLocked_; }
@@ -68,6 +70,7 @@ class Greeter {
     Session& session_;
     MainQueue& queue_;
     WallClock& clock_;
+    const Environment& environment_;
     std::function<void(std::string_view)> note_;
     PetReactions* pets_ = nullptr;
 

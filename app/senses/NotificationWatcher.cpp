@@ -1,6 +1,7 @@
 #include "app/senses/NotificationWatcher.h"
 
 #include "app/senses/PetReactions.h"
+#include "app/senses/Power.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/Services.h"
 #include "app/world/CatManager.h"
@@ -32,7 +33,11 @@ void NotificationWatcher::stop() {
 NotificationWatcher& NotificationWatcher::shared() {
     auto& s = services();
     static NotificationWatcher instance(Collaborators{*s.bannerWatch, *s.screens, *s.mainQueue, *s.mediaClock,
-                                                      AppSettings::shared(), nullptr,
+                                                      AppSettings::shared(),
+                                                      [] {
+                                                          auto& p = PowerMonitor::shared();
+                                                          return Power{p.onBattery(), p.lowPower()};
+                                                      },
                                                       [](std::string_view t) { CatManager::note(t); }});
     return instance;
 }

@@ -28,7 +28,7 @@ bool sameFrame(const Rect& a, const Rect& b) {
 
 QuietMonitor::QuietMonitor(Collaborators c)
     : devices_(c.devices), windowList_(c.windowList), screens_(c.screens), queue_(c.queue),
-      settings_(c.settings), myPID_(c.myPID), note_(std::move(c.note)) {
+      settings_(c.settings), environment_(c.environment), myPID_(c.myPID), note_(std::move(c.note)) {
     if (!note_)
         note_ = [](std::string_view) {};
 }
@@ -45,9 +45,10 @@ void QuietMonitor::stop() {
 
 QuietMonitor& QuietMonitor::shared() {
     auto& s = services();
-    static QuietMonitor instance(Collaborators{*s.captureDevices, *s.windowList, *s.screens, *s.mainQueue,
-                                               AppSettings::shared(), std::int32_t(::getpid()),
-                                               [](std::string_view t) { CatManager::note(t); }});
+    static QuietMonitor instance(
+        Collaborators{*s.captureDevices, *s.windowList, *s.screens, *s.mainQueue, AppSettings::shared(),
+                      s.environment ? *s.environment : Environment::process(), std::int32_t(::getpid()),
+                      [](std::string_view t) { CatManager::note(t); }});
     return instance;
 }
 
@@ -59,7 +60,7 @@ void QuietMonitor::start() {
 }
 
 bool QuietMonitor::measureCall() {
-    if (env::has("PX_FAKE_CALL"))
+    if (environment_.isSet("PX_FAKE_CALL"))
         return true;
     // The microphone only when no camera runs: one running device is enough to know.
     return devices_.cameraInUse() || devices_.microphoneInUse();
@@ -67,7 +68,7 @@ bool QuietMonitor::measureCall() {
 
 std::vector<Rect> QuietMonitor::measureFullscreen() {
     std::vector<Rect> out;
-    if (env::has("PX_FAKE_FULLSCREEN")) {
+    if (environment_.isSet("PX_FAKE_FULLSCREEN")) {
         if (auto main = screens_.mainScreen())
             out.push_back(main->frame);
         return out;

@@ -12,6 +12,7 @@ namespace px {
 
 class AppSettings;
 class CaptureDevices;
+class Environment;
 class PetReactions;
 class Screens;
 class WindowList;
@@ -30,6 +31,7 @@ class QuietMonitor {
         Screens& screens;
         MainQueue& queue;
         const AppSettings& settings;
+        const Environment& environment;
         // Windows of this process never count as full screen.
         std::int32_t myPID = 0;
         // Where the "call ..." and "fullscreen ..." lines go (the roster's event log).
@@ -70,6 +72,7 @@ class QuietMonitor {
     Screens& screens_;
     MainQueue& queue_;
     const AppSettings& settings_;
+    const Environment& environment_;
     std::int32_t myPID_;
     std::function<void(std::string_view)> note_;
     PetReactions* pets_ = nullptr;

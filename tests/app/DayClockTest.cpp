@@ -1,6 +1,7 @@
 #include "app/senses/DayClock.h"
 #include "SensesFixture.h"
 #include "kit/core/Clock.h"
+#include "kit/core/Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -62,16 +63,16 @@ TEST(DayClock, SunTimesByDayOfYearAndSummerTime) {
 
 TEST(DayClock, ReadsTheLocalTimeZone) {
     LocalZone berlin("Europe/Berlin");
-    ScopedEnv noHour("PX_HOUR", std::nullopt);
+    FakeEnvironment noHour;
     FakeWallClock clock;
 
     // Midnight in Berlin is 23:00 UTC in winter: the new day's key applies at once.
     clock.set(utc(2026, 3, 7, 22, 59));
     EXPECT_EQ(DayClock::dayKey(clock), "2026-3-7");
-    EXPECT_NEAR(DayClock::hour(clock), 23 + 59 / 60.0, 1e-9);
+    EXPECT_NEAR(DayClock::hour(clock, noHour), 23 + 59 / 60.0, 1e-9);
     clock.set(utc(2026, 3, 7, 23, 0));
     EXPECT_EQ(DayClock::dayKey(clock), "2026-3-8");
-    EXPECT_EQ(DayClock::hour(clock), 0);
+    EXPECT_EQ(DayClock::hour(clock, noHour), 0);
 
     // The first of January: no summer time.
     clock.set(utc(2026, 1, 1, 11, 0));
@@ -82,7 +83,7 @@ TEST(DayClock, ReadsTheLocalTimeZone) {
 
     // Midsummer with summer time: noon at 13.3.
     clock.set(utc(2026, 6, 21, 10, 30));
-    EXPECT_NEAR(DayClock::hour(clock), 12.5, 1e-9);
+    EXPECT_NEAR(DayClock::hour(clock, noHour), 12.5, 1e-9);
     auto sun = DayClock::sun(clock);
     EXPECT_NEAR((sun.rise + sun.set) / 2, 13.3, 1e-9);
 
@@ -113,15 +114,16 @@ TEST(DayClock, HourOverrideCountsOnlyWhenSane) {
                                      {"25", 9.75},
                                      {"1e300", 9.75},
                                      {"7 ", 9.75}}) {
-        ScopedEnv hour("PX_HOUR", c.value);
-        EXPECT_EQ(DayClock::hour(clock), c.hour) << c.value.value_or("(unset)");
+        FakeEnvironment environment;
+        if (c.value)
+            environment.values["PX_HOUR"] = *c.value;
+        EXPECT_EQ(DayClock::hour(clock, environment), c.hour) << c.value.value_or("(unset)");
     }
 }
 
 TEST(DayClock, ClockOutsideTheCalendarFallsBack) {
     FakeWallClock clock(1e300);
-    ScopedEnv noHour("PX_HOUR", std::nullopt);
-    EXPECT_EQ(DayClock::hour(clock), 12);
+    EXPECT_EQ(DayClock::hour(clock, FakeEnvironment{}), 12);
     EXPECT_EQ(DayClock::dayKey(clock), "0-0-0");
     EXPECT_NEAR(DayClock::sun(clock).rise, 4.2, 1e-9);
 }

@@ -1,6 +1,7 @@
 #include "app/senses/Greeter.h"
 #include "SensesFixture.h"
 #include "kit/core/Clock.h"
+#include "kit/core/Environment.h"
 #include "kit/core/MainQueue.h"
 #include "platform/fake/FakeSession.h"
 
@@ -8,7 +9,6 @@
 
 using namespace px;
 using px::test::RecordingPets;
-using px::test::ScopedEnv;
 using E = SessionEvent;
 
 namespace {
@@ -16,14 +16,15 @@ namespace {
 // A user at a desk: the idle time is the time since their last input, and every step of the
 // clock moves the main queue and the wall clock together.
 struct GreeterTest : ::testing::Test {
-    ScopedEnv minAway{"PX_GREET_MIN", std::nullopt};
+    FakeEnvironment environment;
     FakeMediaClock media{1000};
     VirtualMainQueue queue{&media};
     FakeWallClock wall{1'800'000'000};
     FakeSession session;
     RecordingPets pets;
     std::vector<std::string> notes;
-    Greeter greeter{{session, queue, wall, [this](std::string_view t) { notes.emplace_back(t); }}};
+    Greeter greeter{
+        {session, queue, wall, environment, [this](std::string_view t) { notes.emplace_back(t); }}};
     double lastInput = wall.now();
 
     GreeterTest() {
@@ -193,11 +194,14 @@ TEST_F(GreeterTest, MinimumAbsenceFromTheEnvironment) {
                                      {"nan", 300},
                                      {"inf", 300},
                                      {"1e12", 300}}) {
-        ScopedEnv v("PX_GREET_MIN", c.value);
-        EXPECT_EQ(Greeter::minAway(), c.minAway) << c.value.value_or("(unset)");
+        if (c.value)
+            environment.values["PX_GREET_MIN"] = *c.value;
+        else
+            environment.values.erase("PX_GREET_MIN");
+        EXPECT_EQ(greeter.minAway(), c.minAway) << c.value.value_or("(unset)");
     }
 
-    ScopedEnv five("PX_GREET_MIN", "5");
+    environment.values["PX_GREET_MIN"] = "5";
     pass(10);
     work(5.7);
     EXPECT_EQ(pets.greetings.size(), 1u);

@@ -2,6 +2,7 @@
 #include "SensesFixture.h"
 #include "app/shell/AppSettings.h"
 #include "kit/core/Clock.h"
+#include "kit/core/Environment.h"
 #include "kit/core/MainQueue.h"
 #include "platform/fake/FakeCaptureDevices.h"
 #include "platform/fake/FakeScreens.h"
@@ -12,7 +13,6 @@
 
 using namespace px;
 using px::test::RecordingPets;
-using px::test::ScopedEnv;
 
 namespace {
 
@@ -25,8 +25,7 @@ const Rect L{0, 0, 1440, 900};
 const Rect R{1440, 0, 1920, 1080};
 
 struct QuietMonitorTest : ::testing::Test {
-    ScopedEnv noFakeCall{"PX_FAKE_CALL", std::nullopt};
-    ScopedEnv noFakeFullscreen{"PX_FAKE_FULLSCREEN", std::nullopt};
+    FakeEnvironment environment;
     MemoryDefaults defaults;
     FakeMediaClock clock{1000};
     VirtualMainQueue queue{&clock};
@@ -36,7 +35,7 @@ struct QuietMonitorTest : ::testing::Test {
     FakeWindowList windows;
     RecordingPets pets;
     std::vector<std::string> notes;
-    QuietMonitor monitor{{devices, windows, screens, queue, settings, myPID,
+    QuietMonitor monitor{{devices, windows, screens, queue, settings, environment, myPID,
                           [this](std::string_view t) { notes.emplace_back(t); }}};
 
     QuietMonitorTest() { monitor.setPets(&pets); }
@@ -97,7 +96,7 @@ TEST_F(QuietMonitorTest, CallStartCalmsThePetsOnlyWithQuietInCalls) {
 }
 
 TEST_F(QuietMonitorTest, FakeCallHoldsFromTheFirstPollWithoutAskingDevices) {
-    ScopedEnv fake("PX_FAKE_CALL", "");
+    environment.values["PX_FAKE_CALL"] = "";
     monitor.start();
     EXPECT_TRUE(monitor.inCall());
     queue.advance(10);
@@ -186,7 +185,7 @@ TEST_F(QuietMonitorTest, NoWindowListMeansNoFullScreen) {
 }
 
 TEST_F(QuietMonitorTest, FakeFullScreenCoversTheMainScreen) {
-    ScopedEnv fake("PX_FAKE_FULLSCREEN", "1");
+    environment.values["PX_FAKE_FULLSCREEN"] = "1";
     screens.main = screens.list[1];
     monitor.poll();
     EXPECT_EQ(monitor.fullscreen(), std::vector<Rect>{R});

@@ -6,6 +6,7 @@
 #include "../x11/TestDisplay.h"
 #include "app/senses/Greeter.h"
 #include "kit/core/Clock.h"
+#include "kit/core/Environment.h"
 #include "kit/core/MainQueue.h"
 #include "platform/linux/LinuxSession.h"
 
@@ -169,8 +170,8 @@ TEST_F(LogindTest, LockAndUnlockReachTheGreeter) {
     FakeWallClock wall;
     RecordingPets pets;
     std::vector<std::string> notes;
-    ScopedEnv minAway("PX_GREET_MIN", std::nullopt);
-    Greeter greeter({session, queue, wall, [&](std::string_view t) { notes.emplace_back(t); }});
+    FakeEnvironment environment;
+    Greeter greeter({session, queue, wall, environment, [&](std::string_view t) { notes.emplace_back(t); }});
     greeter.setPets(&pets);
     greeter.start();
 

@@ -5,6 +5,7 @@
 #include "app/senses/QuietMonitor.h"
 #include "app/shell/AppSettings.h"
 #include "kit/core/Clock.h"
+#include "kit/core/Environment.h"
 #include "kit/core/MainQueue.h"
 #include "platform/fake/FakeCaptureDevices.h"
 #include "platform/fake/MemoryDefaults.h"
@@ -127,8 +128,9 @@ TEST(SensesOnX11, FullScreenWindowHidesThePetsOfItsMonitorOnly) {
     AppSettings settings(defaults, queue);
     FakeCaptureDevices devices;
     std::vector<std::string> notes;
-    QuietMonitor monitor({devices, windowList, screens, queue, settings, std::int32_t(::getpid()),
-                          [&](std::string_view t) { notes.emplace_back(t); }});
+    FakeEnvironment environment;
+    QuietMonitor monitor({devices, windowList, screens, queue, settings, environment,
+                          std::int32_t(::getpid()), [&](std::string_view t) { notes.emplace_back(t); }});
 
     auto poll = [&] {
         x.dispatch();
