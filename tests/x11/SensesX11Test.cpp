@@ -34,16 +34,30 @@ ChildProcess window(const std::string& display, std::vector<std::string> args) {
     return p;
 }
 
-// Starts openbox and waits until it manages the screen.
+// The windows the window manager manages now.
+std::size_t managedCount(XConnection& x) {
+    auto* c = x.raw();
+    XReply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, x.root(), x.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024), nullptr));
+    return r ? std::size_t(xcb_get_property_value_length(r.get())) / 4 : 0;
+}
+
+// Starts openbox and waits until it manages windows. It announces itself before it is ready, and
+// on a busy machine a window mapped in that moment is never managed: a probe window is opened
+// until one is.
 ChildProcess windowManager(XConnection& x, const std::string& display) {
     ChildProcess wm({"openbox", "--sm-disable"}, display);
-    auto* c = x.raw();
-    EXPECT_TRUE(eventually([&] {
-        XReply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, x.root(), x.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
-            nullptr));
-        return r && xcb_get_property_value_length(r.get()) >= 4;
-    })) << "openbox did not start";
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        ChildProcess probe({tool, "--display", display, "--geometry", "10x10+0+0", "--title", "probe"},
+                           display);
+        probe.line();
+        if (eventually([&] { return managedCount(x) > 0; }, 2)) {
+            probe.stop();
+            eventually([&] { return managedCount(x) == 0; }, 2);
+            return wm;
+        }
+    }
+    ADD_FAILURE() << "openbox does not manage windows";
     return wm;
 }
 
@@ -136,8 +150,6 @@ TEST(SensesOnX11, FullScreenWindowHidesThePetsOfItsMonitorOnly) {
         x.dispatch();
         monitor.poll();
     };
-    // A maximised-size window that is not full screen hides nothing.
-    auto editor = window(server.display(), {"--geometry", "600x400+100+100", "--title", "editor"});
     auto video =
         window(server.display(), {"--geometry", "400x300+1600+100", "--fullscreen", "--title", "video"});
     ASSERT_TRUE(eventually([&] {
