@@ -224,6 +224,12 @@ struct PurrmanorixMain {
         QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.writePending(); });
         QObject::connect(&app, &QGuiApplication::commitDataRequest,
                          [&delegate](QSessionManager&) { delegate.writePending(); });
+        // The display going away with the session ends the process from inside Qt, past the event
+        // loop's end: what is pending is written on that way out too.
+        std::atexit([] {
+            if (auto* running = AppDelegate::current())
+                running->writePending();
+        });
         instance.serve(
             [&queue, &delegate] { queue.post([&delegate] { delegate.applicationShouldHandleReopen(); }); });
 
