@@ -221,7 +221,6 @@ struct PurrmanorixMain {
         // The session ending or a signal: write what is pending before the process goes (the pets'
         // needs first, since saving them may itself write).
         delegate.addPendingWriter([&s] { s.quitting.emit(); });
-        QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.writePending(); });
         QObject::connect(&app, &QGuiApplication::commitDataRequest,
                          [&delegate](QSessionManager&) { delegate.writePending(); });
         // The display going away with the session ends the process from inside Qt, past the event
@@ -239,7 +238,9 @@ struct PurrmanorixMain {
         });
         int status = app.exec();
         instance.stopServing();
-        delegate.writePending();
+        // A quit through the delegate has written everything already.
+        if (!delegate.quitting())
+            delegate.writePending();
         if (s.bannerWatch) {
             Greeter::shared().stop();
             QuietMonitor::shared().stop();
