@@ -1,4 +1,5 @@
 #include "app/senses/Sound.h"
+#include "app/senses/DayClock.h"
 #include "app/senses/Quiet.h"
 #include "app/senses/SystemSounds.h"
 #include "app/senses/VoiceSynth.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <limits>
 
 namespace px {
@@ -35,14 +35,6 @@ class NoAudioOut final : public AudioOut {
     bool running() const override { return false; }
 };
 
-double localHour(double wallSeconds) {
-    const auto t = static_cast<std::time_t>(wallSeconds);
-    std::tm tm{};
-    if (!::localtime_r(&t, &tm))
-        return 12;
-    return tm.tm_hour + tm.tm_min / 60.0;
-}
-
 } // namespace
 
 Sound::Sound(const AppSettings& settings, AudioOut& audio, MainQueue& queue, const MediaClock& clock,
@@ -63,8 +55,8 @@ Sound& Sound::shared() {
                      s.random ? *s.random : Random::shared());
     }();
     static bool hooked = [] {
-        if (auto* wall = services().wallClock)
-            instance.setHour([wall] { return localHour(wall->now()); });
+        // The program's local time ("PX_HOUR" counts) for the quiet hours.
+        instance.setHour([] { return DayClock::hour(); });
         return true;
     }();
     (void)hooked;

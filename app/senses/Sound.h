@@ -38,9 +38,9 @@ class Sound final : public PetSounds {
     // Where the roster tells a purr whether its pet is still there, still purring and where it
     // stands; without it a purr lasts as long as it was asked for.
     void setRoster(std::function<std::optional<PurrCheck>(PetId)> lookup) { roster_ = std::move(lookup); }
-    // The local time of day in hours (for the quiet hours).
+    // The local time of day in hours (for the quiet hours); the program's day clock by default.
     void setHour(std::function<double()> hour) { hour_ = std::move(hour); }
-    // Whether a call is running.
+    // Whether a call is running; none: never.
     void setInCall(std::function<bool()> inCall) { inCall_ = std::move(inCall); }
 
     void meow(const Speaker& cat, bool urgent) override;

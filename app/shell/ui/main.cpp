@@ -210,6 +210,8 @@ struct PurrmanorixMain {
         if (s.bannerWatch) {
             parts.startNotifications = [] { NotificationWatcher::shared().start(); };
             parts.pollQuiet = [] { QuietMonitor::shared().poll(); };
+            // Voices and item sounds keep quiet during a call.
+            Sound::shared().setInCall([] { return QuietMonitor::shared().inCall(); });
             parts.startGreeter = [] { Greeter::shared().start(); };
         }
 
