@@ -1,6 +1,7 @@
 // The monitors' X11 sources on a real server: notification banners and full-screen windows of
 // other processes.
 #include "TestDisplay.h"
+#include "tests/common/TempDir.h"
 
 #include "app/senses/QuietMonitor.h"
 #include "app/shell/AppSettings.h"
@@ -17,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 
 using namespace px;
@@ -167,4 +171,59 @@ TEST(SensesOnX11, FullScreenWindowHidesThePetsOfItsMonitorOnly) {
         return monitor.fullscreen().empty();
     }));
     EXPECT_FALSE(monitor.hides({2000, 20}));
+}
+
+// The program as a user starts it notices a call, a banner and a full-screen window, and says once
+// that it has no login manager to ask (its event log and its standard error).
+TEST(SensesOnX11, TheProgramNoticesCallsBannersAndFullScreenWindows) {
+    XvfbServer server;
+    ASSERT_FALSE(server.display().empty());
+    auto opened = XConnection::open(server.display().c_str());
+    ASSERT_TRUE(opened);
+    auto wm = windowManager(**opened, server.display());
+
+    TempDir home("px-senses-home");
+    std::filesystem::create_directories(home.path / "rt");
+    std::filesystem::permissions(home.path / "rt", std::filesystem::perms::owner_all);
+    auto log = home.path / "events.log";
+    std::string bin = std::string(PX_BIN_DIR) + "/purrmanorix";
+    ChildProcess program(
+        {"env", "-u", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME=" + (home.path / "config").string(),
+         "XDG_DATA_HOME=" + (home.path / "data").string(), "XDG_RUNTIME_DIR=" + (home.path / "rt").string(),
+         "PX_DEBUG_LOG=" + log.string(), "PX_FAKE_CALL=1",
+         "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (home.path / "no-bus").string(), "sh", "-c",
+         "exec \"$0\" 2>&1", bin},
+        server.display());
+    std::vector<std::string> lines;
+    ASSERT_TRUE(eventually(
+        [&] {
+            while (auto l = program.line(0.05)) {
+                lines.push_back(*l);
+                if (l->find("event loop running") != std::string::npos)
+                    return true;
+            }
+            return false;
+        },
+        20));
+    auto events = [&] {
+        std::ifstream in(log);
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return all;
+    };
+    EXPECT_TRUE(eventually([&] { return events().find("EVENT call true") != std::string::npos; }));
+
+    auto banner = window(server.display(), {"--geometry", "350x80+1060+40", "--type", "notification",
+                                            "--override-redirect", "--title", "banner"});
+    EXPECT_TRUE(
+        eventually([&] { return events().find("EVENT notification banner (1)") != std::string::npos; }));
+    auto video =
+        window(server.display(), {"--geometry", "400x300+100+100", "--fullscreen", "--title", "video"});
+    EXPECT_TRUE(eventually([&] { return events().find("EVENT fullscreen 1") != std::string::npos; }));
+    video.stop();
+    EXPECT_TRUE(eventually([&] { return events().find("EVENT fullscreen 0") != std::string::npos; }));
+
+    int said = 0;
+    for (auto& l : lines)
+        said += l.find("screen lock and sleep are not watched") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(said, 1);
 }
