@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string_view>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,11 +53,15 @@ std::string readSmall(const std::string& path) {
 } // namespace
 
 ProcCaptureDevices::ProcCaptureDevices(std::string procRoot, std::string devRoot)
-    : proc_(std::move(procRoot)), dev_(std::move(devRoot)), uid_(::geteuid()), self_(::getpid()) {}
+    : proc_(std::move(procRoot)), dev_(std::move(devRoot)), uid_(::geteuid()), self_(::getpid()),
+      inotify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
 
-bool ProcCaptureDevices::cameraInUse() {
-    // The video nodes first: without any, no process can hold one, and the walk over every
-    // process's descriptors is saved.
+ProcCaptureDevices::~ProcCaptureDevices() {
+    if (inotify_ >= 0)
+        ::close(inotify_);
+}
+
+std::set<std::string> ProcCaptureDevices::videoNodes() const {
     std::set<std::string> nodes;
     if (auto dev = openDir(dev_)) {
         while (auto* e = ::readdir(dev.get())) {
@@ -65,17 +70,54 @@ bool ProcCaptureDevices::cameraInUse() {
                 nodes.insert(dev_ + "/" + std::string(name));
         }
     }
-    if (nodes.empty())
-        return false;
+    return nodes;
+}
 
+void ProcCaptureDevices::watch(const std::set<std::string>& nodes) {
+    // Watches are per inode: adding one again is harmless, and a node that goes away takes its
+    // watch with it. Every node must be watched, or a poll could miss its open.
+    watched_ = inotify_ >= 0 && ::inotify_add_watch(inotify_, dev_.c_str(), IN_CREATE | IN_DELETE) >= 0;
+    for (auto& n : nodes) {
+        if (!watched_)
+            break;
+        watched_ = ::inotify_add_watch(inotify_, n.c_str(), IN_OPEN | IN_CLOSE) >= 0;
+    }
+}
+
+bool ProcCaptureDevices::changed() {
+    if (!watched_)
+        return true;
+    bool any = false;
+    alignas(inotify_event) char buf[4096];
+    ssize_t n;
+    // any news (an overflowed queue included) means a walk; what it says does not matter
+    while ((n = ::read(inotify_, buf, sizeof buf)) > 0)
+        any = true;
+    return any;
+}
+
+bool ProcCaptureDevices::cameraInUse() {
+    if (last_ && !changed())
+        return *last_;
+    // The video nodes first: without any, no process can hold one, and the walk over every
+    // process's descriptors is saved.
+    auto nodes = videoNodes();
+    watch(nodes);
+    last_ = !nodes.empty() && walk(nodes);
+    return *last_;
+}
+
+bool ProcCaptureDevices::walk(const std::set<std::string>& nodes) {
+    ++walks_;
     auto proc = openDir(proc_);
     if (!proc)
         return false;
     const int procFd = ::dirfd(proc.get());
+    const std::string self = std::to_string(self_);
     char target[512];
     while (auto* e = ::readdir(proc.get())) {
         std::string_view name = e->d_name;
-        if (!allDigits(name) || name == std::to_string(self_))
+        if (!allDigits(name) || name == self)
             continue;
         // Only this user's processes: another user's descriptors are not ours to read, and
         // asking costs a failed open for each.

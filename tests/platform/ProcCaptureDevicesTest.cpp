@@ -111,8 +111,30 @@ TEST(ProcCaptureDevices, FindsAChildOfTheTestHoldingANodeInTheRealProc) {
     EXPECT_EQ(c, 'y');
     ProcCaptureDevices real("/proc", t.dev.string());
     EXPECT_TRUE(real.cameraInUse());
+    // Nothing opened or closed since: the answer stands without a second walk.
+    EXPECT_TRUE(real.cameraInUse());
+    EXPECT_EQ(real.walks(), 1);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(real.cameraInUse());
+    EXPECT_EQ(real.walks(), 2);
+
+    // A new camera plugged in is watched from the next poll on.
+    EXPECT_FALSE(real.cameraInUse());
+    EXPECT_EQ(real.walks(), 2);
+    std::ofstream(t.dev / "video2") << "";
+    EXPECT_FALSE(real.cameraInUse());
+    int fd = ::open(t.node("video2").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    pid_t holder = ::fork();
+    if (holder == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(fd); // only the child holds it now
+    EXPECT_TRUE(real.cameraInUse());
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
     EXPECT_FALSE(real.cameraInUse());
     ::close(ready[0]);
     ::close(ready[1]);
