@@ -10,6 +10,7 @@
 #include "kit/core/MainQueue.h"
 #include "platform/fake/FakeCaptureDevices.h"
 #include "platform/fake/MemoryDefaults.h"
+#include "platform/linux/LinuxSession.h"
 #include "platform/linux/XBannerWatch.h"
 #include "platform/linux/XConnection.h"
 #include "platform/linux/XReply.h"
@@ -226,4 +227,39 @@ TEST(SensesOnX11, TheProgramNoticesCallsBannersAndFullScreenWindows) {
     for (auto& l : lines)
         said += l.find("screen lock and sleep are not watched") != std::string::npos ? 1 : 0;
     EXPECT_EQ(said, 1);
+}
+
+// The idle time and the screen saver from the X server: the displays going dark and coming back
+// reach the session as events, and input resets the idle time.
+TEST(SensesOnX11, ScreenSaverAndIdleTimeFromTheServer) {
+    XvfbServer server;
+    ASSERT_FALSE(server.display().empty());
+    auto opened = XConnection::open(server.display().c_str());
+    ASSERT_TRUE(opened);
+    auto x = *opened;
+    LinuxSession session(x, nullptr);
+    std::vector<SessionEvent> seen;
+    auto c = session.events().connect([&](SessionEvent e) { seen.push_back(e); });
+
+    auto run = [&](std::vector<std::string> argv) {
+        ChildProcess p(argv, server.display());
+        p.line(5); // ends when the program does
+    };
+    run({"xset", "s", "activate"});
+    EXPECT_TRUE(eventually([&] {
+        x->dispatch();
+        return seen == std::vector<SessionEvent>{SessionEvent::displaysAsleep};
+    }));
+    run({"xset", "s", "reset"});
+    EXPECT_TRUE(eventually([&] {
+        x->dispatch();
+        return seen.size() == 2 && seen[1] == SessionEvent::displaysAwake;
+    }));
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    auto idle = session.idleSeconds();
+    ASSERT_TRUE(idle);
+    EXPECT_GE(*idle, 1.0);
+    run({"xdotool", "mousemove", "200", "200"});
+    EXPECT_TRUE(eventually([&] { return session.idleSeconds().value_or(99) < 1.0; }));
 }
