@@ -45,10 +45,7 @@ class OverlayDesktop {
     const std::string& name() const { return name_; }
 
     // Starts openbox and waits until it manages the screen.
-    bool startWindowManager() {
-        wm_ = ChildProcess({"openbox", "--sm-disable"}, name_);
-        return waitForRootProperty("_NET_SUPPORTING_WM_CHECK");
-    }
+    bool startWindowManager() { return px::test::startWindowManager(wm_, name_); }
     // Starts xcompmgr and waits until it owns the compositing selection; false without it.
     bool startCompositor() {
         if (std::system("command -v xcompmgr >/dev/null 2>&1") != 0)
@@ -107,16 +104,6 @@ class OverlayDesktop {
         xcb_atom_t a = r ? r->atom : 0;
         std::free(r);
         return a;
-    }
-    bool waitForRootProperty(const char* name) {
-        return waitFor([&](xcb_connection_t* c) {
-            xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-            auto* r = xcb_get_property_reply(
-                c, xcb_get_property(c, 0, root, atom(c, name), XCB_ATOM_ANY, 0, 1), nullptr);
-            bool has = r && r->value_len > 0;
-            std::free(r);
-            return has;
-        });
     }
     bool waitForSelection(const char* name) {
         return waitFor([&](xcb_connection_t* c) {

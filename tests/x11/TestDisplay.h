@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for X11 tests that need a display of their own: a private Xvfb, other processes
 // (windows of other applications, a window manager) and waiting for the server to settle.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 extern char** environ;
 
@@ -169,6 +172,86 @@ inline bool eventually(const std::function<bool()>& done, double seconds = 10) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return done();
+}
+
+namespace detail {
+
+inline xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
+inline bool rootHasProperty(xcb_connection_t* c, xcb_window_t root, xcb_atom_t property) {
+    auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, root, property, XCB_ATOM_ANY, 0, 1), nullptr);
+    bool has = r && r->value_len > 0;
+    std::free(r);
+    return has;
+}
+
+// True while `window` is a direct child of the root (not taken into a window manager's frame).
+inline bool atTopLevel(xcb_connection_t* c, xcb_window_t window, xcb_window_t root) {
+    auto* r = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+    bool top = r && r->parent == root;
+    std::free(r);
+    return top;
+}
+
+} // namespace detail
+
+// Starts openbox on `display` into `wm` and waits until it manages the windows mapped from now on.
+// Openbox announces itself (_NET_SUPPORTING_WM_CHECK) before its event loop runs; a map request
+// that arrives in between is read during its start and then left waiting until some later event
+// wakes it. So a window of our own is mapped and the root poked with a property change until
+// openbox takes that window into a frame; then the window goes again.
+inline bool startWindowManager(ChildProcess& wm, const std::string& display, double seconds = 10) {
+    wm = ChildProcess({"openbox", "--sm-disable"}, display);
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_window_t root = screen->root;
+    xcb_atom_t check = detail::internAtom(c, "_NET_SUPPORTING_WM_CHECK");
+    xcb_atom_t poke = detail::internAtom(c, "_PX_TEST_POKE");
+    bool ok = eventually([&] { return detail::rootHasProperty(c, root, check); }, seconds);
+    if (ok) {
+        xcb_window_t probe = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, 0, nullptr);
+        xcb_map_window(c, probe);
+        std::uint32_t n = 0;
+        ok = eventually(
+            [&] {
+                ++n;
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, poke, XCB_ATOM_CARDINAL, 32, 1, &n);
+                return !detail::atTopLevel(c, probe, root);
+            },
+            seconds);
+        xcb_destroy_window(c, probe);
+        xcb_delete_property(c, root, poke);
+        // gone from the window manager's list too, so that no test finds it there
+        xcb_atom_t clientList = detail::internAtom(c, "_NET_CLIENT_LIST");
+        ok =
+            ok && eventually(
+                      [&] {
+                          auto* r = xcb_get_property_reply(
+                              c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 1024), nullptr);
+                          bool listed = false;
+                          if (r && r->format == 32) {
+                              auto* v = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+                              int count = xcb_get_property_value_length(r) / 4;
+                              listed = std::find(v, v + count, probe) != v + count;
+                          }
+                          std::free(r);
+                          return !listed;
+                      },
+                      seconds);
+    }
+    xcb_disconnect(c);
+    return ok;
 }
 
 } // namespace px::test

@@ -42,10 +42,7 @@ class WorldOnX11 : public ::testing::TestWithParam<bool> {
         ASSERT_TRUE(opened) << opened.error().describe();
         x = *opened;
         if (withWM()) {
-            wm = ChildProcess({"openbox", "--sm-disable"}, server.display());
-            ASSERT_TRUE(eventually([&] {
-                return rootWindowProperty("_NET_SUPPORTING_WM_CHECK").has_value();
-            })) << "openbox did not start";
+            ASSERT_TRUE(startWindowManager(wm, server.display())) << "openbox did not start";
         }
         screens = std::make_unique<XScreens>(*x);
         windowList = std::make_unique<XWindowList>(*x);
@@ -360,5 +357,5 @@ TEST_P(WorldOnX11, ShadowExtentsLargerThanTheWindowAreIgnored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, WorldOnX11, ::testing::Values(false, true), [](const auto& p) {
-    return p.param ? std::string("WithOpenbox") : std::string("WithoutWindowManager");
+    return p.param ? std::string("openbox") : std::string("bare");
 });
