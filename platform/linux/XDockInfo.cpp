@@ -2,6 +2,21 @@
 
 namespace px {
 
+namespace {
+// A strut this thin is a panel's edge, not a dock the pets could stand on.
+constexpr std::uint32_t thinnestDock = 8;
+} // namespace
+
+std::optional<DockEdge> dockEdgeOf(const std::array<std::uint32_t, 4>& strut) {
+    auto [left, right, top, bottom] = strut;
+    for (auto [edge, size] :
+         {std::pair{DockEdge::bottom, bottom}, {DockEdge::left, left}, {DockEdge::right, right}}) {
+        if (size > thinnestDock)
+            return edge;
+    }
+    return std::nullopt;
+}
+
 XDockInfo::XDockInfo(XConnection& x) : x_(x), scan_(x) {
     x_.internAtoms({"_NET_WM_WINDOW_TYPE_DOCK"});
 }
@@ -17,17 +32,7 @@ std::optional<DockPlacement> XDockInfo::placement() {
     for (auto& t : scan->windows) {
         if (!t.hasType(dockType) || !t.strut)
             continue;
-        auto [left, right, top, bottom] = *t.strut;
-        // the edge it reserves most space on, of those a dock can stand on
-        std::optional<DockEdge> edge;
-        std::uint32_t most = 0;
-        for (auto [e, size] :
-             {std::pair{DockEdge::bottom, bottom}, {DockEdge::left, left}, {DockEdge::right, right}}) {
-            if (size > most) {
-                edge = e;
-                most = size;
-            }
-        }
+        auto edge = dockEdgeOf(*t.strut);
         if (!edge)
             continue;
         double area = t.width * t.height;

@@ -2,11 +2,20 @@
 #include "platform/DockInfo.h"
 #include "platform/linux/XWindowScan.h"
 
+#include <array>
+#include <cstdint>
+#include <optional>
+
 namespace px {
 
+// The edge a dock window stands on, from the space it reserves (left, right, top, bottom): the first
+// of bottom, left and right that reserves more than 8 pixels. Nothing for a thin panel or a bar
+// on the top edge (a menu bar, not a dock).
+std::optional<DockEdge> dockEdgeOf(const std::array<std::uint32_t, 4>& strut);
+
 // The dock on X11: the largest shown window of type dock that reserves space (a strut) on the
-// bottom, left or right edge; its own geometry is the dock. A panel on the top edge is a menu bar,
-// not a dock. Without such a window there is no dock, as on a desktop whose dock is hidden.
+// bottom, left or right edge; its own geometry is the dock. Without such a window there is no
+// dock, as on a desktop whose dock is hidden.
 class XDockInfo final : public DockInfo {
   public:
     explicit XDockInfo(XConnection& x);

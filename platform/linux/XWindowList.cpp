@@ -15,28 +15,34 @@ XWindowList::XWindowList(XConnection& x) : x_(x), scan_(x) {
     x_.internAtoms({"_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_DOCK",
                     "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_NOTIFICATION",
                     "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU",
-                    "_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
-                    "UTF8_STRING"});
+                    "_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+                    "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP",
+                    "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_DND", "_NET_WM_STATE_HIDDEN",
+                    "_NET_WM_STATE_FULLSCREEN", "UTF8_STRING"});
 }
 
 int XWindowList::layerOf(const XTopLevel& t) {
-    // The first type the window names that we know decides, as the window manager does.
+    auto is = [&](xcb_atom_t type, std::initializer_list<const char*> names) {
+        return std::any_of(names.begin(), names.end(), [&](const char* n) { return type == x_.atom(n); });
+    };
+    // The first type the window names that we know decides, as the window manager does: a list may
+    // start with a vendor's own type and name a standard one after it for everyone else.
     for (auto type : t.types) {
-        if (type == x_.atom("_NET_WM_WINDOW_TYPE_NORMAL") || type == x_.atom("_NET_WM_WINDOW_TYPE_DIALOG"))
+        if (is(type, {"_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG"}))
             return WindowInfo::normalLayer;
-        if (type == x_.atom("_NET_WM_WINDOW_TYPE_DOCK"))
+        if (is(type, {"_NET_WM_WINDOW_TYPE_DOCK"}))
             return WindowInfo::dockLayer;
-        if (type == x_.atom("_NET_WM_WINDOW_TYPE_NOTIFICATION"))
+        if (is(type, {"_NET_WM_WINDOW_TYPE_NOTIFICATION"}))
             return WindowInfo::notificationLayer;
-        if (type == x_.atom("_NET_WM_WINDOW_TYPE_UTILITY") ||
-            type == x_.atom("_NET_WM_WINDOW_TYPE_TOOLBAR") || type == x_.atom("_NET_WM_WINDOW_TYPE_MENU") ||
-            type == x_.atom("_NET_WM_WINDOW_TYPE_SPLASH"))
+        if (is(type, {"_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLBAR",
+                      "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_SPLASH"}))
             return WindowInfo::floatingLayer;
-        // popup and dropdown menus, tooltips, combo boxes, drag icons
-        return WindowInfo::popupLayer;
+        if (is(type, {"_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
+                      "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_DND"}))
+            return WindowInfo::popupLayer;
     }
-    // Without a type a managed window is a normal one (or a dialog); an override-redirect one
-    // bypasses the window manager: a menu, a tooltip, someone's overlay.
+    // Without a type we know a managed window is a normal one (or a dialog); an override-redirect
+    // one bypasses the window manager: a menu, a tooltip, someone's overlay.
     return t.overrideRedirect ? WindowInfo::popupLayer : WindowInfo::normalLayer;
 }
 

@@ -356,6 +356,60 @@ TEST_P(WorldOnX11, ShadowExtentsLargerThanTheWindowAreIgnored) {
     EXPECT_EQ(tracked("Huge")->frame, expectedFrame("Huge"));
 }
 
+TEST_P(WorldOnX11, APanelOfAFewPixelsIsNoDock) {
+    open("Panel", 0, 896, 1440, 4, {"--type", "dock", "--strut", "bottom:4"});
+    open("A", 300, 300, 400, 300);
+    ASSERT_TRUE(eventually([&] {
+        refresh();
+        return world->windows.size() == 1;
+    }));
+    refresh();
+    EXPECT_FALSE(world->dock);
+    // the whole bottom of the screen is floor, in one stretch
+    EXPECT_EQ(world->floorY(700, 100), 0);
+    EXPECT_EQ(world->floorStretches(screens->screens().front(), 0), (std::vector<XRange>{{0, 1440}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(X11, WorldOnX11, ::testing::Values(false, true), [](const auto& p) {
     return p.param ? std::string("openbox") : std::string("bare");
 });
+
+TEST(XWindowList, TheFirstWindowTypeItKnowsDecidesTheLayer) {
+    XvfbServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    auto opened = XConnection::open(server.display().c_str());
+    ASSERT_TRUE(opened) << opened.error().describe();
+    auto x = *opened;
+    XWindowList list(*x);
+    auto type = [&](const char* name) { return x->atom(name); };
+    const char* vendor = "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE";
+
+    struct Case {
+        std::vector<const char*> types;
+        bool overrideRedirect;
+        int layer;
+    };
+    const std::vector<Case> cases{
+        {{vendor, "_NET_WM_WINDOW_TYPE_NORMAL"}, false, WindowInfo::normalLayer},
+        {{vendor, "_NET_WM_WINDOW_TYPE_DOCK"}, false, WindowInfo::dockLayer},
+        {{vendor, "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_NORMAL"},
+         false,
+         WindowInfo::floatingLayer},
+        {{"_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_WM_WINDOW_TYPE_NORMAL"},
+         false,
+         WindowInfo::notificationLayer},
+        {{"_NET_WM_WINDOW_TYPE_TOOLTIP"}, true, WindowInfo::popupLayer},
+        {{"_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"}, false, WindowInfo::popupLayer},
+        // nothing known: what the window manager makes of any window
+        {{vendor}, false, WindowInfo::normalLayer},
+        {{vendor}, true, WindowInfo::popupLayer},
+        {{}, false, WindowInfo::normalLayer},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        XTopLevel t;
+        for (auto* name : cases[i].types)
+            t.types.push_back(type(name));
+        t.overrideRedirect = cases[i].overrideRedirect;
+        EXPECT_EQ(list.layerOf(t), cases[i].layer) << "case " << i;
+    }
+}
