@@ -633,10 +633,10 @@ void XOverlayHost::onEvent(const xcb_generic_event_t& e) {
         auto it = byId_.find(m.event);
         if (it == byId_.end())
             return;
-        constexpr std::uint16_t buttons =
-            XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3;
+        // Only the left button drags; moving with another one held is a plain move.
         OverlayMouseEvent o;
-        o.kind = (m.state & buttons) ? OverlayMouseEvent::Kind::dragged : OverlayMouseEvent::Kind::moved;
+        o.kind = (m.state & XCB_KEY_BUT_MASK_BUTTON_1) ? OverlayMouseEvent::Kind::dragged
+                                                       : OverlayMouseEvent::Kind::moved;
         o.location = conn_->pixelToWorld(m.root_x, m.root_y);
         it->second->deliver(o);
         return;

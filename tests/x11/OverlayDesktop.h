@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -138,6 +139,11 @@ struct Desktop {
     bool windowManager;
     bool compositor;
 };
+
+// Test output names the desktop rather than printing its bytes.
+inline void PrintTo(const Desktop& d, std::ostream* os) {
+    *os << d.name;
+}
 
 // A test on its own desktop, with our overlay host on its own X connection and one window of
 // another process (blue) under where the overlays go.

@@ -121,6 +121,34 @@ TEST_P(XOverlayHostTest, ClickOnTheFigureReachesTheOwnerAndBesideItTheWindowBelo
     EXPECT_FALSE(has(OverlayMouseEvent::Kind::down));
 }
 
+TEST_P(XOverlayHostTest, OnlyMovingWithTheLeftButtonHeldIsADrag) {
+    auto w = showFigure();
+    std::vector<OverlayMouseEvent> got;
+    w->setMouseHandler([&](const OverlayMouseEvent& e) { got.push_back(e); });
+    ASSERT_TRUE(frames([&] { return pixel(248, 676) == red; }));
+    auto count = [&](OverlayMouseEvent::Kind k) {
+        return std::count_if(got.begin(), got.end(), [&](auto& e) { return e.kind == k; });
+    };
+    for (int button : {2, 3, 1}) {
+        display.xdotool("mousemove --sync 240 670");
+        frames([] { return false; }, 0.2);
+        got.clear();
+        auto b = std::to_string(button);
+        display.xdotool("mousedown " + b + " mousemove --sync 250 680 mousemove --sync 255 684 mouseup " + b);
+        frames([&] {
+            return count(OverlayMouseEvent::Kind::moved) + count(OverlayMouseEvent::Kind::dragged) >= 2;
+        });
+        frames([] { return false; }, 0.2);
+        if (button == 1) {
+            EXPECT_GE(count(OverlayMouseEvent::Kind::dragged), 1);
+            EXPECT_EQ(count(OverlayMouseEvent::Kind::moved), 0);
+        } else {
+            EXPECT_EQ(count(OverlayMouseEvent::Kind::dragged), 0) << "button " << button;
+            EXPECT_GE(count(OverlayMouseEvent::Kind::moved), 1) << "button " << button;
+        }
+    }
+}
+
 TEST_P(XOverlayHostTest, OrderedBelowAnotherApplicationsWindowIsCoveredByIt) {
     auto w = showFigure();
     ASSERT_TRUE(frames([&] { return pixel(248, 676) == red; }));
