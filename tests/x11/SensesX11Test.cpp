@@ -39,30 +39,10 @@ ChildProcess window(const std::string& display, std::vector<std::string> args) {
     return p;
 }
 
-// The windows the window manager manages now.
-std::size_t managedCount(XConnection& x) {
-    auto* c = x.raw();
-    XReply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, x.root(), x.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024), nullptr));
-    return r ? std::size_t(xcb_get_property_value_length(r.get())) / 4 : 0;
-}
-
-// Starts openbox and waits until it manages windows. It announces itself before it is ready, and
-// on a busy machine a window mapped in that moment is never managed: a probe window is opened
-// until one is.
-ChildProcess windowManager(XConnection& x, const std::string& display) {
-    ChildProcess wm({"openbox", "--sm-disable"}, display);
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        ChildProcess probe({tool, "--display", display, "--geometry", "10x10+0+0", "--title", "probe"},
-                           display);
-        probe.line();
-        if (eventually([&] { return managedCount(x) > 0; }, 2)) {
-            probe.stop();
-            eventually([&] { return managedCount(x) == 0; }, 2);
-            return wm;
-        }
-    }
-    ADD_FAILURE() << "openbox does not manage windows";
+// Starts openbox and waits until it manages the windows mapped from now on.
+ChildProcess windowManager(const std::string& display) {
+    ChildProcess wm;
+    EXPECT_TRUE(startWindowManager(wm, display)) << "openbox does not manage windows";
     return wm;
 }
 
@@ -97,7 +77,7 @@ TEST(SensesOnX11, NotificationWindowsAreCountedWhereverTheyAre) {
     ASSERT_FALSE(server.display().empty());
     auto x = XConnection::open(server.display().c_str());
     ASSERT_TRUE(x);
-    auto wm = windowManager(**x, server.display());
+    auto wm = windowManager(server.display());
     XBannerWatch banners(**x);
     ASSERT_EQ(banners.count(), 0);
 
@@ -131,7 +111,7 @@ TEST(SensesOnX11, FullScreenWindowHidesThePetsOfItsMonitorOnly) {
     ASSERT_TRUE(opened);
     auto& x = **opened;
     ASSERT_TRUE(setMonitors(server.display())) << "xrandr could not set the monitors";
-    auto wm = windowManager(x, server.display());
+    auto wm = windowManager(server.display());
 
     XScreens screens(x);
     x.dispatch();
