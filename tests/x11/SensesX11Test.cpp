@@ -161,7 +161,7 @@ TEST(SensesOnX11, TheProgramNoticesCallsBannersAndFullScreenWindows) {
     ASSERT_FALSE(server.display().empty());
     auto opened = XConnection::open(server.display().c_str());
     ASSERT_TRUE(opened);
-    auto wm = windowManager(**opened, server.display());
+    auto wm = windowManager(server.display());
 
     TempDir home("px-senses-home");
     std::filesystem::create_directories(home.path / "rt");
