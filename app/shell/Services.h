@@ -14,6 +14,7 @@ class Defaults;
 class DefaultsDomains;
 class DockInfo;
 class Environment;
+class Keychain;
 class MissionControl;
 class OverlayHost;
 class Pointer;
@@ -51,6 +52,7 @@ struct Services {
     CaptureDevices* captureDevices = nullptr; // cameras and microphones in use (calls)
     BannerWatch* bannerWatch = nullptr;       // notification banners on screen
     Session* session = nullptr;               // screen lock, sleep, idle time
+    Keychain* keychain = nullptr;             // the session token
 
     // Every way the program ends (the last event-loop turn, a signal, the session closing) announces
     // this first, so that what is kept in memory (the pets' needs) is written before the process goes.

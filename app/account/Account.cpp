@@ -1,0 +1,141 @@
+#include "app/account/Account.h"
+
+#include "app/shell/AppSettings.h"
+#include "app/shell/Services.h"
+#include "app/world/CatManager.h"
+#include "kit/core/Background.h"
+#include "kit/core/Log.h"
+#include "kit/core/MainQueue.h"
+#include "kit/core/WorkerPool.h"
+#include "platform/Defaults.h"
+#include "platform/Keychain.h"
+
+#include <unistd.h>
+
+namespace px {
+
+namespace {
+
+std::string hostName() {
+    char buf[256] = {};
+    if (::gethostname(buf, sizeof buf - 1) != 0 || !buf[0])
+        return "Linux";
+    return buf;
+}
+
+} // namespace
+
+Account::Account(Parts parts) : parts_(std::move(parts)) {
+    APIClient::Config config;
+    config.defaultBase = parts_.defaultBase;
+    Defaults* defaults = &parts_.defaults;
+    // Asked while a request is prepared, which happens on the main thread.
+    config.configuredBase = [defaults] { return defaults->string(APIClient::baseKey); };
+    client_ = std::make_unique<APIClient>(std::move(config));
+    client_->setClientName("mac");
+    auto device = parts_.defaults.string(deviceNameKey);
+    client_->setDeviceName(device ? *device : parts_.systemName);
+
+    AccountSession::Storage storage{[defaults](const std::string& key) { return defaults->value(key); },
+                                    [defaults](const std::string& key, std::optional<nlohmann::json> value) {
+                                        if (value)
+                                            defaults->set(key, std::move(*value));
+                                        else
+                                            defaults->remove(key);
+                                    }};
+    session_ = std::make_unique<AccountSession>(*client_, std::move(storage), parts_.queue, parts_.requests,
+                                                parts_.clock);
+    sessionChanged_ = session_->changed.connect([this] { changed.emit(); });
+    client_->onTokenStored = [this](const std::string& account, std::optional<std::string> token) {
+        persist(account, std::move(token));
+    };
+}
+
+Account::~Account() {
+    client_->onTokenStored = nullptr;
+}
+
+Account& Account::shared() {
+    static Account* account = [] {
+        auto& s = services();
+        static SystemWallClock wall;
+        static WorkerPool keychainQueue(1);
+        return new Account(Parts{*s.defaults, *s.mainQueue, WorkerPool::shared(), keychainQueue, *s.keychain,
+                                 s.wallClock ? *s.wallClock : static_cast<const WallClock&>(wall),
+                                 &AppSettings::shared(), hostName()});
+    }();
+    return *account;
+}
+
+void Account::start() {
+    if (started_)
+        return;
+    started_ = true;
+    session_->onSignIn = [this] { signedIn(); };
+    session_->onSignOut = [this] { signedOut(); };
+
+    auto account = client_->keychainAccount();
+    auto& keychain = parts_.keychain;
+    auto& queue = parts_.queue;
+    std::weak_ptr<bool> alive = alive_;
+    parts_.keychainQueue.run([this, alive, account, &keychain, &queue] {
+        auto stored = keychain.read(APIClient::keychainService, account);
+        queue.post([this, alive, account, stored = std::move(stored)] {
+            if (alive.expired())
+                return;
+            if (stored) {
+                client_->adoptStoredToken(account, *stored);
+            } else {
+                log::warn("account: the keychain cannot be read (" + stored.error().message + ")");
+            }
+            session_->restore();
+            log::info(std::string("account: ") + (session_->isSignedIn() ? "signed in" : "signed out") +
+                      " at start");
+        });
+    });
+}
+
+void Account::persist(const std::string& account, std::optional<std::string> token) {
+    auto& keychain = parts_.keychain;
+    auto& queue = parts_.queue;
+    std::weak_ptr<bool> alive = alive_;
+    bool keep = token.has_value();
+    parts_.keychainQueue.run([this, alive, account, token = std::move(token), keep, &keychain, &queue] {
+        auto done = keep ? keychain.save(APIClient::keychainService, account, *token)
+                         : keychain.remove(APIClient::keychainService, account);
+        queue.post([this, alive, keep, done = std::move(done)] {
+            if (alive.expired())
+                return;
+            if (keep && !done) {
+                // The token stays in memory for this run; it is never written anywhere else.
+                log::warn("account: the keychain cannot keep the token (" + done.error().message +
+                          "); the sign-in lasts until quit");
+                storageNotice_ = keychainUnavailable;
+                changed.emit();
+            } else if (keep && storageNotice_) {
+                storageNotice_.reset();
+                changed.emit();
+            }
+        });
+    });
+}
+
+void Account::signedIn() {
+    CatManager::note("account: signed in");
+}
+
+void Account::signedOut() {
+    std::string line = "account: signed out";
+    if (auto& notice = session_->notice())
+        line += " (" + *notice + ")";
+    CatManager::note(line);
+    if (storageNotice_) {
+        storageNotice_.reset();
+        changed.emit();
+    }
+    // The account's pets leave this computer with it.
+    if (parts_.settings)
+        parts_.settings->set(&SettingsValues::cats, std::vector<CatProfile>{});
+}
+
+} // namespace px

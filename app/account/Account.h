@@ -1,0 +1,75 @@
+#pragma once
+#include "kit/api/APIClient.h"
+#include "kit/api/AccountSession.h"
+#include "kit/core/Signal.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace px {
+
+class AppSettings;
+class Background;
+class Defaults;
+class Keychain;
+class MainQueue;
+class WallClock;
+
+// The app's account side: configures the client for this computer, keeps the session token in
+// the keychain (off the main thread), restores the session at start and reacts to sign-in and
+// sign-out.
+class Account {
+  public:
+    // The service this program talks to out of the box: px-service on this machine.
+    static constexpr const char* localServiceBase = "http://127.0.0.1:8741";
+    static constexpr const char* deviceNameKey = "Purrmanorix.deviceName";
+    static constexpr const char* keychainUnavailable =
+        "Der Schlüsselbund ist nicht erreichbar. Die Anmeldung gilt nur, bis Purrmanorix beendet wird.";
+
+    struct Parts {
+        Defaults& defaults;
+        MainQueue& queue;
+        Background& requests;
+        // Keychain calls run here one after the other, so a save and a later removal never swap.
+        Background& keychainQueue;
+        Keychain& keychain;
+        const WallClock& clock;
+        AppSettings* settings = nullptr; // its pet list leaves with a sign-out
+        std::string systemName;          // this computer's name when the user gave none
+        std::string defaultBase = localServiceBase;
+    };
+
+    explicit Account(Parts parts);
+    ~Account();
+    static Account& shared();
+
+    // Reads the token from the keychain, then restores the session and installs the hooks.
+    // Called once at launch.
+    void start();
+    bool started() const { return started_; }
+
+    APIClient& client() { return *client_; }
+    AccountSession& session() { return *session_; }
+
+    // Set when the keychain could not keep the token: the sign-in lasts this run only.
+    const std::optional<std::string>& storageNotice() const { return storageNotice_; }
+
+    // Announced when the session or the storage notice changes.
+    Signal<> changed;
+
+  private:
+    void persist(const std::string& account, std::optional<std::string> token);
+    void signedIn();
+    void signedOut();
+
+    Parts parts_;
+    std::unique_ptr<APIClient> client_;
+    std::unique_ptr<AccountSession> session_;
+    std::optional<std::string> storageNotice_;
+    Connection sessionChanged_;
+    bool started_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace px

@@ -1,0 +1,509 @@
+#include "kit/api/APIClient.h"
+
+#include "kit/core/Background.h"
+#include "kit/core/MainQueue.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace px {
+
+namespace {
+
+void globalInit() {
+    static const bool done = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    (void)done;
+}
+
+struct UrlFree {
+    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+using Url = std::unique_ptr<CURLU, UrlFree>;
+
+Url parse(const std::string& text) {
+    globalInit();
+    Url u(curl_url());
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
+        return nullptr;
+    return u;
+}
+
+std::optional<std::string> part(CURLU* u, CURLUPart what) {
+    char* p = nullptr;
+    if (curl_url_get(u, what, &p, 0) != CURLUE_OK || !p)
+        return std::nullopt;
+    std::string s(p);
+    curl_free(p);
+    return s;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+std::string unbracketed(const std::string& host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        return host.substr(1, host.size() - 2);
+    return host;
+}
+
+bool isLocalHost(const std::string& host) {
+    auto h = unbracketed(host);
+    return h == "localhost" || h == "127.0.0.1" || h == "::1";
+}
+
+// What the system would say about a failed exchange, in the user's language.
+std::string describe(CURLcode code) {
+    switch (code) {
+    case CURLE_COULDNT_CONNECT:
+        return "Verbindung abgelehnt";
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return "Server nicht gefunden";
+    case CURLE_OPERATION_TIMEDOUT:
+        return "Zeitüberschreitung";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+        return "Keine sichere Verbindung möglich";
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return "Verbindung unterbrochen";
+    case CURLE_ABORTED_BY_CALLBACK:
+    case CURLE_WRITE_ERROR:
+        return "Antwort zu groß";
+    default:
+        return "Netzwerkfehler";
+    }
+}
+
+constexpr std::size_t maxAnswerBytes = 32u << 20;
+
+std::size_t collect(char* data, std::size_t size, std::size_t n, void* user) {
+    auto* out = static_cast<std::string*>(user);
+    std::size_t bytes = size * n;
+    if (out->size() + bytes > maxAnswerBytes)
+        return 0; // aborts the transfer
+    out->append(data, bytes);
+    return bytes;
+}
+
+// Only ASCII letters and digits stay as they are; everything else is percent-encoded.
+std::string alphanumericEscaped(std::string_view text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+APIError refusedRequest() {
+    return {"Die Anfrage konnte nicht gebaut werden.", 400};
+}
+
+} // namespace
+
+APIClient::APIClient(Config config) : config_(std::move(config)) {
+    globalInit();
+}
+
+APIClient::APIClient(std::string base, std::optional<std::string> token, Config config)
+    : config_(std::move(config)), fixedBase_(std::move(base)), usesFixedToken_(true),
+      fixedToken_(std::move(token)) {
+    globalInit();
+}
+
+APIClient::APIClient(std::string base, std::optional<std::string> token)
+    : APIClient(std::move(base), std::move(token), Config{}) {}
+
+std::string APIClient::clientName() const {
+    std::lock_guard lock(mutex_);
+    return clientName_;
+}
+
+void APIClient::setClientName(std::string name) {
+    std::lock_guard lock(mutex_);
+    clientName_ = std::move(name);
+}
+
+std::optional<std::string> APIClient::deviceName() const {
+    std::lock_guard lock(mutex_);
+    return deviceName_;
+}
+
+void APIClient::setDeviceName(std::optional<std::string> name) {
+    std::lock_guard lock(mutex_);
+    deviceName_ = std::move(name);
+}
+
+bool APIClient::acceptableBase(const std::string& base) {
+    auto u = parse(base);
+    if (!u)
+        return false;
+    auto scheme = part(u.get(), CURLUPART_SCHEME);
+    auto host = part(u.get(), CURLUPART_HOST);
+    if (!scheme || !host || host->empty())
+        return false;
+    auto s = lower(*scheme);
+    // TLS everywhere except on this machine, where the development service speaks plain http.
+    return s == "https" || (s == "http" && isLocalHost(*host));
+}
+
+bool APIClient::isLocalAddress(const std::string& address) {
+    auto u = parse(address);
+    if (!u)
+        return false;
+    auto host = part(u.get(), CURLUPART_HOST);
+    return host && isLocalHost(*host);
+}
+
+std::string APIClient::base() const {
+    if (fixedBase_)
+        return *fixedBase_;
+    if (config_.configuredBase) {
+        if (auto configured = config_.configuredBase(); configured && acceptableBase(*configured))
+            return *configured;
+    }
+    return config_.defaultBase;
+}
+
+std::string APIClient::apiBase(const std::string& site) const {
+    auto u = parse(site);
+    if (!u)
+        return site + (site.ends_with('/') ? "api/" : "/api/");
+    auto host = part(u.get(), CURLUPART_HOST);
+    if (config_.defaultAPIBase && host) {
+        auto d = parse(config_.defaultBase);
+        auto defaultHost = d ? part(d.get(), CURLUPART_HOST) : std::nullopt;
+        if (defaultHost && lower(*host) == lower(*defaultHost))
+            return *config_.defaultAPIBase;
+    }
+    std::string path = part(u.get(), CURLUPART_PATH).value_or("/");
+    if (!path.ends_with('/'))
+        path.push_back('/');
+    path += "api/";
+    curl_url_set(u.get(), CURLUPART_PATH, path.c_str(), 0);
+    curl_url_set(u.get(), CURLUPART_QUERY, nullptr, 0);
+    curl_url_set(u.get(), CURLUPART_FRAGMENT, nullptr, 0);
+    return part(u.get(), CURLUPART_URL).value_or(site);
+}
+
+APIResult<std::string> APIClient::endpoint(const APIPath& path, const QueryItems& query) const {
+    if (!path.valid())
+        return std::unexpected(APIError{"Die Anfrage enthält eine ungültige Kennung.", 400});
+    auto u = parse(apiBase());
+    if (!u)
+        return std::unexpected(refusedRequest());
+    std::string p = part(u.get(), CURLUPART_PATH).value_or("/");
+    if (!p.ends_with('/'))
+        p.push_back('/');
+    p += path.encoded();
+    if (curl_url_set(u.get(), CURLUPART_PATH, p.c_str(), 0) != CURLUE_OK)
+        return std::unexpected(refusedRequest());
+    curl_url_set(u.get(), CURLUPART_QUERY, nullptr, 0);
+    for (auto& [name, value] : query) {
+        // Both sides fully encoded: "&", "=", "+" and "#" in a value stay part of that value.
+        std::string item = APIPath::escape(name) + "=" + APIPath::escape(value);
+        if (curl_url_set(u.get(), CURLUPART_QUERY, item.c_str(), CURLU_APPENDQUERY) != CURLUE_OK)
+            return std::unexpected(refusedRequest());
+    }
+    auto url = part(u.get(), CURLUPART_URL);
+    if (!url)
+        return std::unexpected(refusedRequest());
+    return *url;
+}
+
+bool APIClient::isLocal() const {
+    return isLocalAddress(base());
+}
+
+std::string APIClient::host() const {
+    auto u = parse(base());
+    if (!u)
+        return base();
+    return unbracketed(part(u.get(), CURLUPART_HOST).value_or(base()));
+}
+
+std::optional<std::string> APIClient::env(const char* name) const {
+    if (config_.environment)
+        return config_.environment(name);
+    if (const char* v = std::getenv(name))
+        return std::string(v);
+    return std::nullopt;
+}
+
+std::optional<std::string> APIClient::testToken() const {
+    {
+        std::lock_guard lock(mutex_);
+        if (droppedTestToken_)
+            return std::nullopt;
+    }
+    auto t = env("PX_TEST_TOKEN");
+    if (!t || t->empty())
+        return std::nullopt;
+    return t;
+}
+
+bool APIClient::usesTestToken() const {
+    if (!isLocal())
+        return false;
+    if (usesFixedToken_) {
+        std::lock_guard lock(mutex_);
+        return fixedToken_.has_value();
+    }
+    return testToken().has_value();
+}
+
+std::optional<std::string> APIClient::token() const {
+    if (usesFixedToken_) {
+        std::lock_guard lock(mutex_);
+        return fixedToken_;
+    }
+    if (isLocal()) {
+        if (auto t = testToken())
+            return t;
+    }
+    auto account = keychainAccount();
+    std::lock_guard lock(mutex_);
+    auto it = stored_.find(account);
+    if (it == stored_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::string APIClient::keychainAccount() const {
+    return keychainAccount(base());
+}
+
+std::string APIClient::keychainAccount(const std::string& base) const {
+    auto u = parse(base);
+    auto host = u ? part(u.get(), CURLUPART_HOST) : std::nullopt;
+    if (!host || host->empty())
+        return "token";
+    auto port = part(u.get(), CURLUPART_PORT);
+    auto d = parse(config_.defaultBase);
+    auto defaultHost = d ? part(d.get(), CURLUPART_HOST) : std::nullopt;
+    auto defaultPort = d ? part(d.get(), CURLUPART_PORT) : std::nullopt;
+    // The default site by its host as written, and on its port: two local servers on one host
+    // keep separate tokens.
+    if (defaultHost && *host == *defaultHost && port == defaultPort)
+        return "token";
+    std::string account = "token@" + unbracketed(*host);
+    if (port)
+        account += ":" + *port;
+    return account;
+}
+
+void APIClient::storeToken(std::optional<std::string> token) {
+    if (usesFixedToken_) {
+        std::lock_guard lock(mutex_);
+        fixedToken_ = std::move(token);
+        return;
+    }
+    auto account = keychainAccount();
+    if (!token && isLocal() && testToken()) {
+        std::lock_guard lock(mutex_);
+        droppedTestToken_ = true;
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (token)
+            stored_[account] = *token;
+        else
+            stored_.erase(account);
+    }
+    if (onTokenStored)
+        onTokenStored(account, std::move(token));
+}
+
+void APIClient::adoptStoredToken(const std::string& account, std::optional<std::string> token) {
+    std::lock_guard lock(mutex_);
+    if (token)
+        stored_[account] = std::move(*token);
+    else
+        stored_.erase(account);
+}
+
+std::uint64_t APIClient::tokenTag(const std::optional<std::string>& token) {
+    if (!token)
+        return 0;
+    auto h = std::uint64_t(std::hash<std::string>{}(*token));
+    return h == 0 ? 1 : h;
+}
+
+std::string APIClient::userAgent() const {
+    return "Purrmanorix-" + clientName() + "/" + (config_.version.empty() ? "?" : config_.version);
+}
+
+bool APIClient::safeHeaderValue(std::string_view value) {
+    return std::none_of(value.begin(), value.end(), [](char ch) {
+        auto c = static_cast<unsigned char>(ch);
+        return (c < 0x20 && c != '\t') || c == 0x7f;
+    });
+}
+
+APIClient::Prepared APIClient::prepare(const std::string& method, const APIPath& path,
+                                       const QueryItems& query, const std::optional<nlohmann::json>& body,
+                                       bool auth) const {
+    Prepared p;
+    p.method = method;
+    p.host = host();
+    auto url = endpoint(path, query);
+    if (!url) {
+        p.refused = url.error();
+        return p;
+    }
+    p.url = *url;
+    p.headers = {{"Accept", "application/json"}, {"User-Agent", userAgent()}};
+    if (auth) {
+        if (auto t = token()) {
+            p.headers.emplace_back("Authorization", "Bearer " + *t);
+            p.tokenTag = tokenTag(t);
+        }
+    }
+    if (body) {
+        p.body = body->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        p.headers.emplace_back("Content-Type", "application/json");
+    }
+    return p;
+}
+
+APIClient::Prepared APIClient::prepareUpload(const APIPath& path, std::string data, const std::string& mime,
+                                             const std::string& filename,
+                                             const std::optional<std::string>& recordId) const {
+    Prepared p = prepare("POST", path, {}, std::nullopt, true);
+    if (p.refused)
+        return p;
+    p.timeoutMs = 120'000;
+    p.body = std::move(data);
+    p.headers.emplace_back("Content-Type", mime);
+    p.headers.emplace_back("X-Filename", filename.empty() ? "Dokument" : alphanumericEscaped(filename));
+    if (recordId)
+        p.headers.emplace_back("X-Record-Id", *recordId);
+    return p;
+}
+
+APIClient::Prepared APIClient::prepareLogout(const std::string& token) const {
+    Prepared p;
+    p.method = "POST";
+    p.host = host();
+    auto url = endpoint("auth/logout");
+    if (!url) {
+        p.refused = url.error();
+        return p;
+    }
+    p.url = *url;
+    p.timeoutMs = 60'000;
+    p.headers = {{"Authorization", "Bearer " + token}};
+    p.tokenTag = tokenTag(token);
+    return p;
+}
+
+APIResult<std::string> APIClient::perform(const Prepared& request) {
+    auto failWith = [&](APIError e) {
+        e.tokenTag = request.tokenTag;
+        return std::unexpected(std::move(e));
+    };
+    if (request.refused)
+        return failWith(*request.refused);
+    for (auto& [name, value] : request.headers)
+        if (!safeHeaderValue(name) || !safeHeaderValue(value))
+            return failWith(refusedRequest());
+
+    globalInit();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    if (!curl)
+        return failWith(refusedRequest());
+    CURL* h = curl.get();
+    std::string answer;
+    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    // Only the web's two protocols; no redirects (a redirect would carry the token elsewhere).
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // The exchange carries the token: it never goes to a trace.
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, request.timeoutMs);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, std::min(request.timeoutMs, 10'000L));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
+
+    if (request.method == "GET") {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else {
+        if (request.method == "POST")
+            curl_easy_setopt(h, CURLOPT_POST, 1L);
+        else
+            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        if (request.body) {
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->data());
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body->size()));
+        } else if (request.method == "POST") {
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, "");
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(0));
+        }
+    }
+
+    struct curl_slist* headers = nullptr;
+    for (auto& [name, value] : request.headers)
+        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    // No "Expect: 100-continue" round trip for larger bodies, and no default content type.
+    headers = curl_slist_append(headers, "Expect:");
+    if (!request.body)
+        headers = curl_slist_append(headers, "Content-Type:");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+
+    CURLcode rc = curl_easy_perform(h);
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+
+    if (rc != CURLE_OK)
+        return failWith(
+            {"Keine Verbindung zu " + request.host + " (" + describe(rc) + ").", APIError::offline});
+    if (status >= 200 && status <= 299)
+        return answer;
+    auto j = nlohmann::json::parse(answer, nullptr, false);
+    if (j.is_object()) {
+        auto m = j.find("message");
+        if (m != j.end() && m->is_string())
+            return failWith({m->get<std::string>(), int(status)});
+    }
+    return failWith(
+        {"Der Server antwortet nicht wie erwartet (" + std::to_string(status) + ").", int(status)});
+}
+
+void APIClient::start(Prepared request, Background& background, MainQueue& queue,
+                      std::function<void(APIResult<std::string>)> done) {
+    background.run([request = std::move(request), &queue, done = std::move(done)]() mutable {
+        auto result = perform(request);
+        queue.post([result = std::move(result), done = std::move(done)]() mutable {
+            if (done)
+                done(std::move(result));
+        });
+    });
+}
+
+} // namespace px

@@ -1,0 +1,38 @@
+#include "service/Reply.h"
+
+namespace px::service::reply {
+
+void json(httplib::Response& res, int status, const nlohmann::json& body) {
+    res.status = status;
+    // Replace instead of throwing on bad UTF-8: an answer is always written.
+    res.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
+}
+
+void error(httplib::Response& res, int status, const std::string& message) {
+    json(res, status, {{"message", message}});
+}
+
+void empty(httplib::Response& res) {
+    res.status = 204;
+}
+
+std::optional<nlohmann::json> objectBody(const httplib::Request& req, httplib::Response& res) {
+    auto body = nlohmann::json::parse(req.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) {
+        error(res, 400, badRequest);
+        return std::nullopt;
+    }
+    return body;
+}
+
+std::optional<std::string> text(const nlohmann::json& body, const char* key, std::size_t maxLength) {
+    auto it = body.find(key);
+    if (it == body.end() || !it->is_string())
+        return std::nullopt;
+    auto s = it->get<std::string>();
+    if (s.size() > maxLength)
+        return std::nullopt;
+    return s;
+}
+
+} // namespace px::service::reply

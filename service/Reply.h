@@ -1,0 +1,30 @@
+#pragma once
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+namespace px::service {
+
+// How every answer of the service is written: JSON bodies, and errors as {"message": German text}.
+namespace reply {
+
+void json(httplib::Response& res, int status, const nlohmann::json& body);
+void error(httplib::Response& res, int status, const std::string& message);
+void empty(httplib::Response& res); // 204
+
+// The request body as a JSON object; absent (and a 400 answered) when it is anything else.
+std::optional<nlohmann::json> objectBody(const httplib::Request& req, httplib::Response& res);
+
+// A text member of at most `maxLength` bytes; absent when missing, not text or too long.
+std::optional<std::string> text(const nlohmann::json& body, const char* key, std::size_t maxLength);
+
+inline constexpr const char* badRequest = "Die Anfrage ist ungültig.";
+inline constexpr const char* tooMany = "Zu viele Versuche. Bitte warte ein wenig.";
+inline constexpr const char* notSignedIn = "Die Anmeldung ist abgelaufen. Bitte melde dich neu an.";
+inline constexpr const char* internal =
+    "Beim Server ist etwas schiefgegangen. Bitte versuch es später noch einmal.";
+
+} // namespace reply
+} // namespace px::service

@@ -1,0 +1,123 @@
+#include "service/Service.h"
+
+#include "service/AuthRoutes.h"
+#include "service/DeletionRoutes.h"
+#include "service/Reply.h"
+#include "service/Secrets.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace px::service {
+
+bool Service::isLoopback(const std::string& host) {
+    return host == "localhost" || host == "::1" || host.starts_with("127.");
+}
+
+Result<std::unique_ptr<Service>> Service::create(const Options& options) {
+    auto store = Store::open(options.database);
+    if (!store)
+        return std::unexpected(store.error());
+    std::unique_ptr<Service> s(new Service());
+    s->store_ = std::move(*store);
+    s->host_ = options.host;
+    s->local_ = isLoopback(options.host);
+
+    int threads = options.threads > 0 ? options.threads : 1;
+    s->server_.new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
+    s->server_.set_payload_max_length(64 * 1024);
+    s->server_.set_keep_alive_timeout(2);
+    s->server_.set_read_timeout(10, 0);
+    s->server_.set_write_timeout(10, 0);
+    s->server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        // Errors that a handler already described keep their body.
+        if (res.body.empty())
+            reply::error(res, res.status, res.status == 404 ? "Nicht gefunden." : reply::badRequest);
+    });
+
+    AuthRoutes::add(*s);
+    DeletionRoutes::add(*s);
+
+    int port = options.port;
+    if (port == 0)
+        port = s->server_.bind_to_any_port(options.host);
+    else if (!s->server_.bind_to_port(options.host, port))
+        port = -1;
+    if (port <= 0)
+        return fail("service", 1, "cannot listen on " + options.host + ":" + std::to_string(options.port));
+    s->port_ = port;
+    return s;
+}
+
+Service::~Service() {
+    server_.stop();
+}
+
+bool Service::run() {
+    return server_.listen_after_bind();
+}
+
+void Service::stop() {
+    server_.stop();
+}
+
+std::int64_t Service::nowMs() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+Service::Handler Service::guarded(Handler h) {
+    return [h = std::move(h)](const httplib::Request& req, httplib::Response& res) {
+        try {
+            h(req, res);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "px-service: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(),
+                         e.what());
+            reply::error(res, 500, reply::internal);
+        }
+    };
+}
+
+void Service::post(const std::string& path, Handler h) {
+    server_.Post("/api/" + path, guarded(std::move(h)));
+}
+
+void Service::get(const std::string& path, Handler h) {
+    server_.Get("/api/" + path, guarded(std::move(h)));
+}
+
+void Service::del(const std::string& path, Handler h) {
+    server_.Delete("/api/" + path, guarded(std::move(h)));
+}
+
+std::optional<Caller> Service::authenticate(const httplib::Request& req, httplib::Response& res) {
+    auto header = req.get_header_value("Authorization");
+    constexpr std::string_view prefix = "Bearer ";
+    if (header.starts_with(prefix) && header.size() > prefix.size()) {
+        auto hash = secrets::sha256Hex(std::string_view(header).substr(prefix.size()));
+        auto found = store_->transaction<std::optional<Caller>>([&](Store::Tx& tx)
+                                                                    -> Result<std::optional<Caller>> {
+            auto rows =
+                tx.query("SELECT a.id, a.email FROM sessions s JOIN accounts a ON a.id = s.account_id "
+                         "WHERE s.token_hash = ? AND s.revoked_ms IS NULL",
+                         {hash});
+            if (!rows)
+                return std::unexpected(rows.error());
+            if (rows->empty())
+                return std::optional<Caller>();
+            auto& r = rows->front();
+            return std::optional<Caller>(Caller{Store::integer(r[0]), Store::text(r[1]).value_or(""), hash});
+        });
+        if (!found) {
+            std::fprintf(stderr, "px-service: %s\n", found.error().message.c_str());
+            reply::error(res, 500, reply::internal);
+            return std::nullopt;
+        }
+        if (*found)
+            return *found;
+    }
+    reply::error(res, 401, reply::notSignedIn);
+    return std::nullopt;
+}
+
+} // namespace px::service

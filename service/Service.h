@@ -1,0 +1,72 @@
+#pragma once
+#include "service/Store.h"
+
+#include <httplib.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace px::service {
+
+// The account a request's bearer token belongs to.
+struct Caller {
+    std::int64_t accountId = 0;
+    std::string email;
+    std::string tokenHash;
+};
+
+// The web service: an HTTP server over the store. Each REST group registers its handlers from a
+// file of its own; they share the store, the clock and the token check held here.
+class Service {
+  public:
+    struct Options {
+        std::string host = "127.0.0.1";
+        int port = 0; // 0: any free port
+        std::string database;
+        int threads = 64;
+    };
+
+    static Result<std::unique_ptr<Service>> create(const Options& options);
+    ~Service();
+
+    // The port the server is bound to.
+    int port() const { return port_; }
+    const std::string& host() const { return host_; }
+    // Serves until stop(); returns false when the server could not run.
+    bool run();
+    void stop();
+
+    // What the handlers share.
+    Store& store() { return *store_; }
+    // Whether the server listens on a loopback address only: the codes are then handed out in
+    // the answer, as no mail leaves a development machine.
+    bool local() const { return local_; }
+    std::int64_t nowMs() const;
+    // The account of the request's "Authorization: Bearer" token; absent (and a 401 answered) when
+    // the token is missing, unknown or revoked.
+    std::optional<Caller> authenticate(const httplib::Request& req, httplib::Response& res);
+
+    // Adds a handler under /api/.
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    void post(const std::string& path, Handler h);
+    void get(const std::string& path, Handler h);
+    void del(const std::string& path, Handler h);
+
+    // Host part of a listen address counts as loopback.
+    static bool isLoopback(const std::string& host);
+
+  private:
+    Service() = default;
+    Handler guarded(Handler h);
+
+    std::unique_ptr<Store> store_;
+    httplib::Server server_;
+    std::string host_;
+    int port_ = 0;
+    bool local_ = false;
+};
+
+} // namespace px::service

@@ -1,0 +1,97 @@
+// px-service: the web service the app talks to, for one machine.
+//   px-service --listen 127.0.0.1:PORT --db FILE
+// Port 0 picks a free port; the line "px-service: listening on http://HOST:PORT" on standard
+// output tells which.
+#include "service/Service.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <pthread.h>
+#include <string>
+#include <thread>
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: px-service --listen HOST:PORT --db FILE [--threads N]\n");
+    return 2;
+}
+
+// "127.0.0.1:8741", "[::1]:8741", "localhost:8741".
+bool splitListen(const std::string& s, std::string& host, int& port) {
+    auto colon = s.rfind(':');
+    if (colon == std::string::npos || colon + 1 >= s.size())
+        return false;
+    host = s.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    if (host.empty())
+        return false;
+    port = 0;
+    for (char c : s.substr(colon + 1)) {
+        if (c < '0' || c > '9')
+            return false;
+        port = port * 10 + (c - '0');
+        if (port > 65535)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    px::service::Service::Options options;
+    std::string listen;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (i + 1 >= argc)
+            return usage();
+        if (a == "--listen")
+            listen = argv[++i];
+        else if (a == "--db")
+            options.database = argv[++i];
+        else if (a == "--threads")
+            options.threads = std::atoi(argv[++i]);
+        else
+            return usage();
+    }
+    if (listen.empty() || options.database.empty() || !splitListen(listen, options.host, options.port))
+        return usage();
+
+    // SIGTERM and SIGINT stop the server from a thread of their own; the others never see them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    auto service = px::service::Service::create(options);
+    if (!service) {
+        std::fprintf(stderr, "px-service: %s\n", service.error().message.c_str());
+        return 1;
+    }
+    auto& svc = **service;
+    static std::atomic<bool> finished{false};
+    std::thread stopper([&svc, stopSignals] {
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        // A signal that comes before the server is up would find nothing to stop: ask until it ends.
+        while (!finished) {
+            svc.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    stopper.detach();
+
+    std::string shown = svc.host().find(':') != std::string::npos ? "[" + svc.host() + "]" : svc.host();
+    std::printf("px-service: listening on http://%s:%d\n", shown.c_str(), svc.port());
+    std::fflush(stdout);
+    bool ok = svc.run();
+    finished = true;
+    return ok ? 0 : 1;
+}
