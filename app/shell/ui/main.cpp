@@ -1,3 +1,4 @@
+#include "app/account/Account.h"
 #include "app/senses/Greeter.h"
 #include "app/senses/NotificationWatcher.h"
 #include "app/senses/Power.h"
@@ -19,6 +20,7 @@
 #include "platform/linux/Logind.h"
 #include "platform/linux/ProcCaptureDevices.h"
 #include "platform/linux/SdlAudioOut.h"
+#include "platform/linux/SecretKeychain.h"
 #include "platform/linux/SingleInstance.h"
 #include "platform/linux/SysfsPower.h"
 #include "platform/linux/XBannerWatch.h"
@@ -171,6 +173,8 @@ struct PurrmanorixMain {
         s.textRenderer = &textRenderer;
         s.contextMenus = &contextMenus;
         s.missionControl = &missionControl;
+        SecretKeychain keychain;
+        s.keychain = &keychain;
 
         // The power supply: polled, and read again at once when the system's power profile changes.
         SysfsPower power;
@@ -214,6 +218,8 @@ struct PurrmanorixMain {
             Sound::shared().setInCall([] { return QuietMonitor::shared().inCall(); });
             parts.startGreeter = [] { Greeter::shared().start(); };
         }
+        // The account side: the session comes back from the keychain off the main thread.
+        parts.startAccount = [] { Account::shared().start(); };
 
         AppDelegate delegate({queue, domains.standard(), settings, Updater::shared(),
                               [] { return std::make_unique<QtStatusItem>(); },
