@@ -23,13 +23,14 @@ namespace {
 
 struct Tally {
     std::mutex mutex;
-    std::vector<double> latencyMs;      // answered requests
-    std::map<int, long> statuses;       // by status (0: no answer)
+    std::vector<double> latencyMs;          // answered requests
+    std::map<int, long> statuses;           // by status (0: no answer)
     std::map<std::string, long> unexpected; // "path status: message"
     std::vector<std::string> acknowledged;  // tokens of sign-ins answered with 200
 };
 
-void note(Tally& t, const std::string& what, double ms, int status, const std::string& message, bool expected) {
+void note(Tally& t, const std::string& what, double ms, int status, const std::string& message,
+          bool expected) {
     std::lock_guard lock(t.mutex);
     if (status != 0)
         t.latencyMs.push_back(ms);
@@ -53,14 +54,15 @@ void client(int id, const std::string& base, std::atomic<bool>& stop, Tally& tal
         auto [started, ms] = timed([&] {
             return anonymous.call("POST", "auth/start", {}, nlohmann::json{{"email", email}}, false);
         });
-        note(tally, "auth/start", ms, started ? 200 : started.error().status, started ? "" : started.error().message,
-             started || started.error().status == 0);
+        note(tally, "auth/start", ms, started ? 200 : started.error().status,
+             started ? "" : started.error().message, started || started.error().status == 0);
         if (!started)
             continue;
         auto code = nlohmann::json::parse(*started, nullptr, false).value("devCode", std::string());
         auto [verified, vms] = timed([&] {
             return anonymous.call("POST", "auth/verify", {},
-                                  nlohmann::json{{"email", email}, {"code", code}, {"client", "bench"}}, false);
+                                  nlohmann::json{{"email", email}, {"code", code}, {"client", "bench"}},
+                                  false);
         });
         note(tally, "auth/verify", vms, verified ? 200 : verified.error().status,
              verified ? "" : verified.error().message, verified || verified.error().status == 0);
@@ -74,13 +76,15 @@ void client(int id, const std::string& base, std::atomic<bool>& stop, Tally& tal
         APIClient signedIn(base, token);
         // Five deletion rounds per account: the fourth and fifth request get 429.
         for (int i = 0; i < 5 && !stop; ++i) {
-            auto [asked, ams] = timed([&] { return signedIn.call("POST", "me/delete-request", {}, nlohmann::json::object()); });
+            auto [asked, ams] = timed(
+                [&] { return signedIn.call("POST", "me/delete-request", {}, nlohmann::json::object()); });
             int s = asked ? 200 : asked.error().status;
             note(tally, "POST me/delete-request", ams, s, asked ? "" : asked.error().message,
                  s == 200 || s == 429 || s == 0);
             auto [looked, lms] = timed([&] { return signedIn.call("GET", "me/delete-request"); });
             s = looked ? 200 : looked.error().status;
-            note(tally, "GET me/delete-request", lms, s, looked ? "" : looked.error().message, s == 200 || s == 0);
+            note(tally, "GET me/delete-request", lms, s, looked ? "" : looked.error().message,
+                 s == 200 || s == 0);
             auto [withdrawn, wms] = timed([&] { return signedIn.call("DELETE", "me/delete-request"); });
             s = withdrawn ? 204 : withdrawn.error().status;
             note(tally, "DELETE me/delete-request", wms, s, withdrawn ? "" : withdrawn.error().message,
@@ -160,7 +164,8 @@ int main(int argc, char** argv) {
     for (auto& [s, n] : tally.statuses)
         std::printf("  status %d: %ld%s\n", s, n, s == 0 ? " (no answer: while the service was down)" : "");
     std::printf("latency of answered requests: p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
-                percentile(tally.latencyMs, 0.5), percentile(tally.latencyMs, 0.99), percentile(tally.latencyMs, 1.0));
+                percentile(tally.latencyMs, 0.5), percentile(tally.latencyMs, 0.99),
+                percentile(tally.latencyMs, 1.0));
     std::printf("restart after SIGKILL took %.0f ms\n", downMs);
     std::printf("sign-ins acknowledged: %zu (%zu before the kill); not working afterwards: %ld\n",
                 tally.acknowledged.size(), ackedBeforeKill, lost);
