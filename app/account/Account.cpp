@@ -59,8 +59,9 @@ Account& Account::shared() {
     static Account* account = [] {
         auto& s = services();
         static SystemWallClock wall;
-        static WorkerPool keychainQueue(1);
-        return new Account(Parts{*s.defaults, *s.mainQueue, WorkerPool::shared(), keychainQueue, *s.keychain,
+        // Never destroyed: a keychain call that still waits (an unlock prompt) must not hold up the exit.
+        static auto* keychainQueue = new WorkerPool(1);
+        return new Account(Parts{*s.defaults, *s.mainQueue, WorkerPool::shared(), *keychainQueue, *s.keychain,
                                  s.wallClock ? *s.wallClock : static_cast<const WallClock&>(wall),
                                  &AppSettings::shared(), hostName()});
     }();
