@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sys/socket.h>
 
 namespace px::service {
 
@@ -35,6 +36,15 @@ Result<std::unique_ptr<Service>> Service::create(const Options& options) {
             reply::error(res, res.status, res.status == 404 ? "Nicht gefunden." : reply::badRequest);
     });
 
+    // The library listens with a backlog of five; many clients connecting at once would have their
+    // connections dropped and retried a second later. The listening socket gets a real backlog once
+    // bound (listen may be called again on it).
+    auto listening = std::make_shared<int>(-1);
+    s->server_.set_socket_options([listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        *listening = sock;
+    });
+
     AuthRoutes::add(*s);
     DeletionRoutes::add(*s);
 
@@ -45,6 +55,8 @@ Result<std::unique_ptr<Service>> Service::create(const Options& options) {
         port = -1;
     if (port <= 0)
         return fail("service", 1, "cannot listen on " + options.host + ":" + std::to_string(options.port));
+    if (*listening >= 0)
+        ::listen(*listening, SOMAXCONN);
     s->port_ = port;
     return s;
 }

@@ -24,16 +24,21 @@ namespace {
 struct Tally {
     std::mutex mutex;
     std::vector<double> latencyMs;          // answered requests
+    std::vector<double> answeredAt;         // seconds since the start, for each latency
     std::map<int, long> statuses;           // by status (0: no answer)
     std::map<std::string, long> unexpected; // "path status: message"
     std::vector<std::string> acknowledged;  // tokens of sign-ins answered with 200
 };
 
+Clock::time_point started = Clock::now();
+
 void note(Tally& t, const std::string& what, double ms, int status, const std::string& message,
           bool expected) {
     std::lock_guard lock(t.mutex);
-    if (status != 0)
+    if (status != 0) {
         t.latencyMs.push_back(ms);
+        t.answeredAt.push_back(std::chrono::duration<double>(Clock::now() - started).count());
+    }
     t.statuses[status]++;
     if (!expected)
         t.unexpected[what + " " + std::to_string(status) + ": " + message]++;
@@ -120,6 +125,7 @@ int main(int argc, char** argv) {
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
     auto t0 = Clock::now();
+    started = t0;
     for (int i = 0; i < clients; ++i)
         threads.emplace_back(client, i, base, std::ref(stop), std::ref(tally));
 
@@ -157,6 +163,13 @@ int main(int argc, char** argv) {
             ++lost;
     }
 
+    // The same, apart from the requests answered within two seconds after the restart (those that
+    // waited for the service to come back).
+    std::vector<double> steady;
+    double killAt = seconds / 2;
+    for (std::size_t i = 0; i < tally.latencyMs.size(); ++i)
+        if (tally.answeredAt[i] < killAt || tally.answeredAt[i] > killAt + downMs / 1000 + 2)
+            steady.push_back(tally.latencyMs[i]);
     long total = 0;
     for (auto& [s, n] : tally.statuses)
         total += n;
@@ -166,6 +179,8 @@ int main(int argc, char** argv) {
     std::printf("latency of answered requests: p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
                 percentile(tally.latencyMs, 0.5), percentile(tally.latencyMs, 0.99),
                 percentile(tally.latencyMs, 1.0));
+    std::printf("  away from the restart: p50 %.1f ms, p99 %.1f ms\n", percentile(steady, 0.5),
+                percentile(steady, 0.99));
     std::printf("restart after SIGKILL took %.0f ms\n", downMs);
     std::printf("sign-ins acknowledged: %zu (%zu before the kill); not working afterwards: %ld\n",
                 tally.acknowledged.size(), ackedBeforeKill, lost);
