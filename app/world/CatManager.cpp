@@ -1,7 +1,23 @@
 #include "app/world/CatManager.h"
 
+#include "app/senses/Power.h"
+#include "app/shell/AffectionStore.h"
+#include "app/shell/AppSettings.h"
+#include "app/shell/DogStore.h"
+#include "app/shell/NeedsStore.h"
+#include "app/shell/Services.h"
 #include "app/world/DebugLog.h"
+#include "app/world/RosterStores.h"
+#include "app/world/World.h"
+#include "kit/core/Clamp.h"
+#include "kit/core/Clock.h"
+#include "kit/core/Environment.h"
+#include "kit/core/Numbers.h"
+#include "kit/sprites/SpriteFactory.h"
+#include "platform/OverlayHost.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -19,6 +35,459 @@ void CatManager::note(std::string_view text) {
     std::string line = "EVENT ";
     line += text;
     log->line(line);
+}
+
+namespace {
+
+class HostPointer final : public Pointer {
+  public:
+    explicit HostPointer(OverlayHost& host) : host_(host) {}
+    PointerState state() override { return {host_.mouseLocation(), 0}; }
+
+  private:
+    OverlayHost& host_;
+};
+
+} // namespace
+
+CatManager& CatManager::shared() {
+    // Never destroyed: the pets' windows must not outlive the overlay host into the process's exit.
+    static CatManager* instance = [] {
+        auto& s = services();
+        static RosterStores stores(NeedsStore::shared(), AffectionStore::shared());
+        static std::unique_ptr<HostPointer> hostPointer;
+        Pointer* pointer = s.pointer;
+        if (!pointer) {
+            hostPointer = std::make_unique<HostPointer>(*s.overlays);
+            pointer = hostPointer.get();
+        }
+        const Environment& env = s.environment ? *s.environment : Environment::process();
+        Collaborators c{World::shared(), AppSettings::shared(), *s.mainQueue, *s.mediaClock, *s.random,
+                        *s.overlays};
+        c.text = s.textRenderer;
+        c.menus = s.contextMenus;
+        c.pointer = pointer;
+        c.power = &PowerMonitor::shared();
+        c.stores = &stores;
+        c.dogs = [] { return DogStore::shared().dogs(); };
+        c.environment.catchAll = env.isSet("PX_CATCH");
+        auto* roster = new CatManager(std::move(c));
+        roster->connections_.push_back(s.quitting.connect([roster] { roster->saveNeeds(); }));
+        roster->connections_.push_back(DogStore::shared().changed.connect([roster] { roster->sync(); }));
+        return roster;
+    }();
+    return *instance;
+}
+
+CatManager::CatManager(Collaborators c)
+    : world_(c.world), settings_(c.settings), queue_(c.queue), clock_(c.clock), overlays_(c.overlays),
+      pointer_(c.pointer), power_(c.power), hooks_(c.hooks ? c.hooks : &ownHooks_), dogs_(std::move(c.dogs)),
+      spritesFor_(std::move(c.spritesFor)),
+      debugLog_(c.debugLog), context_{c.world,
+                                      c.settings,
+                                      c.random,
+                                      c.overlays,
+                                      *this,
+                                      c.monitors ? *c.monitors : ownMonitors_,
+                                      c.stores ? *c.stores : ownStores_,
+                                      c.items ? *c.items : ownItems_,
+                                      c.text,
+                                      c.menus,
+                                      c.environment,
+                                      {}},
+      last_(c.clock.now()), lastNeedsSave_(c.clock.now()) {
+    if (!spritesFor_)
+        spritesFor_ = [](const CatProfile& p) { return SpriteFactory::build(p, true); };
+}
+
+CatManager::~CatManager() {
+    if (timer_)
+        queue_.cancel(*timer_);
+}
+
+std::vector<Cat*> CatManager::pets() {
+    std::vector<Cat*> out;
+    out.reserve(cats_.size());
+    for (auto& c : cats_)
+        out.push_back(c.get());
+    return out;
+}
+
+Cat* CatManager::find(PetId id) {
+    for (auto& c : cats_)
+        if (c->id == id)
+            return c.get();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- roster
+
+void CatManager::sync() {
+    std::vector<CatProfile> wanted;
+    std::set<std::string> ids;
+    auto want = [&](const CatProfile& p) {
+        if (!p.enabled)
+            return;
+        // Two profiles with one id would make a pet flip between them: the first one wins.
+        if (!ids.insert(p.id).second) {
+            if (clashNoted_.insert(p.id).second) {
+                auto kept = std::find_if(wanted.begin(), wanted.end(),
+                                         [&](const CatProfile& w) { return w.id == p.id; });
+                note("roster: two pets with the id " + p.id + "; " +
+                     (kept != wanted.end() ? kept->name : p.id) + " keeps it, " + p.name + " is left out");
+            }
+            return;
+        }
+        wanted.push_back(p);
+    };
+    for (const auto& p : settings_->cats)
+        want(p);
+    if (dogs_)
+        for (const auto& p : dogs_())
+            want(p);
+
+    std::erase_if(cats_, [&](const CatPtr& c) {
+        if (ids.count(c->profile.id))
+            return false;
+        c->remove();
+        return true;
+    });
+
+    double scale = settings_->scale;
+    if (scale != appliedScale_) {
+        appliedScale_ = scale;
+        for (auto& c : cats_) {
+            c->window().setScale(scale);
+            c->view().setPixelScale(scale);
+        }
+    }
+
+    for (const auto& p : wanted) {
+        auto it =
+            std::find_if(cats_.begin(), cats_.end(), [&](const CatPtr& c) { return c->profile.id == p.id; });
+        if (it != cats_.end()) {
+            Cat& c = **it;
+            bool newLook = c.profile.appearance != p.appearance;
+            c.profile = p;
+            if (newLook) {
+                c.sprites = spritesFor_(p);
+                c.frameIndex = 0;
+                c.frameTime = 0;
+            }
+            continue;
+        }
+        auto pet = std::make_shared<Cat>(context_, PetId{nextId_++}, p, spritesFor_(p));
+        pet->view().cat = pet;
+        cats_.push_back(pet);
+        // Arrivals through the cat flap come with the flap; until then a new pet drops in.
+        pet->spawn();
+    }
+    synced_ = true;
+}
+
+void CatManager::reloadSprites() {
+    for (auto& c : cats_) {
+        c->sprites = spritesFor_(c->profile);
+        c->frameIndex = 0;
+        c->frameTime = 0;
+    }
+}
+
+void CatManager::screensChanged() {
+    world_.refresh();
+    for (auto& c : cats_)
+        if (c->support.kind == Support::Kind::platform)
+            c->startFalling();
+}
+
+void CatManager::saveNeeds() {
+    lastNeedsSave_ = clock_.now();
+    context_.stores.saveNeeds(pets());
+}
+
+// ---------------------------------------------------------------- frame loop
+
+void CatManager::start() {
+    sync();
+    reschedule();
+}
+
+void CatManager::reschedule() {
+    double interval = 1 / rate_;
+    if (timer_)
+        queue_.reschedule(*timer_, interval);
+    else
+        timer_ = queue_.every(interval, [this] { tick(); });
+}
+
+bool CatManager::somethingRidesWindow() const {
+    for (auto& c : cats_) {
+        if (c->isOutside)
+            continue;
+        switch (c->support.kind) {
+        case Support::Kind::platform:
+            if (c->support.windowID != World::dockWindowID)
+                return true;
+            break;
+        case Support::Kind::wall:
+        case Support::Kind::slide:
+        case Support::Kind::hang:
+            return true;
+        case Support::Kind::floor:
+        case Support::Kind::air:
+        case Support::Kind::held:
+            if (!c->zMode.isFront())
+                return true;
+            break;
+        }
+    }
+    return hooks_->itemsRideWindow();
+}
+
+double CatManager::chooseRate(double now, double dt) {
+    bool saving = power_ && power_->onBattery() && settings_->saveBattery;
+    bool low = power_ && power_->lowPower();
+    double active = low ? 20 : saving ? 24 : 30;
+    double idle = (low || saving) ? 6 : 10;
+
+    bool allOutside = std::all_of(cats_.begin(), cats_.end(), [](const CatPtr& c) { return c->isOutside; });
+    if (away_ && allOutside)
+        return 5;
+
+    if ((now - world_.lastMove < 0.8 || (context_.pointer.buttons & 1)) && somethingRidesWindow()) {
+        stillFor_ = 0;
+        auto main = world_.mainScreen();
+        double hz = main ? main->maxRefreshRate : 60;
+        return std::isfinite(hz) ? clampInto(hz, 60, 120) : 60;
+    }
+
+    bool busy = hooks_->itemsActive() || std::any_of(cats_.begin(), cats_.end(), [](const CatPtr& c) {
+                    return !c->isOutside && !c->isStill();
+                });
+    if (busy) {
+        stillFor_ = 0;
+        return active;
+    }
+    stillFor_ += dt;
+    return stillFor_ > 1.5 ? idle : active;
+}
+
+void CatManager::tick() {
+    double now = clock_.now();
+    double dt = now - last_;
+    // A clock that went back or a stall (sleep, a blocked main thread) never makes a big step.
+    dt = std::isfinite(dt) ? clampInto(dt, 0, 0.22) : 0;
+    last_ = now;
+
+    context_.pointer = pointer_ ? pointer_->state() : PointerState{overlays_.mouseLocation(), 0};
+
+    double r = chooseRate(now, dt);
+    if (r != rate_) {
+        rate_ = r;
+        reschedule();
+    }
+
+    if (world_.inExpose || world_.frozenUntil > clock_.now()) {
+        if (now - world_.lastRefresh >= 0.1) {
+            world_.lastRefresh = now;
+            world_.refresh();
+        }
+        overlays_.flush();
+        return;
+    }
+
+    hooks_->awayCheck();
+    hooks_->flapTick(dt);
+    hooks_->testAt(now);
+    if (away_)
+        awayBranch(now, dt);
+    else
+        normalBranch(now, dt);
+    overlays_.flush();
+}
+
+void CatManager::awayBranch(double now, double dt) {
+    std::vector<Cat*> inside;
+    for (auto& c : cats_)
+        if (!c->isOutside)
+            inside.push_back(c.get());
+    if (inside.empty()) {
+        if (now > lastLog_ + 2) {
+            lastLog_ = now;
+            DebugLog* log = debugLog_ ? debugLog_ : debugHandle();
+            if (log)
+                log->line("t=" + std::to_string(truncatedInt(now)) + " AWAY");
+        }
+        return;
+    }
+    if (now - world_.lastRefresh >= 0.2) {
+        world_.lastRefresh = now;
+        world_.refresh();
+    }
+    for (Cat* c : inside)
+        c->tick(dt, now);
+    // Leaving through the flap comes with the flap; until then a pet still inside goes at once.
+    for (Cat* c : inside) {
+        c->isOutside = true;
+        c->window()->orderOut();
+    }
+    debugDump(now);
+}
+
+void CatManager::normalBranch(double now, double dt) {
+    hooks_->arrivals(dt);
+
+    bool busy = false;
+    for (auto& c : cats_) {
+        bool frontOnFloor = c->support.kind == Support::Kind::floor && c->zMode.isFront();
+        if (c->support.kind != Support::Kind::floor || !c->zMode.isFront()) {
+            busy = true;
+            break;
+        }
+        if (frontOnFloor && std::any_of(c->plan.begin(), c->plan.end(), [](const Step& s) {
+                return step::is<step::Climb>(s) || step::is<step::Jump>(s);
+            })) {
+            busy = true;
+            break;
+        }
+    }
+    double interval = busy ? 0.1 : rate_ < 15 ? 1.0 : 0.5;
+    if (rate_ > 40)
+        interval = 0;
+    if (now - world_.lastRefresh >= interval) {
+        world_.lastRefresh = now;
+        world_.refresh();
+    }
+
+    hooks_->itemsTick(dt, settings_->paused);
+    hooks_->windowVisit(now);
+
+    // A pet may leave the roster while another ticks (never yet); hold them for the frame.
+    auto frame = cats_;
+    for (auto& c : frame)
+        if (!c->isOutside)
+            c->tick(dt, now);
+
+    hooks_->afterPets(dt);
+
+    if (now - lastNeedsSave_ > 30)
+        saveNeeds();
+
+    debugDump(now);
+}
+
+// ---------------------------------------------------------------- debug log
+
+namespace {
+
+std::string supportText(const Support& s) {
+    switch (s.kind) {
+    case Support::Kind::platform:
+        return "platform(" + std::to_string(s.windowID) + ")";
+    case Support::Kind::wall:
+        return "wall(" + std::to_string(s.windowID) + ", " + (s.side == WallSide::left ? "left" : "right") +
+               ")";
+    case Support::Kind::slide:
+        return "slide(" + std::to_string(s.windowID) + ")";
+    case Support::Kind::hang:
+        return "hang(" + std::to_string(s.windowID) + ")";
+    case Support::Kind::floor:
+        return "floor";
+    case Support::Kind::air:
+        return "air";
+    case Support::Kind::held:
+        return "held";
+    }
+    return "air";
+}
+
+std::string whole(double v) {
+    return std::to_string(truncatedInt(v));
+}
+
+std::string_view tailName(TailMood m) {
+    switch (m) {
+    case TailMood::up:
+        return "up";
+    case TailMood::swish:
+        return "swish";
+    case TailMood::puffed:
+        return "puffed";
+    case TailMood::none:
+        break;
+    }
+    return "none";
+}
+
+} // namespace
+
+std::string CatManager::stateLine(double now) const {
+    std::string out = "t=" + num::fixed(now, 1) + " hz=" + num::fixed(rate_, 0) +
+                      " windows=" + std::to_string(world_.windows.size()) +
+                      " platforms=" + std::to_string(world_.platforms.size()) +
+                      " hangs=" + std::to_string(world_.hangs.size());
+
+    // Our own overlays are not among the listed windows, so a pet's own place there is unknown.
+    auto indexOf = [&](std::uint32_t id) -> long {
+        for (std::size_t i = 0; i < world_.windows.size(); ++i)
+            if (world_.windows[i].id == id)
+                return long(i);
+        return -1;
+    };
+
+    for (const auto& c : cats_) {
+        std::string depth = toString(c->zMode);
+        if (!c->zMode.isFront())
+            depth += " myIdx=-1 targetIdx=" + std::to_string(indexOf(c->zMode.windowID));
+        if (step::is<step::Eat>(c->current))
+            depth += " EATING";
+        if (c->sniffing)
+            depth += " SNIFF";
+        if (c->scratching)
+            depth += " SCRATCH";
+        if (c->view().isHidden())
+            depth += " HIDDEN";
+        if (c->inBox)
+            depth += " INBOX";
+        if (c->purrUntil > c->clock)
+            depth += " PURR";
+        if (hooks_->sunCovers(c->pos))
+            depth += " SUN";
+        if (TailMood m = c->tailMood(); m != TailMood::none)
+            depth += " TAIL=" + std::string(tailName(m));
+        if (c->support.kind == Support::Kind::platform) {
+            if (world_.activeWindowID && *world_.activeWindowID == c->support.windowID)
+                depth += " ONACTIVE";
+            if (auto w = world_.window(c->support.windowID))
+                depth += " rel=" + whole(c->pos.x - w->frame.minX());
+        }
+        depth += " aff=" + num::fixed(c->affection, 2);
+
+        out += " | " + c->profile.name + " " + supportText(c->support) + " " +
+               std::string(anim::toString(c->anim)) + " x=" + whole(c->pos.x) + " y=" + whole(c->pos.y) +
+               " e=" + num::fixed(c->energy, 2) + " h=" + num::fixed(c->hunger, 2) +
+               " th=" + num::fixed(c->thirst, 2) + " b=" + num::fixed(c->bladder, 2) + " z=" + depth +
+               " plan=" + std::to_string(c->plan.size());
+    }
+    out += hooks_->careState();
+    out += hooks_->toys();
+    if (world_.dock) {
+        const Rect& d = world_.dock->rect;
+        out += " dock=" + whole(d.minX()) + ".." + whole(d.maxX()) + "x" + whole(d.minY()) + ".." +
+               whole(d.maxY());
+    }
+    out += hooks_->propsAndTreats();
+    return out;
+}
+
+void CatManager::debugDump(double now) {
+    DebugLog* log = debugLog_ ? debugLog_ : debugHandle();
+    if (!log)
+        return;
+    if (now - lastLog_ < 0.5)
+        return;
+    lastLog_ = now;
+    log->line(stateLine(now));
 }
 
 } // namespace px

@@ -22,6 +22,7 @@ class CatWindow {
 
     OverlayWindow& overlay() { return *window_; }
     OverlayWindow* operator->() { return window_.get(); }
+    Rect frame() const { return window_->frame(); }
     // A new pet scale: the content size follows, the bottom-left corner stays.
     void setScale(double scale);
 

@@ -65,6 +65,19 @@ World& World::shared() {
     return instance;
 }
 
+std::optional<Screen> World::mainScreen() const {
+    if (auto m = screens_.mainScreen())
+        return m;
+    const auto& all = screens_.screens();
+    if (all.empty())
+        return std::nullopt;
+    return all.front();
+}
+
+const std::vector<Screen>& World::allScreens() const {
+    return screens_.screens();
+}
+
 double World::petSize() const {
     return 32 * settings_->scale;
 }

@@ -69,6 +69,9 @@ class World {
     // A screen for any point: the one holding it, else the one in its column with the nearest
     // middle, else the nearest one.
     Screen screenFor(Point p) const;
+    // The display the user works on, else the first one; nothing without displays.
+    std::optional<Screen> mainScreen() const;
+    const std::vector<Screen>& allScreens() const;
 
     // ---- queries
     // The pet size in points: 32 times the settings' scale.

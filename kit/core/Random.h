@@ -9,15 +9,17 @@ namespace px {
 class Random {
   public:
     explicit Random(std::uint64_t seed = std::random_device{}()) : engine_(seed) {}
+    virtual ~Random() = default;
 
     void seed(std::uint64_t s) { engine_.seed(s); }
 
     // Uniform over the closed interval [0, 1]: both ends reachable.
-    double unit();
+    // The draws are virtual so that a test can script them.
+    virtual double unit();
     // Uniform over the closed interval [a, b]; a == b gives a.
-    double rnd(double a, double b) { return a + (b - a) * unit(); }
+    virtual double rnd(double a, double b) { return a + (b - a) * unit(); }
     // Uniform integer in [lo, hi], both included.
-    std::int64_t integer(std::int64_t lo, std::int64_t hi);
+    virtual std::int64_t integer(std::int64_t lo, std::int64_t hi);
     bool chance(double p) { return unit() < p; }
     // A random version-4 UUID in canonical upper-case text form.
     std::string uuid();

@@ -59,11 +59,15 @@ int itrunc(double x) {
 
 } // namespace
 
-int scalarFold(std::string_view text, int start) {
+std::int64_t scalarFold(std::string_view text, std::int64_t start, std::int64_t mul, std::int64_t mod) {
     std::int64_t value = start;
     for (std::size_t i = 0; i < text.size();)
-        value = (value * 31 + nextScalar(text, i)) % 9973;
-    return static_cast<int>(value);
+        value = (value * mul + nextScalar(text, i)) % mod;
+    return value;
+}
+
+int scalarFold(std::string_view text, int start) {
+    return static_cast<int>(scalarFold(text, start, 31, 9973));
 }
 
 Coat::Coat(const CatAppearance& a) : pal(a), pattern(a.pattern), seed(scalarFold(a.base, 7)) {

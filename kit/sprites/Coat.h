@@ -2,6 +2,7 @@
 #include "kit/model/CatProfile.h"
 #include "kit/sprites/Palette.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace px {
@@ -13,6 +14,9 @@ enum class Region { body, haunch, head, muzzle, ear, earInner, leg, tail };
 // coat's spots (start 7) and picks a dog's breed from its id (start 0); the text is read exactly as
 // stored, so letter case matters.
 int scalarFold(std::string_view text, int start);
+// The same fold with any multiplier and modulus: (value × mul + scalar) mod `mod` (a pet's appetite
+// and craving hashes).
+std::int64_t scalarFold(std::string_view text, std::int64_t start, std::int64_t mul, std::int64_t mod);
 
 // Which colour the coat has at one pixel of one body part. Fixed bands plus patches chosen by an
 // integer hash, so the same appearance always gives the same pixels.

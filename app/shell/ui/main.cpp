@@ -10,6 +10,7 @@
 #include "app/shell/DefaultsMigration.h"
 #include "app/shell/Services.h"
 #include "app/shell/Updater.h"
+#include "app/world/CatManager.h"
 #include "app/world/ui/QtTextRenderer.h"
 #include "kit/core/Environment.h"
 #include "kit/core/Log.h"
@@ -220,6 +221,12 @@ struct PurrmanorixMain {
         }
         // The account side: the session comes back from the keychain off the main thread.
         parts.startAccount = [] { Account::shared().start(); };
+        // The household on the desktop: the roster follows the settings' pets from its start on,
+        // and writes their needs when the program ends.
+        if (s.overlays) {
+            parts.resync = [] { CatManager::shared().sync(); };
+            parts.startRoster = [] { CatManager::shared().start(); };
+        }
 
         AppDelegate delegate({queue, domains.standard(), settings, Updater::shared(),
                               [] { return std::make_unique<QtStatusItem>(); },

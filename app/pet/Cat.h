@@ -1,0 +1,220 @@
+#pragma once
+#include "app/items/PropKind.h"
+#include "app/pet/PetContext.h"
+#include "app/pet/Step.h"
+#include "app/pet/ZMode.h"
+#include "app/world/CatView.h"
+#include "app/world/CatWindow.h"
+#include "app/world/LandingHit.h"
+#include "app/world/MouseOwner.h"
+#include "app/world/Support.h"
+#include "kit/core/Geometry.h"
+#include "kit/model/CatProfile.h"
+#include "kit/model/PetId.h"
+#include "kit/sprites/AnimKind.h"
+#include "kit/sprites/Glyph.h"
+#include "kit/sprites/Particle.h"
+#include "kit/sprites/SpriteSet.h"
+#include "kit/sprites/TailMood.h"
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace px {
+
+// One cat or dog on the desktop: all of its state, its overlay window and the view that draws it.
+// The roster creates it, drops it in with spawn(), ticks it once per frame while it is inside and
+// removes it when its profile goes. Everything else it reaches through its context.
+class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
+  public:
+    enum class HoldMood { calm, wriggle, escape };
+    struct Hop {
+        double from, to, liftFrom, liftTo;
+    };
+
+    static constexpr double gravity = 2600;
+
+    // A new pet, not yet on screen. `sprites` is the profile's sprite set.
+    Cat(PetContext& context, PetId id, CatProfile profile, SpriteSetPtr sprites);
+    ~Cat() override;
+    Cat(const Cat&) = delete;
+    Cat& operator=(const Cat&) = delete;
+
+    // ---- identity and display
+    const PetId id;
+    CatProfile profile;
+    SpriteSetPtr sprites;
+    const bool isDog;
+    CatWindow& window() { return window_; }
+    CatView& view() { return *view_; }
+    const CatView& view() const { return *view_; }
+
+    // ---- motion
+    Point pos;
+    Vec vel;
+    bool facingRight = true;
+    Support support = Support::air();
+    ZMode zMode;
+
+    // ---- plan
+    Plan plan;
+    std::optional<Step> current;
+    double stepTime = 0;
+
+    // ---- animation
+    AnimKind anim = AnimKind::fall;
+    int frameIndex = 0;
+    double frameTime = 0;
+    bool animFinished = false;
+
+    // ---- state
+    double energy = 0.7;
+    double timeOnSupport = 0;
+    bool justDropped = false;
+    bool fleeing = false;
+    std::optional<double> scaredFrom;
+    double affection = 0.3;
+    int recentPets = 0;
+    double lastPet = -100;
+    double jealousUntil = 0;
+    double happyUntil = 0;
+    double annoyedUntil = 0;
+    double scaredUntil = 0;
+    double purrUntil = 0;
+    bool inBox = false;
+    double boxLift = 0;
+    std::optional<Hop> hop;
+    int yarnSwats = 0;
+    bool carrying = false;
+    std::optional<double> outsideSince; // wall clock
+    double yarnGap = 0.35;
+    double startleCooldown = 0;
+    std::optional<double> homeX;
+    double clock = 0;
+    std::optional<Rect> supportFrame;
+    double lastZAssert = 0;
+    bool leaping = false;
+    std::optional<std::uint32_t> grabbing;
+    bool mayCatch = false;
+    std::optional<std::uint32_t> noCatch;
+    bool hangMoving = false;
+    std::vector<Particle> particles;
+    double zzzTimer = 0;
+    double bubbleTimer = 3;
+    Glyph craving = Glyph::fish;
+    double sandTimer = 0;
+    double hoverTime = 0;
+    double overlapTimer = 0;
+    double hunger = 0;
+    double thirst = 0;
+    double bladder = 0;
+    std::optional<PropKind> usingProp;
+    bool propWorked = false;
+    bool sniffing = false;
+    bool noseDown = false;
+    bool isOutside = false;
+    std::optional<double> leavingSince;
+    bool scratching = false;
+    double slideTime = 0;
+    HoldMood holdMood = HoldMood::calm;
+    double holdTime = 0;
+    double escapeAt = 0;
+    bool dragging = false;
+    Point jitter;
+    bool inBrawl = false;
+
+    // ---- the pet's life
+    // Drops the pet in from above the main screen.
+    void spawn();
+    // Takes the pet off the desktop for good.
+    void remove();
+    // Moves the window to where the pet is; sends nothing when the rounded place did not change.
+    void place();
+    // Chooses the animation; dogs show their own kind for three cat animations.
+    void setAnim(AnimKind kind, bool restart);
+    // Sets the window order and orders the window at once.
+    void setZ(ZMode mode);
+    // One frame: `dt` seconds since the last one (0 to 0.22), `now` the frame clock.
+    void tick(double dt, double now);
+
+    // ---- derived
+    SpriteFramePtr shownFrame() const;
+    TailMood tailMood() const;
+    // Nothing about this pet can move right now; the frame loop slows down when all pets are.
+    bool isStill() const;
+    double appetite() const;
+    double hungerRate() const;
+    double thirstRate() const;
+    double bladderRate() const;
+    // Height of the paws above pos in the slide pose.
+    double pawHeight() const;
+
+    // ---- falls, landings and edges
+    void startFalling();
+    void launch(Point target);
+    void letGo();
+    void catchEdge(std::uint32_t windowID, const Rect& frame);
+    void endSlide();
+    void land(const LandingHit& hit);
+    void resolveOverlap(double dt);
+
+    // ---- walkable range and spacing
+    XRange walkRange() const;
+    bool onSameGround(const Support& other, Point at) const;
+    double freeX(double x) const;
+
+    // ---- plan interpreter
+    void runPlan(double dt);
+    void nextStep();
+    void finishStep();
+    void interrupt(Plan with);
+    // The next plan when the plan has run out. The activity choice fills this in; until then a
+    // pet rests where it is.
+    Plan decide();
+
+    // ---- mouse (the hand comes with its own feature)
+    void mouseDown(Point at) override {}
+    void mouseDragged(Point to) override {}
+    void mouseUp(Point at) override {}
+    Menu contextMenu() override { return {}; }
+
+    // The appetite hash of a profile id and the food index a pet likes most.
+    static std::uint32_t appetiteHash(std::string_view id);
+    static std::uint32_t cravingHash(std::string_view id);
+
+  private:
+    // A uniform draw in [a, b]; an empty range (b < a) gives its midpoint without a draw.
+    double uniform(double a, double b);
+    double scale() const;
+
+    void physics(double dt);
+    void onPlatform(double dt);
+    void onWall(double dt);
+    void onSlide(double dt);
+    void onHang(double dt);
+    void onFloor(double dt);
+    void inAir(double dt);
+    void inHand(double dt);
+    // The frame of window id as the world knows it; the Dock block for the Dock's number.
+    std::optional<Rect> frameOf(std::uint32_t id) const;
+    void follow(const Rect& frame, bool withTop);
+    bool hangStepAllowed() const;
+    void keepOrder(double now);
+    void advanceAnimation(double dt);
+    void emitParticles(double dt);
+    void moveParticles(double dt);
+    void handlePointer(double dt);
+    void note(std::string_view what);
+    void walkStep(double dt, const step::Walk& w);
+
+    PetContext& ctx_;
+    CatWindow window_;
+    std::unique_ptr<CatView> view_;
+    bool viewHidden_ = false;
+};
+
+using CatPtr = std::shared_ptr<Cat>;
+
+} // namespace px
