@@ -1,0 +1,164 @@
+#pragma once
+#include "WorldFixture.h"
+
+#include "app/pet/Cat.h"
+#include "app/pet/PetContext.h"
+#include "kit/core/Random.h"
+#include "kit/sprites/SpriteFrame.h"
+#include "kit/sprites/SpriteSet.h"
+#include "platform/fake/FakeOverlayHost.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace px::test {
+
+// A random source that gives the values a test lists, in unit terms (0 gives a range's low end,
+// 1 its high end), and fails the test on a draw nobody listed. Draws that do not matter can be
+// allowed with `lenient`, which then answers 0.5.
+class ScriptedRandom final : public Random {
+  public:
+    std::deque<double> values;
+    bool lenient = false;
+    int draws = 0;
+
+    void script(std::initializer_list<double> v) { values.insert(values.end(), v); }
+
+    double unit() override { return next(); }
+    double rnd(double a, double b) override { return a + (b - a) * next(); }
+    std::int64_t integer(std::int64_t lo, std::int64_t hi) override {
+        double v = next();
+        auto i = lo + std::int64_t(v * double(hi - lo + 1));
+        return i > hi ? hi : i;
+    }
+
+  private:
+    double next() {
+        ++draws;
+        if (values.empty()) {
+            if (!lenient)
+                ADD_FAILURE() << "unexpected random draw #" << draws;
+            return 0.5;
+        }
+        double v = values.front();
+        values.pop_front();
+        return v;
+    }
+};
+
+// Two frames for every kind of animation, 0.1 s each, looping where the kind loops.
+inline SpriteSetPtr tinySprites() {
+    static SpriteSetPtr set = [] {
+        std::map<AnimKind, SpriteAnimation> anims;
+        for (AnimKind k : anim::allCases) {
+            SpriteAnimation a;
+            a.loops = anim::loops(k);
+            for (int i = 0; i < 2; ++i) {
+                PixelCanvas c(32, 32);
+                for (int y = 8; y < 32; ++y)
+                    for (int x = 8; x < 24; ++x)
+                        c.set(x, y, RGBA{200, 120, 40, 255});
+                a.frames.push_back(SpriteFrame::make(std::move(c), 0.1));
+            }
+            anims.emplace(k, std::move(a));
+        }
+        return std::make_shared<const SpriteSet>(std::move(anims), std::set<AnimKind>{});
+    }();
+    return set;
+}
+
+struct NoteRecorder {
+    std::vector<std::string> lines;
+};
+
+// The pets of a test, with the recorded notes.
+class TestRoster final : public PetRoster {
+  public:
+    std::vector<CatPtr> cats;
+    std::vector<std::string> notes;
+    bool away = false;
+
+    std::vector<Cat*> pets() override {
+        std::vector<Cat*> out;
+        for (auto& c : cats)
+            out.push_back(c.get());
+        return out;
+    }
+    Cat* find(PetId id) override {
+        for (auto& c : cats)
+            if (c->id == id)
+                return c.get();
+        return nullptr;
+    }
+    bool isAway() const override { return away; }
+    void noteEvent(std::string_view text) override { notes.emplace_back(text); }
+};
+
+class RecordingStores final : public PetStores {
+  public:
+    int affectionSaves = 0;
+    void saveAffection(const Cat&) override { ++affectionSaves; }
+};
+
+// A desktop of fakes for pets: the world of WorldFixture (one screen 1440 x 900, visible up to
+// 875, scale 1, no windows), an overlay host in memory and a scripted random source.
+struct PetFixture : WorldFixture {
+    FakeOverlayHost overlays;
+    ScriptedRandom random;
+    TestRoster roster;
+    PetMonitors monitors;
+    RecordingStores stores;
+    PetItems items;
+    PetContext context{*world, settings, random, overlays, roster, monitors, stores, items};
+    std::uint64_t nextId = 1;
+
+    PetFixture() { settings.set(&SettingsValues::hunger, false); }
+
+    static CatProfile profile(std::string name, bool dog = false) {
+        CatProfile p;
+        p.id = name + "-id";
+        p.name = name;
+        if (dog)
+            p.species = "dog";
+        return p;
+    }
+
+    // A pet facing right, energy 0.7, craving fish; not spawned.
+    Cat& add(std::string name = "Mia", bool dog = false) {
+        random.script({0.2, (0.7 - 0.45) / 0.45, 0.0});
+        auto pet = std::make_shared<Cat>(context, PetId{nextId++}, profile(name, dog), tinySprites());
+        pet->view().cat = pet;
+        roster.cats.push_back(pet);
+        return *pet;
+    }
+
+    // A pet standing on `support` at `at`, with nothing to do for a long while.
+    Cat& standing(Support support, Point at, std::string name = "Mia") {
+        Cat& c = add(name);
+        c.support = support;
+        c.pos = at;
+        c.anim = AnimKind::idle;
+        c.current = step::Pose{AnimKind::idle, 1000};
+        if (support.hasWindow())
+            if (auto w = world->window(support.windowID))
+                c.supportFrame = w->frame;
+        return c;
+    }
+
+    // Frames of `dt` for `seconds`, each pet in roster order, with the world refreshed first.
+    void run(double seconds, double dt = 1.0 / 30) {
+        for (double t = 0; t < seconds - 1e-9; t += dt) {
+            clock.advance(dt);
+            world->refresh();
+            for (auto& c : roster.cats)
+                if (!c->isOutside)
+                    c->tick(dt, clock.now());
+        }
+    }
+};
+
+} // namespace px::test
