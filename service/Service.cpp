@@ -2,6 +2,7 @@
 
 #include "service/AuthRoutes.h"
 #include "service/DeletionRoutes.h"
+#include "service/PetSyncRoutes.h"
 #include "service/Reply.h"
 #include "service/Secrets.h"
 
@@ -47,6 +48,7 @@ Result<std::unique_ptr<Service>> Service::create(const Options& options) {
 
     AuthRoutes::add(*s);
     DeletionRoutes::add(*s);
+    PetSyncRoutes::add(*s);
 
     int port = options.port;
     if (port == 0)
@@ -96,6 +98,10 @@ void Service::post(const std::string& path, Handler h) {
 
 void Service::get(const std::string& path, Handler h) {
     server_.Get("/api/" + path, guarded(std::move(h)));
+}
+
+void Service::put(const std::string& path, Handler h) {
+    server_.Put("/api/" + path, guarded(std::move(h)));
 }
 
 void Service::del(const std::string& path, Handler h) {

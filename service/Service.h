@@ -53,6 +53,7 @@ class Service {
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
     void post(const std::string& path, Handler h);
     void get(const std::string& path, Handler h);
+    void put(const std::string& path, Handler h);
     void del(const std::string& path, Handler h);
 
     // Host part of a listen address counts as loopback.

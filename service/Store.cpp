@@ -46,6 +46,21 @@ CREATE TABLE IF NOT EXISTS deletion_asks (
   at_ms INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS deletion_asks_account ON deletion_asks (account_id, at_ms);
+CREATE TABLE IF NOT EXISTS pets (
+  seq INTEGER PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts (id),
+  pet_id TEXT NOT NULL UNIQUE,
+  local_id TEXT,
+  name TEXT NOT NULL,
+  species TEXT NOT NULL,
+  profile TEXT,
+  state TEXT,
+  sample TEXT,
+  updated_ms INTEGER NOT NULL,
+  deleted INTEGER NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX IF NOT EXISTS pets_local ON pets (account_id, local_id) WHERE local_id IS NOT NULL;
+CREATE INDEX IF NOT EXISTS pets_account ON pets (account_id, seq);
 )sql";
 
 Result<void> run(sqlite3* db, const char* sql) {
