@@ -1,0 +1,216 @@
+#include "PetFixture.h"
+
+#include "app/world/CatManager.h"
+#include "app/world/DebugLog.h"
+#include "kit/core/Random.h"
+
+#include "../common/TempDir.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace px::test {
+namespace {
+
+struct Roster : WorldFixture {
+    FakeOverlayHost overlays;
+    Random random{7};
+    std::unique_ptr<CatManager> roster;
+
+    void make(DebugLog* log = nullptr) {
+        CatManager::Collaborators c{*world, settings, queue, clock, random, overlays};
+        c.spritesFor = [](const CatProfile&) { return tinySprites(); };
+        c.debugLog = log;
+        roster = std::make_unique<CatManager>(std::move(c));
+    }
+    void household(int n) {
+        std::vector<CatProfile> cats;
+        for (int i = 0; i < n; ++i)
+            cats.push_back(PetFixture::profile("Pet" + std::to_string(i)));
+        settings.set(&SettingsValues::cats, cats);
+    }
+    void frame(double dt) {
+        clock.advance(dt);
+        roster->tick();
+    }
+};
+
+TEST_F(Roster, TheTimeStepIsHeldBetweenNoStepAndAFifthOfASecond) {
+    household(1);
+    make();
+    roster->sync();
+    Cat& c = *roster->cats()[0];
+    frame(1.0 / 30);
+    double before = c.clock;
+    frame(5); // a stall
+    EXPECT_NEAR(c.clock - before, 0.22, 1e-12);
+    before = c.clock;
+    clock.advance(-3); // a clock that went back
+    roster->tick();
+    EXPECT_EQ(c.clock, before);
+}
+
+TEST_F(Roster, RatesFollowWhatMoves) {
+    household(2);
+    make();
+    roster->start();
+    EXPECT_EQ(roster->rate(), 30);
+    // falling and landing keep the rate up; once everybody sits still for 1.5 s it drops
+    for (int i = 0; i < 30 * 4; ++i)
+        frame(1.0 / 30);
+    for (auto& c : roster->cats())
+        c->current = step::Pose{AnimKind::sleep, 1000};
+    for (int i = 0; i < 30; ++i)
+        frame(1.0 / 30);
+    EXPECT_EQ(roster->rate(), 30);
+    for (int i = 0; i < 20; ++i)
+        frame(1.0 / 30);
+    EXPECT_EQ(roster->rate(), 10);
+    // the first activity brings it back at once
+    roster->cats()[0]->current = step::Walk{10, false};
+    frame(0.1);
+    EXPECT_EQ(roster->rate(), 30);
+}
+
+TEST_F(Roster, AMovingWindowWithARiderRunsAtTheDisplaysRateHeldTo60To120) {
+    struct Case {
+        double display, rate;
+    };
+    for (auto c : {Case{144, 120}, Case{30, 60}, Case{90, 90}}) {
+        screens.list[0].maxRefreshRate = c.display;
+        show({win(1, {200, 100, 400, 300})});
+        household(1);
+        make();
+        roster->sync();
+        Cat& pet = *roster->cats()[0];
+        pet.support = Support::platform(1);
+        pet.pos = {300, 400};
+        pet.supportFrame = Rect{200, 100, 400, 300};
+        pet.current = step::Pose{AnimKind::sleep, 1000};
+        show({win(1, {210, 100, 400, 300})}); // moved just now
+        frame(0.02);
+        EXPECT_EQ(roster->rate(), c.rate) << c.display;
+        // the same move without a rider does not raise the rate
+        pet.support = Support::floor();
+        show({win(1, {220, 100, 400, 300})});
+        frame(0.02);
+        EXPECT_NE(roster->rate(), c.rate == 30 ? -1 : c.rate) << c.display;
+    }
+}
+
+TEST_F(Roster, TwoProfilesWithOneIdMakeOnePetAndOneNote) {
+    auto a = PetFixture::profile("Mia");
+    auto b = PetFixture::profile("Bello", true);
+    b.id = a.id;
+    settings.set(&SettingsValues::cats, std::vector<CatProfile>{a, b});
+    make();
+    roster->sync();
+    roster->sync();
+    ASSERT_EQ(roster->cats().size(), 1u);
+    EXPECT_EQ(roster->cats()[0]->profile.name, "Mia");
+    EXPECT_FALSE(roster->cats()[0]->isDog);
+}
+
+TEST_F(Roster, PetIdsAreNeverReused) {
+    household(2);
+    make();
+    roster->sync();
+    PetId second = roster->cats()[1]->id;
+    household(1);
+    roster->sync();
+    household(2);
+    roster->sync();
+    ASSERT_EQ(roster->cats().size(), 2u);
+    EXPECT_NE(roster->cats()[1]->id, second);
+    EXPECT_EQ(roster->find(second), nullptr);
+}
+
+TEST_F(Roster, TheStateLineHasTheCountsAndASegmentPerPet) {
+    TempDir dir;
+    auto path = dir.path / "debug.log";
+    auto log = DebugLog::open(path.string());
+    show({win(1, {200, 100, 400, 300}), win(2, {700, 100, 400, 300})});
+    household(2);
+    make(log.get());
+    roster->sync();
+    for (int i = 0; i < 45; ++i)
+        frame(1.0 / 30);
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 3u); // at 0.033 s, 0.533 s and 1.033 s
+    for (auto& l : lines) {
+        EXPECT_EQ(l.rfind("t=", 0), 0u) << l;
+        EXPECT_NE(l.find(" hz=30 windows=2 platforms=2 hangs="), std::string::npos) << l;
+        EXPECT_NE(l.find(" | Pet0 "), std::string::npos) << l;
+        EXPECT_NE(l.find(" | Pet1 "), std::string::npos) << l;
+        EXPECT_NE(l.find(" z=front aff="), std::string::npos) << l;
+        EXPECT_NE(l.find(" bowl=0.00 fountain=false/0.00 dirt=0.00 laser=false toys= props= treats="),
+                  std::string::npos)
+            << l;
+    }
+}
+
+TEST_F(Roster, TheStateLineOfAnEmptyRoster) {
+    make();
+    clock.set(12.34);
+    EXPECT_EQ(roster->stateLine(12.34), "t=12.3 hz=30 windows=0 platforms=0 hangs=0 bowl=0.00 "
+                                        "fountain=false/0.00 dirt=0.00 laser=false toys= "
+                                        "props= treats=");
+}
+
+// Several pets on two screens while windows open, move, resize and close at random, for 100 000
+// frames: nobody leaves the screens, nobody hangs in the air, nothing piles up.
+TEST_F(Roster, Soak) {
+    screens.list = {screenAt({0, 0, 1440, 900}), screenAt({1440, -100, 1280, 1024})};
+    makeWorld();
+    settings.set(&SettingsValues::allowClimbing, true);
+    household(5);
+    make();
+    roster->sync();
+    std::mt19937 rng(1234);
+    auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    std::vector<WindowInfo> windows;
+    std::uint32_t nextWindow = 1;
+    std::vector<double> airborne(5, 0);
+    for (int f = 0; f < 100000; ++f) {
+        if (f % 40 == 0) {
+            double r = uni(0, 1);
+            if (r < 0.3 && windows.size() < 12) {
+                windows.insert(windows.begin(), win(nextWindow++, {uni(-100, 2600), uni(-50, 900),
+                                                                   uni(120, 900), uni(50, 700)}));
+            } else if (r < 0.55 && !windows.empty()) {
+                auto& b = *windows[std::size_t(uni(0, double(windows.size()) - 0.01))].bounds;
+                b.x += uni(-200, 200);
+                b.y += uni(-150, 150);
+            } else if (r < 0.7 && !windows.empty()) {
+                auto& b = *windows[std::size_t(uni(0, double(windows.size()) - 0.01))].bounds;
+                b.width = uni(120, 1000);
+                b.height = uni(50, 800);
+            } else if (r < 0.85 && !windows.empty()) {
+                windows.erase(windows.begin() + std::ptrdiff_t(uni(0, double(windows.size()) - 0.01)));
+            }
+            windowList.windows = windows;
+        }
+        frame(f % 500 == 0 ? 0.3 : 1.0 / 30);
+        for (std::size_t i = 0; i < roster->cats().size(); ++i) {
+            const Cat& c = *roster->cats()[i];
+            ASSERT_TRUE(std::isfinite(c.pos.x) && std::isfinite(c.pos.y)) << f;
+            bool onScreen = false;
+            for (auto& s : screens.list)
+                onScreen |= c.pos.x >= s.frame.minX() - 1 && c.pos.x <= s.frame.maxX() + 1 &&
+                            c.pos.y >= s.frame.minY() - 40 && c.pos.y <= s.frame.maxY() + 1;
+            ASSERT_TRUE(onScreen) << "frame " << f << " pet " << i << " at " << c.pos.x << "," << c.pos.y;
+            airborne[i] = c.support.kind == Support::Kind::air ? airborne[i] + 1 : 0;
+            ASSERT_LT(airborne[i], 30 * 10) << "pet " << i << " stuck in the air at frame " << f;
+            ASSERT_LE(c.particles.size(), 50u);
+            ASSERT_LE(c.plan.size(), 20u);
+        }
+    }
+    EXPECT_EQ(overlays.windows().size(), 5u); // one overlay a pet, none left behind
+}
+
+} // namespace
+} // namespace px::test
