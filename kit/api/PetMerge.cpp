@@ -5,6 +5,33 @@
 
 namespace px {
 
+bool PetMerge::scan(const std::vector<CatProfile>& local, SyncState& state, std::int64_t nowMs) {
+    std::int64_t stamp = state.fresh.value_or(false) ? 0 : nowMs;
+    bool changed = state.fresh.has_value();
+    state.fresh.reset();
+    std::set<std::string> present;
+    for (const auto& p : local) {
+        present.insert(p.id);
+        auto text = SyncState::snapshotText(p);
+        auto it = state.snapshot.find(p.id);
+        if (it != state.snapshot.end() && it->second == text)
+            continue;
+        state.updatedAt[p.id] = stamp;
+        state.snapshot[p.id] = std::move(text);
+        changed = true;
+    }
+    for (auto it = state.snapshot.begin(); it != state.snapshot.end();) {
+        if (present.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        state.tombstones[it->first] = stamp;
+        it = state.snapshot.erase(it);
+        changed = true;
+    }
+    return changed;
+}
+
 PetMerge PetMerge::apply(const std::vector<CatProfile>& local, const std::vector<ServerCat>& cats,
                          SyncState& state, std::int64_t nowMs, bool allowsEmpty) {
     std::vector<CatProfile> working = local;

@@ -20,6 +20,12 @@ struct PetMerge {
     // result must be pushed once more.
     bool pushAgain = false;
 
+    // Notes the local changes since the last scan or merge: a profile that is new or differs from
+    // its snapshot is stamped with this scan's stamp (0 right after sign-in, so that every version
+    // the service holds wins; else `nowMs`), and a profile that is gone becomes a tombstone with
+    // that stamp (its stamp and service id stay). Ends the fresh state. Whether anything changed.
+    static bool scan(const std::vector<CatProfile>& local, SyncState& state, std::int64_t nowMs);
+
     // Merges `cats` (answer order) into `local`, updating stamps, service ids, tombstones and the
     // snapshots of `state`. A merge that would leave no pet at all is not taken unless
     // `allowsEmpty`. `nowMs` stamps pets that arrive without a version of their own.

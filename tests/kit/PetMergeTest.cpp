@@ -193,3 +193,25 @@ TEST(PetMerge, PetsFromElsewhereArriveOnce) {
     EXPECT_FALSE(second.pushAgain);
     EXPECT_EQ(second.list, merged.list);
 }
+
+TEST(PetMerge, ScanStampsChangesAndTurnsRemovalsIntoTombstones) {
+    std::vector<CatProfile> local{named("cat-1", "Mia"), named("cat-2", "Lou")};
+    SyncState state = SyncState::signedIn();
+    // Right after sign-in every local pet counts as older than the service's versions.
+    EXPECT_TRUE(PetMerge::scan(local, state, 7000));
+    EXPECT_FALSE(state.fresh);
+    EXPECT_EQ(state.updatedAt, (std::map<std::string, std::int64_t>{{"cat-1", 0}, {"cat-2", 0}}));
+    EXPECT_FALSE(PetMerge::scan(local, state, 8000)); // nothing changed since
+
+    local[1].name = "Louis";
+    local.push_back(named("cat-3", "Kiki"));
+    state.petIds["cat-1"] = "srv-1";
+    local.erase(local.begin());
+    EXPECT_TRUE(PetMerge::scan(local, state, 9000));
+    EXPECT_EQ(state.updatedAt,
+              (std::map<std::string, std::int64_t>{{"cat-1", 0}, {"cat-2", 9000}, {"cat-3", 9000}}));
+    EXPECT_EQ(state.tombstones, (std::map<std::string, std::int64_t>{{"cat-1", 9000}}));
+    EXPECT_EQ(state.petIds.at("cat-1"), "srv-1"); // kept for the tombstone's way out
+    EXPECT_EQ(state.snapshot.count("cat-1"), 0u);
+    EXPECT_EQ(state.snapshot.at("cat-2"), SyncState::snapshotText(local[0]));
+}
