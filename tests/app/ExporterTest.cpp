@@ -92,13 +92,16 @@ TEST(Exporter, FailuresEndTheExport) {
     ASSERT_FALSE(r);
     EXPECT_FALSE(r.error().describe().empty());
 
-    // The folder exists but cannot be written into.
-    fs::create_directories(tmp.path / "ro" / "preview");
-    fs::permissions(tmp.path / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access((tmp.path / "ro").c_str(), W_OK) != 0) { // root writes anyway
-        EXPECT_FALSE(Exporter::exportTemplates(CatProfile::defaults()[0], tmp.path / "ro"));
-    }
-    fs::permissions(tmp.path / "ro", fs::perms::owner_all);
+    // Places nobody can write, not even root: a folder below a regular file, and a strip whose
+    // file name is taken by a folder.
+    const auto& cat = CatProfile::defaults()[0];
+    const auto below = Exporter::exportTemplates(cat, tmp.path / "file" / "cat");
+    ASSERT_FALSE(below);
+    EXPECT_NE(below.error().describe().find("file"), std::string::npos) << below.error().describe();
+    const std::string first(anim::toString(anim::allCases[0]));
+    fs::create_directories(tmp.path / "taken" / (first + ".png"));
+    EXPECT_FALSE(Exporter::exportTemplates(cat, tmp.path / "taken"));
+    EXPECT_FALSE(fs::exists(tmp.path / "taken" / "animations.json"));
 }
 
 TEST(Exporter, Icon) {

@@ -58,8 +58,18 @@ TEST(Signal, TokenOutlivingTheSignalIsHarmless) {
     {
         Signal<> s;
         c = s.connect([] {});
+        EXPECT_EQ(s.size(), 1u);
     }
+    // A new signal, likely where the old one was, with a slot under the same number: the old
+    // token must neither reach into the freed signal nor disconnect this slot.
+    Signal<> other;
+    int calls = 0;
+    auto kept = other.connect([&] { ++calls; });
     c.reset();
+    c.reset(); // twice: the second does nothing
+    other.emit();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(other.size(), 1u);
 }
 
 TEST(ViewState, EveryWriteAnnounces) {
