@@ -36,17 +36,24 @@ std::optional<Job> App::chooseJob(const std::vector<std::string>& args) {
             std::string p = (it + 1 != args.end()) ? *(it + 1) : sw.fallback;
             std::error_code ec;
             auto abs = std::filesystem::absolute(p, ec);
-            if (!ec) {
-                abs = abs.lexically_normal();
-                // "out/" names the folder "out": print and use it without the trailing slash.
-                if (!abs.has_filename() && abs != abs.root_path())
-                    abs = abs.parent_path();
-            }
+            // A relative path is taken from the current folder as it is: "lnk/.." goes where the
+            // system resolves it (lnk may be a symbolic link), never simplified as text.
+            // "out/" names the folder "out": print and use it without the trailing slash.
+            if (!ec && !abs.has_filename() && abs != abs.root_path())
+                abs = abs.parent_path();
             job.path = ec ? p : abs.string();
         }
         return job;
     }
     return std::nullopt;
+}
+
+std::string_view App::switchOf(JobKind kind) {
+    for (const auto& sw : switches) {
+        if (sw.kind == kind)
+            return sw.name;
+    }
+    return {};
 }
 
 } // namespace px

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace px {
@@ -28,6 +29,8 @@ namespace App {
 std::optional<Job> chooseJob(const std::vector<std::string>& args);
 // Runs a job, prints its lines to `out` and returns the exit status.
 int runJob(const Job& job);
+// The command-line switch that asks for a job.
+std::string_view switchOf(JobKind kind);
 } // namespace App
 
 } // namespace px

@@ -8,8 +8,9 @@ using namespace px;
 namespace fs = std::filesystem;
 
 namespace {
+// Taken from the current folder as written: "a/.." stays, for the system to resolve.
 std::string abs(const std::string& p) {
-    return (fs::current_path() / p).lexically_normal().string();
+    return (fs::current_path() / p).string();
 }
 } // namespace
 
@@ -37,6 +38,8 @@ TEST(AppChooseJob, SwitchPrecedenceAndPaths) {
         {{"px", "--export-sounds", "--export-tails"}, JobKind::exportTails, "tails.png"},
         {{"px", "--export-bubbles"}, JobKind::exportBubbles, "bubbles"},
         {{"px", "--export-sounds"}, JobKind::exportSounds, "sound-export"},
+        {{"px", "--export-icon", "lnk/../i.png"}, JobKind::exportIcon, "lnk/../i.png"},
+        {{"px", "--export-sprites", "./a/../out/"}, JobKind::exportSprites, "./a/../out"},
     };
     for (const auto& c : cases) {
         const auto job = App::chooseJob(c.args);

@@ -86,3 +86,28 @@ TEST(ExportJobs, FailuresPrintTheirLineAndEndWithStatusOne) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.rfind("Icon-Export fehlgeschlagen: ", 0), 0u) << r.out;
 }
+
+TEST(ExportJobs, APathThroughASymbolicLinkGoesWhereTheSystemResolvesIt) {
+    Sandbox box;
+    fs::create_directories(box.dir / "real" / "sub");
+    fs::create_directory_symlink(box.dir / "real" / "sub", box.dir / "lnk");
+    const auto r = box.run({"--export-icon", "lnk/../i.png"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(fs::exists(box.dir / "real" / "i.png")); // lnk/.. is real
+    EXPECT_FALSE(fs::exists(box.dir / "i.png"));
+}
+
+TEST(ExportJobs, JobsNotAvailableYetSaySoAndFail) {
+    Sandbox box;
+    std::ofstream(box.dir / "cat.png") << "not looked at";
+    const std::vector<std::vector<std::string>> runs{
+        {"--analyze-photo", "cat.png"}, {"--export-bubbles", "bubbles"}, {"--export-menu", "menu"}};
+    for (const auto& args : runs) {
+        px::test::Program p(box.dir, args);
+        EXPECT_EQ(p.wait(), 1) << args[0];
+        EXPECT_EQ(p.out(), "") << args[0];
+        EXPECT_EQ(p.err(), "„" + args[0] + "“ ist in dieser Version noch nicht verfügbar.\n");
+    }
+    EXPECT_FALSE(fs::exists(box.dir / "bubbles"));
+    EXPECT_FALSE(fs::exists(box.dir / "menu"));
+}

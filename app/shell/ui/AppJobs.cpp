@@ -5,6 +5,7 @@
 #include "kit/sprites/TailWorks.h"
 
 #include <cstdio>
+#include <string>
 
 namespace px {
 
@@ -29,13 +30,6 @@ int App::runJob(const Job& job) {
             return 1;
         }
         return 0;
-    case JobKind::analyzePhoto:
-        // Cannot fail: one line per photo, none read yet.
-        for (const auto& p : job.photos)
-            std::printf("%s: nothing\n", p.c_str());
-        return 0;
-    case JobKind::exportBubbles:
-        return 0;
     case JobKind::exportSounds:
         if (auto r = VoiceExport::exportTo(job.path, Random::shared()); !r) {
             std::printf("%s\n", r.error().describe().c_str());
@@ -43,7 +37,9 @@ int App::runJob(const Job& job) {
         }
         return 0;
     default:
-        std::printf("Export fehlgeschlagen: not available in this build\n");
+        // Jobs this version cannot do yet say so rather than pretend: no result, no file.
+        std::fprintf(stderr, "„%s“ ist in dieser Version noch nicht verfügbar.\n",
+                     std::string(switchOf(job.kind)).c_str());
         return 1;
     }
 }
