@@ -1,5 +1,7 @@
 #pragma once
 // Starts the built program as a user would, in a folder of the test's own.
+#include "tests/x11/TestDisplay.h"
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -15,13 +17,23 @@ inline std::string readFile(const std::filesystem::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A run of the program in `dir`: its own config, data and runtime folders, offscreen Qt,
-// standard output and error kept in files beside.
+// The X server the program runs on in these tests: one private Xvfb for the test process, started
+// on first use. Its windows are ours alone; Qt still draws offscreen.
+inline const std::string& testDisplay() {
+    static XvfbServer server;
+    return server.display();
+}
+
+// A run of the program in `dir`: its own config, data and runtime folders, offscreen Qt, the tests'
+// own X server, standard output and error kept in files beside.
 class Program {
   public:
-    // `name` keeps the output of several runs in one folder apart.
-    Program(const std::filesystem::path& dir, std::vector<std::string> args, std::string name = "")
+    // `name` keeps the output of several runs in one folder apart. `display` replaces the tests' own
+    // X server (an empty one: no DISPLAY at all).
+    Program(const std::filesystem::path& dir, std::vector<std::string> args, std::string name = "",
+            std::optional<std::string> display = std::nullopt)
         : dir_(dir), name_(std::move(name)) {
+        const std::string shown = display ? *display : testDisplay();
         // A previous run's output would pass for this one's.
         std::filesystem::remove(outFile());
         std::filesystem::remove(errFile());
@@ -40,6 +52,10 @@ class Program {
             ::setenv("XDG_DATA_HOME", (dir / ".data").c_str(), 1);
             ::setenv("XDG_RUNTIME_DIR", (dir / ".runtime").c_str(), 1);
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            if (shown.empty())
+                ::unsetenv("DISPLAY");
+            else
+                ::setenv("DISPLAY", shown.c_str(), 1);
             if (!std::freopen(outFile().c_str(), "w", stdout) ||
                 !std::freopen(errFile().c_str(), "w", stderr))
                 _exit(126);

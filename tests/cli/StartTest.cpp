@@ -81,3 +81,19 @@ TEST(Start, ArgumentsThatAreNoSwitchStartTheApp) {
     EXPECT_NE(err.find("started with 0 cats"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(home.path / "x"));
 }
+
+TEST(Start, WithoutADisplayItSaysSoAndEndsWithStatusOne) {
+    px::test::TempDir home("px-home");
+    const std::vector<std::pair<std::string, std::string>> runs{
+        {"", "Purrmanorix braucht einen X11-Desktop, aber DISPLAY ist nicht gesetzt.\n"},
+        {":59999", "Purrmanorix braucht einen X11-Desktop, aber die Anzeige „:59999“ antwortet nicht.\n"},
+    };
+    for (const auto& [display, said] : runs) {
+        Program p(home.path, {}, "", display);
+        // A program that goes on without a desktop is ended when the test ends.
+        ASSERT_TRUE(p.waitForErr(said, 10)) << p.err();
+        EXPECT_EQ(p.wait(), 1);
+        EXPECT_EQ(p.err(), said);
+        EXPECT_EQ(p.out(), "");
+    }
+}

@@ -96,8 +96,20 @@ struct PurrmanorixMain {
             std::exit(status);
         }
 
-        // One program per user and display: a second start asks the first to come forward and ends.
+        // The pets live on an X11 desktop: without one there is nothing to show them on.
         const char* display = std::getenv("DISPLAY");
+        if (!XConnection::shared()) {
+            if (display && *display)
+                std::fprintf(
+                    stderr, "Purrmanorix braucht einen X11-Desktop, aber die Anzeige „%s“ antwortet nicht.\n",
+                    display);
+            else
+                std::fprintf(stderr,
+                             "Purrmanorix braucht einen X11-Desktop, aber DISPLAY ist nicht gesetzt.\n");
+            return 1;
+        }
+
+        // One program per user and display: a second start asks the first to come forward and ends.
         SingleInstance instance(SingleInstance::runtimeDirectory().value_or(std::filesystem::path()),
                                 display ? display : "");
         switch (instance.claim()) {
@@ -267,6 +279,6 @@ struct PurrmanorixMain {
 } // namespace px
 
 int main(int argc, char** argv) {
-    px::PurrmanorixMain::main(argc, argv);
-    return 0;
+    // The event loop's result (or why it never ran) is the program's exit status.
+    return px::PurrmanorixMain::main(argc, argv);
 }
