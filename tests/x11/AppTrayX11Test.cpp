@@ -178,20 +178,27 @@ TEST_F(AppTray, IconInTheTrayWithItsTooltipAndTheCatFace) {
     ASSERT_TRUE(px::test::eventually([&] { return (icon = trayIcon(c, root)).has_value(); }, 10))
         << "no icon of ours in the tray";
 
-    // The cat face: 112 pixels in the theme's ink on the tray's ground, drawn in whole pixels.
-    auto* img = xcb_get_image_reply(c,
-                                    xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(icon->x),
-                                                  std::int16_t(icon->y), std::uint16_t(icon->width),
-                                                  std::uint16_t(icon->height), ~0u),
-                                    nullptr);
-    ASSERT_TRUE(img);
-    const auto* px = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(img));
-    const std::uint32_t ground = px[0] & 0xffffff;
+    // The cat face: 112 pixels in the theme's ink on the tray's ground, drawn in whole pixels. The
+    // icon window may show before its first paint: the face is waited for.
     std::map<std::uint32_t, int> others;
-    for (int i = 0; i < icon->width * icon->height; ++i)
-        if ((px[i] & 0xffffff) != ground)
-            ++others[px[i] & 0xffffff];
-    std::free(img);
+    auto look = [&] {
+        others.clear();
+        auto* img = xcb_get_image_reply(
+            c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(icon->x), std::int16_t(icon->y),
+                          std::uint16_t(icon->width), std::uint16_t(icon->height), ~0u),
+            nullptr);
+        if (!img)
+            return false;
+        const auto* px = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(img));
+        const std::uint32_t ground = px[0] & 0xffffff;
+        for (int i = 0; i < icon->width * icon->height; ++i)
+            if ((px[i] & 0xffffff) != ground)
+                ++others[px[i] & 0xffffff];
+        std::free(img);
+        return !others.empty();
+    };
+    ASSERT_TRUE(px::test::eventually(look, 10)) << "the icon shows nothing";
     ASSERT_EQ(others.size(), 1u) << "one ink, no smoothing";
     EXPECT_EQ(others.begin()->second % 112, 0) << others.begin()->second;
 
