@@ -325,25 +325,32 @@ TEST_P(WorldOnX11, SeesPropertyChangesAfterTheFirstLookAndNeverTracksItsOwnWindo
     }));
     EXPECT_NEAR(*info("Q renamed")->alpha, 0.1, 0.01);
 
-    // an overlay of this process: listed with this process, never tracked
-    xcb_window_t own = xcb_generate_id(c);
-    std::uint32_t values[] = {1};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, own, x->root(), 600, 100, 300, 200, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, x->screen()->root_visual, XCB_CW_OVERRIDE_REDIRECT,
-                      values);
-    xcb_map_window(c, own);
-    x->flush();
+    // A normal window of this process on a connection of its own (as a Qt panel of ours would
+    // be): listed as an ordinary window of this process, never tracked.
+    xcb_connection_t* other = xcb_connect(server.display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    xcb_window_t own = xcb_generate_id(other);
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, own, x->root(), 600, 100, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, x->screen()->root_visual, 0, nullptr);
+    std::uint32_t me = std::uint32_t(::getpid());
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, own, x->atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
+                        &me);
+    std::string ownTitle = "Own";
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, own, x->atom("_NET_WM_NAME"), x->atom("UTF8_STRING"), 8,
+                        ownTitle.size(), ownTitle.data());
+    xcb_map_window(other, own);
+    xcb_flush(other);
     ASSERT_TRUE(eventually([&] {
-        auto l = windowList->list();
-        return l && std::any_of(l->windows.begin(), l->windows.end(), [&](auto& w) { return w.id == own; });
+        refresh();
+        return info("Own").has_value();
     }));
-    auto l = windowList->list();
-    auto it = std::find_if(l->windows.begin(), l->windows.end(), [&](auto& w) { return w.id == own; });
-    EXPECT_EQ(it->pid, ::getpid());
-    EXPECT_EQ(it->layer, WindowInfo::popupLayer);
-    EXPECT_EQ(l->windows.front().id, own); // mapped last: in front
+    EXPECT_EQ(info("Own")->pid, ::getpid());
+    EXPECT_EQ(info("Own")->layer, WindowInfo::normalLayer);
+    EXPECT_TRUE(info("Own")->bounds && info("Own")->bounds->width >= 300);
     refresh();
-    EXPECT_FALSE(world->window(own));
+    EXPECT_FALSE(world->window(*info("Own")->id));
+    EXPECT_TRUE(world->windows.empty());
+    xcb_disconnect(other);
 }
 
 TEST_P(WorldOnX11, ShadowExtentsLargerThanTheWindowAreIgnored) {
