@@ -1,6 +1,7 @@
 #include "app/world/CatManager.h"
 
 #include "app/senses/Power.h"
+#include "app/senses/QuietMonitor.h"
 #include "app/shell/AffectionStore.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/DogStore.h"
@@ -50,6 +51,14 @@ class HostPointer final : public Pointer {
 
 } // namespace
 
+namespace {
+// What the call and full-screen monitor tells the pets.
+class QuietHides final : public PetMonitors {
+  public:
+    bool hides(Point at) override { return QuietMonitor::shared().hides(at); }
+};
+} // namespace
+
 CatManager& CatManager::shared() {
     // Never destroyed: the pets' windows must not outlive the overlay host into the process's exit.
     static CatManager* instance = [] {
@@ -69,6 +78,10 @@ CatManager& CatManager::shared() {
         c.pointer = pointer;
         c.power = &PowerMonitor::shared();
         c.stores = &stores;
+        // Pets on a monitor that a full-screen window covers are not drawn until it goes.
+        static QuietHides quiet;
+        if (s.captureDevices && s.windowList && s.screens)
+            c.monitors = &quiet;
         c.dogs = [] { return DogStore::shared().dogs(); };
         c.environment.catchAll = env.isSet("PX_CATCH");
         auto* roster = new CatManager(std::move(c));
