@@ -137,19 +137,32 @@ void Logind::watch(sd_bus_message*) {
     for (auto& match : matches) {
         sd_bus_slot* slot = nullptr;
         int r = sd_bus_match_signal_async(bus_, &slot, service, match.path, match.interface, match.member,
-                                          match.handler, nullptr, this);
+                                          match.handler, onInstalled, this);
         if (r < 0) {
             giveUp(std::string("cannot watch the login manager: ") + std::strerror(-r));
             return;
         }
         slots_.push_back(slot);
+        ++pendingMatches_;
     }
     // A session that is locked already when we start counts as a lock now.
     sd_bus_slot* slot = nullptr;
     if (sd_bus_call_method_async(bus_, &slot, service, sessionPath_.c_str(), propertiesInterface, "Get",
                                  onLockedHint, this, "ss", sessionInterface, "LockedHint") >= 0)
         slots_.push_back(slot);
-    watching_ = true;
+}
+
+int Logind::onInstalled(sd_bus_message* m, void* userdata, sd_bus_error*) {
+    auto* self = static_cast<Logind*>(userdata);
+    if (sd_bus_message_is_method_error(m, nullptr)) {
+        self->giveUp("the bus refused to pass on the login manager's signals: " +
+                     describe(sd_bus_message_get_error(m), 0));
+        return 0;
+    }
+    // Watching once the bus passes on every signal we asked for.
+    if (--self->pendingMatches_ == 0 && !self->unavailable_)
+        self->watching_ = true;
+    return 0;
 }
 
 void Logind::lockedHint(bool locked) {

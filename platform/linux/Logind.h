@@ -38,7 +38,7 @@ class Logind final : public PollSource {
     Signal<SessionEvent>& events() { return events_; }
     // The session's object path, once the login manager told it.
     const std::string& sessionPath() const { return sessionPath_; }
-    // True once the login manager answered and its signals are watched.
+    // True once the login manager answered and the bus passes on its signals.
     bool watching() const { return watching_; }
     // True when the bus has no login manager for us (logged once); the lock then goes unseen.
     bool unavailable() const { return unavailable_; }
@@ -51,6 +51,7 @@ class Logind final : public PollSource {
     void lockedHint(bool locked);
 
     static int onSession(sd_bus_message* m, void* self, sd_bus_error* error);
+    static int onInstalled(sd_bus_message* m, void* self, sd_bus_error* error);
     static int onLockedHint(sd_bus_message* m, void* self, sd_bus_error* error);
     static int onLock(sd_bus_message* m, void* self, sd_bus_error* error);
     static int onUnlock(sd_bus_message* m, void* self, sd_bus_error* error);
@@ -62,6 +63,7 @@ class Logind final : public PollSource {
     std::string owner_; // the unique bus name of the login manager
     std::string sessionPath_;
     std::optional<bool> locked_;
+    int pendingMatches_ = 0;
     bool watching_ = false;
     bool unavailable_ = false;
     Signal<SessionEvent> events_;
