@@ -48,6 +48,9 @@ class AccountSession {
     const std::optional<DeletionRequest>& deletion() const { return deletion_; }
     const std::optional<OnboardingStatus>& signInStatus() const { return signInStatus_; }
     APIClient& client() { return client_; }
+    // Changes with every sign-in and sign-out: work that started under one value and finds
+    // another has outlived its session.
+    std::uint64_t epoch() const { return epoch_; }
 
     // Asks the service to mail a code; a local server's development code comes back.
     void requestCode(const std::string& email,
