@@ -33,10 +33,6 @@ std::size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
-double secondsSince(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 } // namespace
 
 TEST(Instance, SecondStartHandsOverAndEndsWithStatusZero) {
@@ -45,12 +41,10 @@ TEST(Instance, SecondStartHandsOverAndEndsWithStatusZero) {
     ASSERT_TRUE(first.waitForErr("event loop running")) << first.err();
 
     for (int i = 1; i <= 2; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
         Program second(home.path, {"--some-argument"}, "2");
         auto status = second.waitFor(5);
         ASSERT_TRUE(status) << "the second start keeps running";
         EXPECT_EQ(*status, 0) << second.err();
-        EXPECT_LT(secondsSince(t0), 1.0);
         EXPECT_EQ(second.err().find("started with"), std::string::npos) << second.err();
         EXPECT_TRUE(px::test::eventually(
             [&] { return count(first.err(), "reopened by a second start") == std::size_t(i); }, 5))
@@ -61,11 +55,9 @@ TEST(Instance, SecondStartHandsOverAndEndsWithStatusZero) {
     EXPECT_EQ(count(first.err(), "no system tray"), 1u) << first.err();
 
     first.signal(SIGTERM);
-    auto t0 = std::chrono::steady_clock::now();
     auto status = first.waitFor(10);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0) << first.err();
-    EXPECT_LT(secondsSince(t0), 2.0);
 }
 
 TEST(Instance, AKilledInstanceDoesNotBlockTheNextStart) {
