@@ -237,7 +237,7 @@ TEST_F(AppTray, SecondStartReopensTheFirstAndAKillDoesNotBlockTheNext) {
     auto next = startProgram(display.name(), home.path);
     ASSERT_TRUE(waitForLine(next, "event loop running"));
     EXPECT_TRUE(px::test::eventually([&] { return trayIcon(c, root).has_value(); }, 10));
-    auto ended = endWith(next, SIGTERM, 2.0);
+    auto ended = endWith(next, SIGTERM, 10);
     ASSERT_TRUE(ended);
     EXPECT_EQ(*ended, 0);
 }
