@@ -40,6 +40,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -81,6 +82,25 @@ void quitOnSignals(QApplication& app, std::function<void()> quit) {
     sa.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         sigaction(sig, &sa, nullptr);
+}
+
+QtMessageHandler qtMessages = nullptr;
+
+// When the display goes away with the session, Qt says so in this warning and ends the process
+// right after it (on the main thread, without returning to us): what is pending is written first,
+// while everything the writers use still exists.
+void writeBeforeTheDisplayEnds() {
+    qtMessages =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            auto* app = QCoreApplication::instance();
+            if (type == QtWarningMsg && text.startsWith(QLatin1String("The X11 connection broke")) && app &&
+                QThread::currentThread() == app->thread()) {
+                if (auto* delegate = px::AppDelegate::current())
+                    delegate->writePending();
+            }
+            if (qtMessages)
+                qtMessages(type, context, text);
+        });
 }
 
 } // namespace
@@ -250,12 +270,7 @@ struct PurrmanorixMain {
         delegate.addPendingWriter([&s] { s.quitting.emit(); });
         QObject::connect(&app, &QGuiApplication::commitDataRequest,
                          [&delegate](QSessionManager&) { delegate.writePending(); });
-        // The display going away with the session ends the process from inside Qt, past the event
-        // loop's end: what is pending is written on that way out too.
-        std::atexit([] {
-            if (auto* running = AppDelegate::current())
-                running->writePending();
-        });
+        writeBeforeTheDisplayEnds();
         instance.serve(
             [&queue, &delegate] { queue.post([&delegate] { delegate.applicationShouldHandleReopen(); }); });
 
