@@ -241,3 +241,72 @@ TEST_F(AppTray, SecondStartReopensTheFirstAndAKillDoesNotBlockTheNext) {
     ASSERT_TRUE(ended);
     EXPECT_EQ(*ended, 0);
 }
+
+namespace {
+
+// A stored household of one cat, "a1".
+void storeOneCat(const fs::path& home) {
+    const fs::path file = home / "config" / "Purrmanorix" / "Purrmanorix.json";
+    fs::create_directories(file.parent_path());
+    nlohmann::json cat{{"id", "a1"},
+                       {"name", "Anni"},
+                       {"enabled", true},
+                       {"appearance",
+                        {{"pattern", "solid"},
+                         {"base", "#202020"},
+                         {"secondary", "#FFFFFF"},
+                         {"accent", "#111111"},
+                         {"eyes", "#00FF00"},
+                         {"nose", "#FF0000"}}},
+                       {"personality",
+                        {{"activity", 0.5},
+                         {"sleepiness", 0.5},
+                         {"curiosity", 0.5},
+                         {"shyness", 0.5},
+                         {"sociability", 0.5}}}};
+    std::ofstream(file) << nlohmann::json{{"Purrmanorix.settings.v1", {{"cats", {cat}}}}}.dump();
+}
+
+// When the cat's needs were last written (seconds since 1970), or 0.
+double needsSavedAt(const fs::path& home) {
+    std::ifstream in(home / "config" / "Purrmanorix" / "Purrmanorix.json");
+    auto j = nlohmann::json::parse(in, nullptr, false);
+    if (!j.is_object() || !j.contains("Purrmanorix.hunger.v1"))
+        return 0;
+    const auto& entry = j["Purrmanorix.hunger.v1"]["a1"];
+    return entry.is_array() && entry.size() >= 2 && entry[1].is_number() ? entry[1].get<double>() : 0;
+}
+
+double wallNow() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+TEST_F(AppTray, SigtermWritesTheNeedsOfTheLastMomentAndEndsWithZero) {
+    storeOneCat(home.path);
+    auto app = startProgram(display.name(), home.path);
+    ASSERT_TRUE(waitForLine(app, "event loop running"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the cat lives a while
+    const double before = wallNow();
+    auto status = endWith(app, SIGTERM, 2.0);
+    ASSERT_TRUE(status) << "still running 2 s after SIGTERM";
+    EXPECT_EQ(*status, 0);
+    // Written on the way out, not only at the start.
+    EXPECT_GE(needsSavedAt(home.path), before - 0.05);
+}
+
+TEST(AppSession, DisplayGoingAwayStillWritesTheNeeds) {
+    px::test::TempDir home{"px-session"};
+    storeOneCat(home.path);
+    std::optional<px::test::XvfbServer> server;
+    server.emplace("1280x800x24");
+    ASSERT_FALSE(server->display().empty());
+    auto app = startProgram(server->display(), home.path);
+    ASSERT_TRUE(waitForLine(app, "event loop running"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const double before = wallNow();
+    server.reset(); // the session's display ends
+    ASSERT_TRUE(endWith(app, 0, 5.0)) << "still running 5 s after its display went";
+    EXPECT_GE(needsSavedAt(home.path), before - 0.05);
+}
