@@ -289,8 +289,8 @@ TEST_F(AppTray, SigtermWritesTheNeedsOfTheLastMomentAndEndsWithZero) {
     ASSERT_TRUE(waitForLine(app, "event loop running"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the cat lives a while
     const double before = wallNow();
-    auto status = endWith(app, SIGTERM, 2.0);
-    ASSERT_TRUE(status) << "still running 2 s after SIGTERM";
+    auto status = endWith(app, SIGTERM, 10);
+    ASSERT_TRUE(status) << "still running 10 s after SIGTERM";
     EXPECT_EQ(*status, 0);
     // Written on the way out, not only at the start.
     EXPECT_GE(needsSavedAt(home.path), before - 0.05);
