@@ -14,6 +14,7 @@ class AppSettings;
 class Cat;
 class ContextMenus;
 class OverlayHost;
+class PetSounds;
 class Random;
 class TextRenderer;
 class World;
@@ -94,6 +95,8 @@ struct PetContext {
     PetEnvironment environment;
     // The pointer, read by the roster once at the start of every frame.
     PointerState pointer;
+    // Voices and purring; none: the pet is silent.
+    PetSounds* sounds = nullptr;
 };
 
 } // namespace px

@@ -2,6 +2,7 @@
 
 #include "app/senses/Power.h"
 #include "app/senses/QuietMonitor.h"
+#include "app/senses/Sound.h"
 #include "app/shell/AffectionStore.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/DogStore.h"
@@ -84,7 +85,16 @@ CatManager& CatManager::shared() {
             c.monitors = &quiet;
         c.dogs = [] { return DogStore::shared().dogs(); };
         c.environment.catchAll = env.isSet("PX_CATCH");
+        c.sounds = &Sound::shared();
         auto* roster = new CatManager(std::move(c));
+        // A purr asks the roster each step whether its pet is still here and purring, and where.
+        Sound::shared().setRoster([roster](PetId id) -> std::optional<PurrCheck> {
+            const Cat* pet = roster->find(id);
+            if (!pet)
+                return std::nullopt;
+            return PurrCheck{pet->pos.x, roster->world_.screenFor(pet->pos).frame,
+                             pet->purrUntil > pet->clock, pet->isOutside};
+        });
         roster->connections_.push_back(s.quitting.connect([roster] { roster->saveNeeds(); }));
         roster->connections_.push_back(DogStore::shared().changed.connect([roster] { roster->sync(); }));
         return roster;
@@ -107,7 +117,8 @@ CatManager::CatManager(Collaborators c)
                                       c.text,
                                       c.menus,
                                       c.environment,
-                                      {}},
+                                      {},
+                                      c.sounds},
       last_(c.clock.now()), lastNeedsSave_(c.clock.now()) {
     if (!spritesFor_)
         spritesFor_ = [](const CatProfile& p) { return SpriteFactory::build(p, true); };

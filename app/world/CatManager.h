@@ -83,6 +83,8 @@ class CatManager final : public PetRoster {
         PetEnvironment environment;
         // The debug log for the state line; CatManager::debugHandle() when absent.
         DebugLog* debugLog = nullptr;
+        // Voices and purring; the pets are silent when absent.
+        PetSounds* sounds = nullptr;
     };
 
     explicit CatManager(Collaborators c);
