@@ -17,6 +17,7 @@
 #include "kit/sprites/SpriteSet.h"
 #include "kit/sprites/TailMood.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
@@ -92,6 +93,12 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     double yarnGap = 0.35;
     double startleCooldown = 0;
     std::optional<double> homeX;
+    // A spot that walks keep away from until the pet's clock reaches `until`.
+    struct AvoidSpot {
+        double x;
+        double until;
+    };
+    std::optional<AvoidSpot> avoid;
     double clock = 0;
     std::optional<Rect> supportFrame;
     double lastZAssert = 0;
@@ -165,6 +172,52 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     bool onSameGround(const Support& other, Point at) const;
     double freeX(double x) const;
 
+    // ---- plan builders
+    // Each gives the steps for one move or none when the move is not possible from here. They read
+    // the pet and the world and draw random numbers, but never change the pet.
+
+    // An underside within leaping reach: the window, the x to catch it at, how far to rise.
+    struct GrabOption {
+        std::uint32_t id;
+        double x;
+        double rise;
+    };
+
+    // One leg toward x on `on` at height y: the walk and `arrive` when the goal is on this ground,
+    // else a move to other ground followed by `retry`, which plans again from where it ends.
+    std::optional<Plan> route(double toX, double y, const Support& on, const Plan& arrive, const Step& retry);
+    // From the floor up the side of window `to`, or of any suitable window with none.
+    std::optional<Plan> climbPlan(std::optional<std::uint32_t> to);
+    // Every hop from here onto another window top; jumpToPlatformPlan() takes one of them.
+    std::vector<Plan> hopWays();
+    std::optional<Plan> jumpToPlatformPlan();
+    // From a window top down to the floor, off the nearer end.
+    std::optional<Plan> jumpDownPlan();
+    // From a window top down the window's front.
+    std::optional<Plan> slideDownPlan();
+    // From a top that windows in front hide the pet on, out to a visible stretch or down.
+    std::optional<Plan> comeOutPlan();
+    // The undersides the pet can leap up to, rising more than minRise.
+    std::vector<GrabOption> grabOptions(double minRise);
+    // A leap up to a random underside within reach.
+    std::optional<Plan> grabPlan();
+    // From hanging: along to an end of the underside and up onto the top.
+    std::optional<Plan> hangUpSteps();
+    // From hanging: across to a window top beside the underside.
+    std::optional<Plan> leapFromHangPlan();
+    // What a hanging pet does next; always a plan, since letting go always works.
+    Plan hangPlan();
+    // A tour to another window top on this screen, started with its first leg.
+    std::optional<Plan> tourPlan();
+    // The next leg of a tour to x on window id.
+    std::optional<Plan> tourLeg(std::uint32_t id, double x, int attempt);
+    // A short wander along the pet's own ground.
+    std::optional<Plan> walkSomewhere();
+    // A few body lengths away from x, then settle; always a plan.
+    Plan walkAwayPlan(double from);
+    // Run one way, run back, stand.
+    std::optional<Plan> zoomies();
+
     // ---- plan interpreter
     void runPlan(double dt);
     void nextStep();
@@ -208,6 +261,10 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     void handlePointer(double dt);
     void note(std::string_view what);
     void walkStep(double dt, const step::Walk& w);
+    // The route planner's leg toward a goal 230 points or more above the pet.
+    std::optional<Plan> routeUp(double x, double y, const Support& target, const Step& retry);
+    // The avoid spot is still in force and x lies within its radius.
+    bool avoids(double x) const;
 
     PetContext& ctx_;
     CatWindow window_;
