@@ -22,13 +22,7 @@ std::vector<Cat::GrabOption> Cat::grabOptions(double minRise) {
     for (const auto& [id, ranges] : world.hangs) {
         if (hanging && id == support.windowID)
             continue;
-        std::optional<Rect> frame;
-        if (id == World::dockWindowID) {
-            if (world.dock)
-                frame = world.dock->rect;
-        } else if (auto w = world.window(id)) {
-            frame = w->frame;
-        }
+        auto frame = frameOf(id);
         if (!frame)
             continue;
         double rise = frame->minY() - 29 * s - pos.y;

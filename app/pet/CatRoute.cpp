@@ -128,13 +128,7 @@ std::optional<Plan> Cat::routeUp(double x, double y, const Support& target, cons
         std::optional<GrabOption> best;
         double bestScore = 0;
         for (const GrabOption& o : grabOptions(30)) {
-            std::optional<Rect> frame;
-            if (o.id == World::dockWindowID) {
-                if (world.dock)
-                    frame = world.dock->rect;
-            } else if (auto w = world.window(o.id)) {
-                frame = w->frame;
-            }
+            auto frame = frameOf(o.id);
             if (!frame || !world.platforms.contains(o.id))
                 continue;
             double d = 0;
