@@ -1,5 +1,6 @@
-// One frame of five pets on a fake desktop of 20 windows: the pets' share of a frame (the world's
-// refresh is its own benchmark). Target: median at most 0.1 ms.
+// One frame of five pets on a fake desktop of 20 windows, each pet given a new movement plan (a tour,
+// a climb, a hop, a slide, a leap to an underside, zoomies or a wander) every three seconds: the
+// pets' share of a frame (the world's refresh is its own benchmark). Target: median at most 0.1 ms.
 #include "app/pet/Cat.h"
 #include "app/shell/AppSettings.h"
 #include "app/world/World.h"
@@ -38,6 +39,38 @@ class BenchRoster final : public PetRoster {
     bool isAway() const override { return false; }
     void noteEvent(std::string_view) override {}
 };
+
+// A movement plan of a random kind, planned from where the pet is; a walk when that kind has
+// none from here.
+Plan somePlan(Cat& c, Random& random) {
+    std::optional<Plan> p;
+    switch (random.integer(0, 6)) {
+    case 0:
+        p = c.tourPlan();
+        break;
+    case 1:
+        p = c.climbPlan(std::nullopt);
+        break;
+    case 2:
+        p = c.jumpToPlatformPlan();
+        break;
+    case 3:
+        p = c.slideDownPlan();
+        break;
+    case 4:
+        p = c.grabPlan();
+        break;
+    case 5:
+        p = c.zoomies();
+        break;
+    default:
+        p = c.walkSomewhere();
+        break;
+    }
+    if (p && !p->empty())
+        return *p;
+    return {step::Walk{random.rnd(100, 2400), random.rnd(0, 1) < 0.3}};
+}
 
 void PetsFrame(benchmark::State& state) {
     MemoryDefaults defaults;
@@ -82,7 +115,7 @@ void PetsFrame(benchmark::State& state) {
         clock.advance(1.0 / 30);
         if (++n % 90 == 0)
             for (auto& c : roster.cats)
-                c->interrupt({step::Walk{random.rnd(100, 2400), random.rnd(0, 1) < 0.3}});
+                c->interrupt(somePlan(*c, random));
         for (auto& c : roster.cats)
             c->tick(1.0 / 30, clock.now());
         overlays.flush();
