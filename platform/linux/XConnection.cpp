@@ -50,9 +50,15 @@ XConnection::XConnection(xcb_connection_t* c, int screenNumber) : c_(c), screenN
         std::free(v);
         if (hasRandr_) {
             randrEventBase_ = ext->first_event;
-            xcb_randr_select_input(c_, root(), XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
+            // Monitors can move or change mode without the screen changing size.
+            xcb_randr_select_input(c_, root(),
+                                   XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                       XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
         }
     }
+    // Monitors set or deleted by a client (RandR 1.5) are announced only by a configure event of
+    // the root window.
+    selectRootEvents(XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     refreshPrimaryMonitor();
 }
 
@@ -114,19 +120,41 @@ void XConnection::dispatchQueued() {
 
 void XConnection::handOn(xcb_generic_event_t* (*next)(xcb_connection_t*)) {
     while (xcb_generic_event_t* e = next(c_)) {
-        std::uint8_t type = e->response_type & 0x7f;
-        if (hasRandr_ && type == randrEventBase_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY) {
-            auto* sc = reinterpret_cast<xcb_randr_screen_change_notify_event_t*>(e);
-            if (sc->root == root()) {
-                bool rotated = sc->rotation & (XCB_RANDR_ROTATION_ROTATE_90 | XCB_RANDR_ROTATION_ROTATE_270);
-                screen_->width_in_pixels = rotated ? sc->height : sc->width;
-                screen_->height_in_pixels = rotated ? sc->width : sc->height;
-                refreshPrimaryMonitor();
-            }
+        if (noteLayoutChange(*e)) {
+            refreshPrimaryMonitor();
+            layoutChanged_.emit();
         }
         events_.emit(*e);
         std::free(e);
     }
+}
+
+bool XConnection::noteLayoutChange(const xcb_generic_event_t& e) {
+    std::uint8_t type = e.response_type & 0x7f;
+    if (type == XCB_CONFIGURE_NOTIFY) {
+        auto& n = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
+        if (n.event != root() || n.window != root())
+            return false;
+        screen_->width_in_pixels = n.width;
+        screen_->height_in_pixels = n.height;
+        return true;
+    }
+    if (!hasRandr_)
+        return false;
+    if (type == randrEventBase_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY) {
+        auto& sc = reinterpret_cast<const xcb_randr_screen_change_notify_event_t&>(e);
+        if (sc.root != root())
+            return false;
+        bool rotated = sc.rotation & (XCB_RANDR_ROTATION_ROTATE_90 | XCB_RANDR_ROTATION_ROTATE_270);
+        screen_->width_in_pixels = rotated ? sc.height : sc.width;
+        screen_->height_in_pixels = rotated ? sc.width : sc.height;
+        return true;
+    }
+    if (type == randrEventBase_ + XCB_RANDR_NOTIFY) {
+        auto& n = reinterpret_cast<const xcb_randr_notify_event_t&>(e);
+        return n.subCode == XCB_RANDR_NOTIFY_CRTC_CHANGE || n.subCode == XCB_RANDR_NOTIFY_OUTPUT_CHANGE;
+    }
+    return false;
 }
 
 void XConnection::flush() {

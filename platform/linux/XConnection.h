@@ -56,9 +56,14 @@ class XConnection {
     void dispatchQueued();
     void flush();
 
-    // The primary monitor in root coordinates (RandR; the whole screen without it), kept up to
-    // date from RandR's screen-change events.
+    // The primary monitor in root coordinates (RandR; the whole screen without it), read again on
+    // every change of the display layout.
     xcb_rectangle_t primaryMonitor() const { return primary_; }
+    // Emitted during dispatch() when the display layout changed (screen size, a CRTC or output, or
+    // the monitors), once the primary monitor has been read again and before the event itself is
+    // handed on. Whatever depends on the layout follows this, so that it and the world/root
+    // conversion never disagree.
+    Signal<>& layoutChanged() { return layoutChanged_; }
     // Conversions between root coordinates (origin top-left, y down) and world coordinates
     // (origin bottom-left of the primary monitor, y up).
     Rect toWorld(double x, double y, double w, double h) const;
@@ -72,6 +77,8 @@ class XConnection {
     XConnection(xcb_connection_t* c, int screenNumber);
     void refreshPrimaryMonitor();
     void handOn(xcb_generic_event_t* (*next)(xcb_connection_t*));
+    // True when `e` tells of a change of the display layout; the screen's new size is kept.
+    bool noteLayoutChange(const xcb_generic_event_t& e);
 
     xcb_connection_t* c_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
@@ -82,6 +89,7 @@ class XConnection {
     xcb_rectangle_t primary_{};
     std::unordered_map<std::string, xcb_atom_t> atoms_;
     Signal<const xcb_generic_event_t&> events_;
+    Signal<> layoutChanged_;
 };
 
 } // namespace px

@@ -43,29 +43,19 @@ std::optional<double> XScreens::refreshRate(const xcb_randr_mode_info_t& mode) {
 XScreens::XScreens(XConnection& x) : x_(x) {
     x_.internAtoms({"_NET_WORKAREA", "_NET_CURRENT_DESKTOP"});
     x_.selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
-    auto* c = x_.raw();
-    const auto* ext = xcb_get_extension_data(c, &xcb_randr_id);
-    if (ext && ext->present) {
-        hasRandr_ = true;
-        randrEventBase_ = ext->first_event;
-        // monitors can move or change mode without the screen changing size
-        xcb_randr_select_input(c, x_.root(),
-                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
-                                   XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
-    }
+    const auto* ext = xcb_get_extension_data(x_.raw(), &xcb_randr_id);
+    hasRandr_ = ext && ext->present;
     const xcb_atom_t workArea = x_.atom("_NET_WORKAREA");
     const xcb_atom_t currentDesktop = x_.atom("_NET_CURRENT_DESKTOP");
     events_ = x_.events().connect([this, workArea, currentDesktop](const xcb_generic_event_t& e) {
-        std::uint8_t type = e.response_type & 0x7f;
-        if (type == XCB_PROPERTY_NOTIFY) {
-            auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
-            if (p.window == x_.root() && (p.atom == workArea || p.atom == currentDesktop))
-                dirty_ = true;
-        } else if (hasRandr_ && (type == randrEventBase_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
-                                 type == randrEventBase_ + XCB_RANDR_NOTIFY)) {
+        if ((e.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return;
+        auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+        if (p.window == x_.root() && (p.atom == workArea || p.atom == currentDesktop))
             dirty_ = true;
-        }
     });
+    // The same changes of the display layout as the world/root conversion.
+    layout_ = x_.layoutChanged().connect([this] { dirty_ = true; });
 }
 
 const std::vector<Screen>& XScreens::screens() {

@@ -11,8 +11,9 @@
 namespace px {
 
 // The displays from RandR's monitors, the primary first, each with the part of the desktop's work
-// area (_NET_WORKAREA of the current desktop) that lies on it. Read once and again only after
-// RandR or the work area reported a change (events come through XConnection::dispatch()).
+// area (_NET_WORKAREA of the current desktop) that lies on it. Read once and again only after the
+// display layout (XConnection::layoutChanged()) or the work area changed (events come through
+// XConnection::dispatch()).
 class XScreens final : public Screens {
   public:
     explicit XScreens(XConnection& x);
@@ -31,9 +32,9 @@ class XScreens final : public Screens {
     XConnection& x_;
     std::vector<Screen> screens_;
     bool dirty_ = true;
-    std::uint8_t randrEventBase_ = 0;
     bool hasRandr_ = false;
     Connection events_;
+    Connection layout_;
 };
 
 } // namespace px

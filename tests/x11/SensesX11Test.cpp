@@ -50,24 +50,9 @@ ChildProcess windowManager(const std::string& display) {
 // server's output, the second is virtual. (xrandr: libxcb's own request builder sends a short
 // request for this one.)
 bool setMonitors(const std::string& display) {
-    auto run = [&](std::vector<std::string> argv) {
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            ::setenv("DISPLAY", display.c_str(), 1);
-            std::vector<char*> args;
-            for (auto& a : argv)
-                args.push_back(a.data());
-            args.push_back(nullptr);
-            ::execvp(args[0], args.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    };
-    return run({"xrandr", "--setmonitor", "PX-LEFT", "1440/360x900/225+0+0", "screen"}) &&
-           run({"xrandr", "--setmonitor", "PX-RIGHT", "960/240x900/225+1440+0", "none"}) &&
-           run({"xrandr", "--output", "screen", "--primary"});
+    return runOnDisplay({"xrandr", "--setmonitor", "PX-LEFT", "1440/360x900/225+0+0", "screen"}, display) &&
+           runOnDisplay({"xrandr", "--setmonitor", "PX-RIGHT", "960/240x900/225+1440+0", "none"}, display) &&
+           runOnDisplay({"xrandr", "--output", "screen", "--primary"}, display);
 }
 
 } // namespace

@@ -174,6 +174,23 @@ inline bool eventually(const std::function<bool()>& done, double seconds = 10) {
     return done();
 }
 
+// Runs `argv` with DISPLAY set to `display` and waits for its end; true when it ended with 0.
+inline bool runOnDisplay(std::vector<std::string> argv, const std::string& display) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("DISPLAY", display.c_str(), 1);
+        std::vector<char*> args;
+        for (auto& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 namespace detail {
 
 inline xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {

@@ -1,12 +1,15 @@
 #include "OverlayDesktop.h"
 
 #include "platform/linux/XConnection.h"
+#include "platform/linux/XScreens.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 using namespace px;
+using px::test::eventually;
+using px::test::runOnDisplay;
 
 TEST(XConnection, OpensSharesAtomsAndConvertsToWorld) {
     pxtest::OverlayDesktop display;
@@ -70,4 +73,45 @@ TEST(XConnection, DispatchHandsRootEventsToEverySubscriber) {
     EXPECT_TRUE(conn->dispatch());
     EXPECT_EQ(maps, 1);
     EXPECT_EQ(maps2, 1);
+}
+
+// A client that sets the monitors (RandR 1.5) changes neither the screen's size nor a CRTC: the
+// world's origin (the primary monitor) and the screen list still move together.
+TEST(XConnection, MonitorsSetByAClientMoveTheWorldOriginAndTheScreenListTogether) {
+    px::test::XvfbServer server("2400x900x24");
+    ASSERT_FALSE(server.display().empty());
+    auto opened = XConnection::open(server.display().c_str());
+    ASSERT_TRUE(opened.has_value());
+    auto& x = **opened;
+    ASSERT_TRUE(runOnDisplay({"xrandr", "--output", "screen", "--primary"}, server.display()));
+    XScreens screens(x);
+    ASSERT_TRUE(eventually([&] {
+        x.dispatch();
+        return screens.screens().size() == 1 && x.primaryMonitor().width == 2400;
+    }));
+
+    // A primary monitor lower than the screen beside a full-height one.
+    ASSERT_TRUE(runOnDisplay({"xrandr", "--setmonitor", "PX-LEFT", "1440/360x600/150+0+300", "screen"},
+                             server.display()));
+    ASSERT_TRUE(runOnDisplay({"xrandr", "--setmonitor", "PX-RIGHT", "960/240x900/225+1440+0", "none"},
+                             server.display()));
+    EXPECT_TRUE(eventually([&] {
+        x.dispatch();
+        return x.primaryMonitor().width == 1440 && screens.screens().size() == 2;
+    }));
+    auto m = x.primaryMonitor();
+    EXPECT_EQ((std::vector<int>{m.x, m.y, m.width, m.height}), (std::vector<int>{0, 300, 1440, 600}));
+    EXPECT_EQ(x.pixelToWorld(0, 899), (Point{0.5, 0.5}));
+    ASSERT_EQ(screens.screens().size(), 2u);
+    EXPECT_EQ(screens.screens()[0].frame, (Rect{0, 0, 1440, 600}));
+    EXPECT_EQ(screens.screens()[1].frame, (Rect{1440, 0, 960, 900}));
+
+    // Deleting it goes back to the screen's own monitor.
+    ASSERT_TRUE(runOnDisplay({"xrandr", "--delmonitor", "PX-RIGHT"}, server.display()));
+    ASSERT_TRUE(runOnDisplay({"xrandr", "--delmonitor", "PX-LEFT"}, server.display()));
+    EXPECT_TRUE(eventually([&] {
+        x.dispatch();
+        return x.primaryMonitor().width == 2400 && screens.screens().size() == 1;
+    }));
+    EXPECT_EQ(screens.screens()[0].frame, (Rect{0, 0, 2400, 900}));
 }
