@@ -2,6 +2,7 @@
 #include "kit/core/Geometry.h"
 #include "platform/OverlayWindow.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace px {
@@ -18,6 +19,12 @@ class OverlayHost {
     virtual void flush() = 0;
     // The pointer in world coordinates.
     virtual Point mouseLocation() = 0;
+
+    // Our own windows that are no overlays (menus, panels) take part in the level order: overlays
+    // of a lower level stay below such a window, those of a higher level above it. `windowId` is
+    // the window system's id; a window is kept while it is shown and forgotten before it goes.
+    virtual void keepOwnWindow(std::uint32_t windowId, int level) = 0;
+    virtual void forgetOwnWindow(std::uint32_t windowId) = 0;
 };
 
 } // namespace px

@@ -2,7 +2,8 @@
 
 // The stacking levels of the desktop overlays, bottom to top. Higher levels cover lower ones; 0 is
 // the level of the other applications' windows, where a pet drawn among them is ordered directly
-// above the window it belongs to.
+// above the window it belongs to. Our own windows that are no overlays (menus, panels) are kept
+// in the same order through OverlayHost::keepOwnWindow.
 namespace px::OverlayLevel {
 
 inline constexpr int amongWindows = 0;
@@ -22,5 +23,6 @@ inline constexpr int clickCapture = 5;
 inline constexpr int laserDot = 6;
 inline constexpr int photoToast = 25;
 inline constexpr int statusPanel = 101;
+inline constexpr int contextMenus = 101; // pop-up menus of pets and items, never covered by one
 
 } // namespace px::OverlayLevel

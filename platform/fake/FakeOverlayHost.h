@@ -2,6 +2,7 @@
 #include "platform/OverlayHost.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -95,8 +96,12 @@ class FakeOverlayHost final : public OverlayHost {
     std::unique_ptr<OverlayWindow> create(const Rect& frame, int level) override;
     void flush() override;
     Point mouseLocation() override { return mouse; }
+    void keepOwnWindow(std::uint32_t windowId, int level) override { ownWindows[windowId] = level; }
+    void forgetOwnWindow(std::uint32_t windowId) override { ownWindows.erase(windowId); }
 
     Point mouse;
+    // our own windows kept in the level order, by id
+    std::map<std::uint32_t, int> ownWindows;
     int flushes = 0;
     const std::vector<FakeOverlayWindow*>& windows() const { return windows_; }
 

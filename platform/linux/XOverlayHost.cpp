@@ -563,6 +563,24 @@ xcb_window_t XOverlayHost::topLevelOf(xcb_window_t w) {
     return XCB_NONE;
 }
 
+void XOverlayHost::keepOwnWindow(std::uint32_t windowId, int level) {
+    auto* c = conn_->raw();
+    OwnWindow w;
+    w.level = level;
+    w.seq = ++frontSeq_;
+    auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, windowId), nullptr);
+    if (!a)
+        return; // gone already
+    w.overrideRedirect = a->override_redirect;
+    std::free(a);
+    own_[windowId] = w;
+    stackDirty_ = true;
+}
+
+void XOverlayHost::forgetOwnWindow(std::uint32_t windowId) {
+    own_.erase(windowId);
+}
+
 void XOverlayHost::restack() {
     stackDirty_ = false;
     auto* c = conn_->raw();
@@ -577,17 +595,39 @@ void XOverlayHost::restack() {
                                                       : std::uint32_t(XCB_STACK_MODE_BELOW)};
         xcb_configure_window(c, w->id(), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, v);
     }
-    // ...then the floating ones to the top, lowest level first, so that the highest ends on top.
-    std::vector<Window*> floating;
+    // ...then the floating ones and our own windows in level order, from the top down: each goes
+    // directly below the one above it, the highest to the top. A window in a window manager's
+    // frame stays where it is; what ranks below it goes below its frame.
+    struct Floating {
+        int level;
+        std::uint64_t seq;
+        xcb_window_t id;
+        bool movable;
+    };
+    std::vector<Floating> floating;
     for (auto* w : windows_)
         if (w->mapped() && w->level() >= 1)
-            floating.push_back(w);
-    std::sort(floating.begin(), floating.end(), [](Window* a, Window* b) {
-        return a->level() != b->level() ? a->level() < b->level() : a->seq() < b->seq();
+            floating.push_back({w->level(), w->seq(), w->id(), true});
+    for (auto& [id, w] : own_) {
+        xcb_window_t top = w.overrideRedirect ? id : topLevelOf(id);
+        if (top != XCB_NONE)
+            floating.push_back({w.level, w.seq, top, w.overrideRedirect});
+    }
+    std::sort(floating.begin(), floating.end(), [](const Floating& a, const Floating& b) {
+        return a.level != b.level ? a.level > b.level : a.seq > b.seq;
     });
-    for (auto* w : floating) {
-        std::uint32_t mode = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(c, w->id(), XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+    xcb_window_t above = XCB_NONE;
+    for (auto& f : floating) {
+        if (f.movable) {
+            if (above == XCB_NONE) {
+                std::uint32_t mode = XCB_STACK_MODE_ABOVE;
+                xcb_configure_window(c, f.id, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+            } else {
+                std::uint32_t v[] = {above, XCB_STACK_MODE_BELOW};
+                xcb_configure_window(c, f.id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, v);
+            }
+        }
+        above = f.id;
     }
 }
 
@@ -663,7 +703,7 @@ void XOverlayHost::onEvent(const xcb_generic_event_t& e) {
     }
     case XCB_CONFIGURE_NOTIFY: {
         auto& n = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
-        if (n.event != conn_->root() || isOurs(n.window) || n.override_redirect)
+        if (n.event != conn_->root() || n.window == conn_->root() || isOurs(n.window) || n.override_redirect)
             return;
         auto [it, fresh] = below_.try_emplace(n.window, n.above_sibling);
         if (fresh || it->second != n.above_sibling) {

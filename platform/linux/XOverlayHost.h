@@ -21,7 +21,10 @@ namespace px {
 // Levels of 1 and up are kept above every other window: when the root window reports a newly
 // mapped or raised managed window (through the window manager's stacking list, or without a
 // window manager through the root's structure events), the next flush raises them again, in
-// level order. Level 0
+// level order. Our own other windows kept at a level (keepOwnWindow) are part of that order:
+// override-redirect ones (menus) are raised with the overlays; one in a window manager's frame is
+// left where the window manager put it (it keeps itself on top) and the overlays of lower levels
+// go directly below its frame. Level 0
 // overlays ordered against another application's window are stacked against its top-level frame
 // (the root's child that holds it), and that order is restored on the same occasions.
 //
@@ -34,6 +37,8 @@ class XOverlayHost final : public OverlayHost {
     std::unique_ptr<OverlayWindow> create(const Rect& frame, int level) override;
     void flush() override;
     Point mouseLocation() override;
+    void keepOwnWindow(std::uint32_t windowId, int level) override;
+    void forgetOwnWindow(std::uint32_t windowId) override;
 
     // Whether a compositing manager runs now.
     bool compositing() const { return compositing_; }
@@ -70,6 +75,12 @@ class XOverlayHost final : public OverlayHost {
     std::unordered_map<xcb_window_t, xcb_window_t> below_;
     // top-level frames of other applications' windows, by the id we were given
     std::unordered_map<xcb_window_t, xcb_window_t> frames_;
+    struct OwnWindow {
+        int level = 0;
+        std::uint64_t seq = 0;
+        bool overrideRedirect = false; // stacked by us, like the overlays
+    };
+    std::unordered_map<xcb_window_t, OwnWindow> own_;
 };
 
 } // namespace px

@@ -1,16 +1,19 @@
 #include "platform/qt/QtContextMenus.h"
+#include "platform/qt/QtWindowLevel.h"
 
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
 
 #include <cmath>
+#include <functional>
 
 namespace px {
 
 namespace {
 
-void fill(QMenu* menu, const Menu& items) {
+void fill(QMenu* menu, const Menu& items, const std::function<void(QMenu*)>& made) {
+    made(menu);
     for (const auto& item : items) {
         if (item.separator) {
             menu->addSeparator();
@@ -22,7 +25,7 @@ void fill(QMenu* menu, const Menu& items) {
         if (!item.submenu.empty()) {
             QMenu* sub = menu->addMenu(title);
             sub->setEnabled(item.enabled);
-            fill(sub, item.submenu);
+            fill(sub, item.submenu, made);
             continue;
         }
         QAction* action = menu->addAction(title);
@@ -38,10 +41,20 @@ void fill(QMenu* menu, const Menu& items) {
 
 } // namespace
 
+QtContextMenus::~QtContextMenus() {
+    for (auto& menu : open_)
+        delete menu.data();
+}
+
 void QtContextMenus::popUp(Menu items, Point at) {
     auto* menu = new QMenu();
+    std::erase_if(open_, [](const QPointer<QMenu>& m) { return m.isNull(); });
+    open_.emplace_back(menu);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    fill(menu, items);
+    fill(menu, items, [this](QMenu* m) {
+        if (host_)
+            QtWindowLevel::attach(m, *host_, level_);
+    });
     QRect primary = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
     QPoint global(int(std::floor(primary.x() + at.x)),
                   int(std::floor(primary.y() + primary.height() - at.y)));

@@ -15,7 +15,7 @@ using pxtest::OverlayDesktop;
 
 namespace {
 
-constexpr std::uint32_t red = 0xff0000, blue = 0x3060c0, green = 0x20c040;
+constexpr std::uint32_t red = 0xff0000, blue = 0x3060c0, green = 0x20c040, orange = 0xff8000;
 
 // A 96 x 132 picture, transparent but for a red block in the bottom half: a stand-in pet.
 PixelImage blank(int w, int h, std::uint32_t colour = 0) {
@@ -172,13 +172,68 @@ TEST_P(XOverlayHostTest, AWindowMappedLaterDoesNotStayAboveAnOverlayOnTop) {
 
     auto later = display.openWindow(180, 540, 200, 200, "20c040");
     ASSERT_NE(later.id, 0u);
-    // Both overlays come back over the new window, in their level order.
-    EXPECT_TRUE(frames([&] { return pixel(248, 676) == red && pixel(210, 580) == 0xffff00; }));
-    EXPECT_EQ(pixel(360, 720), green);
+    // Both overlays come back over the new window, in their level order. (A compositor may paint
+    // the new window a little later.)
+    EXPECT_TRUE(frames(
+        [&] { return pixel(248, 676) == red && pixel(210, 580) == 0xffff00 && pixel(360, 720) == green; }));
 
     // Raising an existing window does the same.
     display.xdotool("windowraise " + std::to_string(below.id));
     EXPECT_TRUE(frames([&] { return pixel(248, 676) == red && pixel(210, 580) == 0xffff00; }));
+}
+
+TEST_P(XOverlayHostTest, OurOwnWindowsKeepTheirLevelAmongTheOverlays) {
+    auto pet = showFigure();
+    ASSERT_TRUE(frames([&] { return pixel(248, 676) == red; }));
+    // A menu of ours, override-redirect like Qt's pop-up menus, over the right half of the pet.
+    auto* c = conn->raw();
+    xcb_window_t menu = xcb_generate_id(c);
+    std::uint32_t values[] = {orange, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, menu, conn->root(), 248, 600, 120, 150, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, menu);
+    host->keepOwnWindow(menu, 101);
+    ASSERT_TRUE(frames([&] { return pixel(260, 676) == orange && pixel(230, 676) == red; }));
+
+    // What raises the overlays again leaves the menu on top: the pet coming to the front, another
+    // application's new window.
+    pet->orderFront();
+    auto later = display.openWindow(180, 540, 200, 200, "20c040");
+    ASSERT_NE(later.id, 0u);
+    EXPECT_TRUE(frames(
+        [&] { return pixel(230, 676) == red && pixel(360, 720) == orange && pixel(375, 700) == green; }));
+    frames([] { return false; }, 0.3);
+    EXPECT_EQ(pixel(260, 676), orange);
+
+    // Forgotten, it is just another window: the pet comes over it.
+    host->forgetOwnWindow(menu);
+    pet->orderFront();
+    EXPECT_TRUE(frames([&] { return pixel(260, 676) == red; }));
+    xcb_destroy_window(c, menu);
+}
+
+TEST_P(XOverlayHostTest, OverlaysGoBelowAManagedWindowOfOursAtAHigherLevel) {
+    auto pet = showFigure();
+    ASSERT_TRUE(frames([&] { return pixel(248, 676) == red; }));
+    // A panel of ours that the window manager (when there is one) takes into a frame.
+    auto* c = conn->raw();
+    xcb_window_t panel = xcb_generate_id(c);
+    std::uint32_t values[] = {orange};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, panel, conn->root(), 248, 600, 120, 150, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
+    std::uint32_t hints[18] = {1 | 2 | 4 | 8, 248, 600, 120, 150}; // where and how large we say
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                        18, hints);
+    host->keepOwnWindow(panel, 25);
+    xcb_map_window(c, panel);
+    EXPECT_TRUE(frames([&] { return pixel(260, 676) == orange && pixel(230, 676) == red; }));
+    pet->orderFront();
+    frames([] { return false; }, 0.3);
+    EXPECT_EQ(pixel(260, 676), orange);
+    EXPECT_EQ(pixel(230, 676), red);
+    host->forgetOwnWindow(panel);
+    xcb_destroy_window(c, panel);
 }
 
 TEST_P(XOverlayHostTest, AFrameWithoutChangesSendsNothing) {

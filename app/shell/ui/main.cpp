@@ -11,6 +11,7 @@
 #include "app/shell/Services.h"
 #include "app/shell/Updater.h"
 #include "app/world/CatManager.h"
+#include "app/world/OverlayLevel.h"
 #include "app/world/ui/QtTextRenderer.h"
 #include "kit/core/Environment.h"
 #include "kit/core/Log.h"
@@ -194,6 +195,7 @@ struct PurrmanorixMain {
             s.windowList = windowList.get();
             s.dockInfo = dockInfo.get();
             s.overlays = overlays.get();
+            contextMenus.stackWith(*overlays, OverlayLevel::contextMenus);
             s.pointer = pointer.get();
             // The X events (clicks on overlays, windows mapped or raised) are read on the main
             // loop: when the socket has data, and before the loop sleeps, since a reply wait may
