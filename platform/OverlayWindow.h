@@ -67,6 +67,11 @@ class OverlayWindow {
     // A new overlay ignores the mouse: every event goes to the windows below.
     virtual void setIgnoresMouse(bool ignores) = 0;
     virtual bool ignoresMouse() const = 0;
+    // How opaque the whole overlay is, 0 to 1; a new overlay is opaque. At 0 it shows nothing and
+    // takes no click. Without a compositor nothing can be translucent: the overlay then shows
+    // while the value is at least one half.
+    virtual void setAlpha(double alpha) = 0;
+    virtual double alpha() const = 0;
 
     // Receives the mouse buttons, motion, enter and leave of this overlay, on the main thread.
     virtual void setMouseHandler(std::function<void(const OverlayMouseEvent&)> handler) = 0;

@@ -76,8 +76,9 @@ void Cat::spawn() {
 }
 
 void Cat::remove() {
+    leaveStep();
     window_->orderOut();
-    ctx_.items.clawsRemoved(id);
+    ctx_.roster.clawsRemoved(id);
     ctx_.items.releaseProps(id);
     ctx_.items.releaseTreats(id);
 }

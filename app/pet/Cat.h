@@ -1,5 +1,6 @@
 #pragma once
 #include "app/items/PropKind.h"
+#include "app/items/ToyKind.h"
 #include "app/pet/PetContext.h"
 #include "app/pet/Step.h"
 #include "app/pet/ZMode.h"
@@ -131,6 +132,16 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     bool dragging = false;
     Point jitter;
     bool inBrawl = false;
+    ToyKind chasedToy = ToyKind::yarn;
+    // Retry steps started in a row without the pet getting anywhere (see retryMayPlan).
+    int stalledRetries = 0;
+    std::optional<Point> lastRetryAt;
+
+    // A factor for the speed of a pet walking out to the cat flap; 1 unless a test sets it.
+    static double testLeaveSpeed;
+    // How many legs a journey that keeps failing may take, and how many retries in a row may
+    // leave the pet where it was, before the pet gives the goal up.
+    static constexpr int maxAttempts = 8;
 
     // ---- the pet's life
     // Drops the pet in from above the main screen.
@@ -219,10 +230,23 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     std::optional<Plan> zoomies();
 
     // ---- plan interpreter
+    // Starts steps while none runs (at most six a frame) and carries out the current one.
     void runPlan(double dt);
+    // Takes the first step off the plan and starts it; asks decide() for a plan when it is empty.
     void nextStep();
+    // The running step is done; a finished sleep is followed by waking up.
     void finishStep();
+    // A new plan at once. A pet walking out to the cat flap takes only a plan that goes out; a pet
+    // hiding behind a window first comes to the front.
     void interrupt(Plan with);
+    // The one way a running step ends, however it ends (finished, dropped by an interrupt, a
+    // fall, a jump, a landing, a catch, letting go, leaving, being picked up): it undoes what the
+    // step did to the pet while it ran (hidden in a brawl, faded at the flap, half a hop).
+    void leaveStep();
+    // The hop into or out of a box, each frame of its step.
+    void hopping(double dt);
+    // Out of the box the pet sits in (it is taken away, or the pet hopped out); nothing when in none.
+    void leaveBox();
     // The next plan when the plan has run out. The activity choice fills this in; until then a
     // pet rests where it is.
     Plan decide();
@@ -260,11 +284,47 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     void moveParticles(double dt);
     void handlePointer(double dt);
     void note(std::string_view what);
-    void walkStep(double dt, const step::Walk& w);
+
     // The route planner's leg toward a goal 230 points or more above the pet.
     std::optional<Plan> routeUp(double x, double y, const Support& target, const Step& retry);
     // The avoid spot is still in force and x lies within its radius.
     bool avoids(double x) const;
+
+    // ---- the interpreter's parts
+    void startStep(Step next);
+    void insertFront(const Plan& p);
+    // Whether a retry step may plan another leg of its journey.
+    bool retryMayPlan(int attempt);
+    void walkStep(double dt, const step::Walk& w);
+    void chaseMouseStep(double d, double dt);
+    void meetStep(Meeting& m);
+    void brawlStep(Meeting& m);
+    void chaseYarnStep(double d, double dt);
+    void flapStep(double dt, bool fadingIn);
+    void dropGift();
+    void shows(AnimKind k);
+    void restarts(AnimKind k);
+    // Moves pos.x toward x at `speed` points per second without passing it, facing the way.
+    void moveToward(double x, double speed, double dt);
+
+    // ---- the builders and executors of features that come later. Until they land a builder
+    // gives no plan, an action does nothing and a running step ends on its first frame.
+    std::optional<Plan> seekTreatPlan();
+    std::optional<Plan> seekPropPlan(PropKind kind);
+    std::optional<Plan> seekBoxPlan();
+    std::optional<Plan> seekCupPlan();
+    std::optional<Plan> goOutPlan();
+    std::optional<Plan> windowSitPlan(std::uint32_t window, double x, int attempt);
+    void nudgeBowl();
+    void stepOutBriefly(bool byHuman);
+    void spawnHearts(int count);
+    void startHeel();
+    void chaseLaser(double dt);
+    void pushingCup(double dt);
+    void heeling(double dt, double limit);
+    void fetching(double dt);
+    void waitingAtFlap(double seconds);
+    void leave(bool timedOut);
 
     PetContext& ctx_;
     CatWindow window_;

@@ -17,7 +17,7 @@ void Cat::startFalling() {
     grabbing.reset();
     mayCatch = true;
     plan.clear();
-    current.reset();
+    leaveStep();
     if (usingProp) {
         ctx_.items.releaseProps(id);
         usingProp.reset();
@@ -38,7 +38,7 @@ void Cat::launch(Point target) {
     support = Support::air();
     leaping = true;
     mayCatch = false;
-    current.reset();
+    leaveStep();
     setAnim(AnimKind::jump, false);
 }
 
@@ -50,7 +50,7 @@ void Cat::letGo() {
     support = Support::air();
     vel = {facingRight ? 25.0 : -25.0, 0};
     leaping = true;
-    current.reset();
+    leaveStep();
     setAnim(AnimKind::leapDown, false);
 }
 
@@ -64,19 +64,19 @@ void Cat::catchEdge(std::uint32_t windowID, const Rect& frame) {
     supportFrame = frame;
     pos.y = frame.minY() - 29 * s;
     timeOnSupport = 0;
+    leaveStep();
     current = step::Pose{AnimKind::hang, ctx_.random.rnd(0.35, 0.7)};
-    stepTime = 0;
     setAnim(AnimKind::hang, false);
     jitter = {0, -s};
     note(" hangs under " + std::to_string(windowID));
 }
 
 void Cat::endSlide() {
-    ctx_.items.clawsLeft(id);
+    ctx_.roster.clawsLeft(id);
     support = Support::air();
     vel = {0, 0};
     leaping = true;
-    current.reset();
+    leaveStep();
 }
 
 void Cat::land(const LandingHit& hit) {
@@ -96,8 +96,8 @@ void Cat::land(const LandingHit& hit) {
     }
     if (zMode.kind == ZMode::Kind::on)
         setZ(ZMode::front());
+    leaveStep();
     current = step::Pose{AnimKind::crouch, v < -1000 ? 0.35 : 0.18};
-    stepTime = 0;
     setAnim(AnimKind::crouch, false);
 }
 

@@ -115,8 +115,8 @@ void Cat::onWall(double dt) {
         if (seg && seg->contains(pos.x)) {
             support = Support::platform(wid);
             timeOnSupport = 0;
+            leaveStep();
             current = step::Pose{AnimKind::crouch, 0.25};
-            stepTime = 0;
             setAnim(AnimKind::crouch, false);
         } else {
             startFalling();
@@ -138,7 +138,7 @@ void Cat::onSlide(double dt) {
     pos.y -= v * s / 3 * ctx_.settings->speed * dt;
     setAnim(AnimKind::slide, false);
     double paws = pawHeight();
-    ctx_.items.clawsFollow(id, pos.y + paws - 2 * s);
+    ctx_.roster.clawsFollow(id, pos.y + paws - 2 * s);
     double fy = ctx_.world.floorY(pos.x, pos.y + 4);
     if (pos.y <= fy + 1) {
         endSlide();
@@ -179,7 +179,7 @@ void Cat::onHang(double dt) {
 
     auto dropForStep = [&] {
         plan.insert(plan.begin(), *current);
-        current.reset();
+        leaveStep();
         letGo();
     };
     if (!hangStepAllowed()) {

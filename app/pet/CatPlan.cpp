@@ -1,16 +1,37 @@
-// The plan interpreter: starting, running and finishing steps. The steps whose work belongs to
-// the decisions and the items (meals, props, toys, the flap, fetch, meetings) have no effect yet
-// and end at once.
+// The plan interpreter: starting steps, running the current one each frame, finishing it and
+// replacing the plan from outside. Every way a running step ends goes through leaveStep().
 #include "app/pet/Cat.h"
 
+#include "app/pet/Meeting.h"
+#include "app/senses/PetSounds.h"
 #include "app/shell/AppSettings.h"
 #include "app/world/World.h"
 #include "kit/core/Clamp.h"
 #include "kit/core/Random.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace px {
+
+double Cat::testLeaveSpeed = 1;
+
+namespace {
+
+bool onGround(const Support& s) {
+    return s.kind == Support::Kind::platform || s.kind == Support::Kind::floor;
+}
+
+template <class T> bool planHolds(const Plan& p) {
+    return std::any_of(p.begin(), p.end(), [](const Step& s) { return step::is<T>(s); });
+}
+
+Speaker speakerOf(const Cat& c, const World& world) {
+    return Speaker{c.id, c.profile, c.pos.x, world.screenFor(c.pos).frame, c.hunger, c.thirst};
+}
+
+} // namespace
 
 Plan Cat::decide() {
     switch (support.kind) {
@@ -24,61 +45,59 @@ Plan Cat::decide() {
     }
 }
 
-void Cat::runPlan(double dt) {
-    for (int starts = 0; !current; ++starts) {
-        if (starts == 6)
-            return;
-        nextStep();
-        bool ground = support.kind == Support::Kind::platform || support.kind == Support::Kind::floor;
-        if (!ground)
-            break;
-    }
-    if (!current)
+// ---------------------------------------------------------------- small helpers
+
+void Cat::shows(AnimKind k) {
+    if (anim == k)
         return;
-    stepTime += dt;
-    const Step& s = *current;
-    if (auto* p = std::get_if<step::Pose>(&s)) {
-        if (stepTime >= p->seconds)
-            finishStep();
-        else
-            resolveOverlap(dt);
-    } else if (std::holds_alternative<step::Once>(s)) {
-        if (animFinished)
-            finishStep();
-    } else if (auto* w = std::get_if<step::Walk>(&s)) {
-        walkStep(dt, *w);
-    } else if (std::holds_alternative<step::IntoBox>(s) || std::holds_alternative<step::OutOfBox>(s)) {
-        finishStep();
-    } else {
-        finishStep();
-    }
+    anim = k;
+    frameIndex = 0;
+    frameTime = 0;
+    animFinished = false;
 }
 
-void Cat::walkStep(double dt, const step::Walk& w) {
-    XRange r = walkRange();
-    double t = clampInto(w.x, r.lo, r.hi);
-    if (std::fabs(t - pos.x) < 1) {
-        finishStep();
-        return;
-    }
-    double s = scale(), speed = ctx_.settings->speed;
-    double v;
-    if (support.kind == Support::Kind::hang) {
-        v = (w.run ? 62 : 34) * s / 3 * speed;
-        hangMoving = true;
-        setAnim(AnimKind::hang, false);
-    } else {
-        v = (w.run ? 165 : 42) * s / 3 * speed;
-        setAnim(w.run ? AnimKind::run : noseDown ? AnimKind::sniff : AnimKind::walk, false);
-    }
-    double delta = t - pos.x;
-    facingRight = delta > 0;
-    pos.x += std::copysign(std::min(dt * v, std::fabs(delta)), delta);
+void Cat::restarts(AnimKind k) {
+    anim = k;
+    frameIndex = 0;
+    frameTime = 0;
+    animFinished = false;
 }
+
+void Cat::moveToward(double x, double speed, double dt) {
+    double delta = x - pos.x;
+    facingRight = delta > 0;
+    pos.x += std::copysign(std::min(dt * speed, std::fabs(delta)), delta);
+}
+
+void Cat::insertFront(const Plan& p) {
+    plan.insert(plan.begin(), p.begin(), p.end());
+}
+
+bool Cat::retryMayPlan(int attempt) {
+    // A retry that finds the pet where the previous one left it made no headway; a journey that
+    // keeps ending where it started would otherwise walk on the spot for ever.
+    if (lastRetryAt && std::fabs(pos.x - lastRetryAt->x) < 1 && std::fabs(pos.y - lastRetryAt->y) < 1)
+        ++stalledRetries;
+    else
+        stalledRetries = 0;
+    lastRetryAt = pos;
+    if (attempt < maxAttempts && stalledRetries < maxAttempts)
+        return true;
+    note(" gives up on the way");
+    return false;
+}
+
+// ---------------------------------------------------------------- starting
 
 void Cat::nextStep() {
     if (plan.empty()) {
-        plan = decide();
+        if (leavingSince) {
+            plan = {step::GoOut{}};
+        } else {
+            plan = decide();
+            lastRetryAt.reset();
+            stalledRetries = 0;
+        }
         if (plan.empty())
             return;
     }
@@ -87,32 +106,26 @@ void Cat::nextStep() {
     stepTime = 0;
     sniffing = false;
     scratching = false;
-    double s = scale();
+    startStep(std::move(next));
+}
 
-    auto shows = [&](AnimKind k) {
-        if (anim != k) {
-            anim = k;
-            frameIndex = 0;
-            frameTime = 0;
-            animFinished = false;
-        }
-    };
-    auto restarts = [&](AnimKind k) {
-        anim = k;
-        frameIndex = 0;
-        frameTime = 0;
-        animFinished = false;
-    };
+void Cat::startStep(Step next) {
+    const auto& settings = ctx_.settings.values();
+    double s = scale();
+    auto& r = ctx_.random;
 
     std::visit(
         [&](auto& v) {
             using T = std::decay_t<decltype(v)>;
+            // ---- poses, sounds and turning
             if constexpr (std::is_same_v<T, step::Pose>) {
                 current = v;
                 setAnim(v.kind, false);
             } else if constexpr (std::is_same_v<T, step::Once>) {
                 current = v;
                 setAnim(v.kind, true);
+                if (v.kind == AnimKind::meow && ctx_.sounds)
+                    ctx_.sounds->meow(speakerOf(*this, ctx_.world), false);
             } else if constexpr (std::is_same_v<T, step::Sniff>) {
                 current = step::Pose{AnimKind::dig, v.seconds};
                 sniffing = true;
@@ -130,8 +143,38 @@ void Cat::nextStep() {
                     facingRight = other->pos.x > pos.x;
             } else if constexpr (std::is_same_v<T, step::FaceMouse>) {
                 facingRight = ctx_.pointer.location.x > pos.x;
+            } else if constexpr (std::is_same_v<T, step::Hiss>) {
+                current = step::Once{AnimKind::meow};
+                restarts(AnimKind::meow);
+                if (ctx_.sounds) {
+                    if (isDog)
+                        ctx_.sounds->bark(speakerOf(*this, ctx_.world));
+                    else if (ctx_.sounds->voicesAllowed(false))
+                        ctx_.sounds->say(Voice::hiss, speakerOf(*this, ctx_.world));
+                }
+                annoyedUntil = clock + 8;
+                particles.emplace_back(Glyph::bang, facingRight ? 24 : 8, 30, 0, 5, 0.8, r);
+            } else if constexpr (std::is_same_v<T, step::Trill>) {
+                if (isDog) {
+                    current = step::Pose{AnimKind::wag, r.rnd(1.6, 2.4)};
+                    restarts(AnimKind::wag);
+                } else {
+                    current = step::Once{AnimKind::meow};
+                    restarts(AnimKind::meow);
+                    if (ctx_.sounds && ctx_.sounds->voicesAllowed(false) &&
+                        ctx_.sounds->sinceAnyVoice() > 0.5)
+                        ctx_.sounds->say(Voice::trill, speakerOf(*this, ctx_.world));
+                }
+            } else if constexpr (std::is_same_v<T, step::Hearts>) {
+                spawnHearts(2);
+            } else if constexpr (std::is_same_v<T, step::Bark>) {
+                if (ctx_.sounds)
+                    ctx_.sounds->bark(speakerOf(*this, ctx_.world));
+
+                // ---- walking
             } else if constexpr (std::is_same_v<T, step::Walk>) {
-                double target = v.x;
+                // A walk that ends in a rest keeps its distance to the other pets; one that leads on
+                // to another move keeps its exact target.
                 bool spaced = true;
                 for (const Step& later : plan) {
                     if (step::is<step::Face>(later) || step::is<step::FaceCat>(later) ||
@@ -142,10 +185,12 @@ void Cat::nextStep() {
                              step::is<step::Meet>(later);
                     break;
                 }
-                if (spaced)
-                    target = freeX(v.x);
-                current = step::Walk{target, v.run};
-                noseDown = false;
+                current = step::Walk{spaced ? freeX(v.x) : v.x, v.run};
+                noseDown = isDog && !v.run && !carrying && clock > happyUntil &&
+                           !(settings.hunger && hunger >= 0.7) && !(settings.fountain && thirst >= 0.7) &&
+                           r.rnd(0, 1) < profile.personality.curiosity * 0.4 + 0.25;
+
+                // ---- moves over windows
             } else if constexpr (std::is_same_v<T, step::Climb>) {
                 auto frame = frameOf(v.window);
                 bool right = v.side == WallSide::right;
@@ -156,9 +201,9 @@ void Cat::nextStep() {
                     facingRight = !right;
                     pos = {right ? frame->maxX() : frame->minX(), pos.y + 14 * s};
                     timeOnSupport = 0;
-                    current.reset();
                     shows(AnimKind::climb);
                 } else {
+                    // The rest of the plan was made for a climb that cannot happen.
                     plan.clear();
                 }
             } else if constexpr (std::is_same_v<T, step::Slide>) {
@@ -170,8 +215,8 @@ void Cat::nextStep() {
                     leaping = false;
                     pos.y = frame->maxY() - 4 * s - paws;
                     slideTime = 0;
-                    current.reset();
                     shows(AnimKind::slide);
+                    ctx_.roster.startClaws(id, pos.x, pos.y + paws - s);
                 }
             } else if constexpr (std::is_same_v<T, step::Jump>) {
                 launch(v.target);
@@ -198,7 +243,6 @@ void Cat::nextStep() {
                         facingRight = !right;
                         pos = {right ? frame->maxX() : frame->minX(), frame->minY() - 12 * s};
                         timeOnSupport = 0;
-                        current.reset();
                         shows(AnimKind::climb);
                     }
                 }
@@ -209,65 +253,474 @@ void Cat::nextStep() {
                             support == Support::platform(zMode.windowID);
                 if (!keep)
                     setZ(v.mode);
-            } else if constexpr (std::is_same_v<T, step::Hiss>) {
-                current = step::Once{AnimKind::meow};
-                restarts(AnimKind::meow);
-                annoyedUntil = clock + 8;
-                particles.emplace_back(Glyph::bang, facingRight ? 24 : 8, 30, 0, 5, 0.8, ctx_.random);
-            } else if constexpr (std::is_same_v<T, step::Trill>) {
-                if (isDog) {
-                    current = step::Pose{AnimKind::wag, ctx_.random.rnd(1.6, 2.4)};
-                    restarts(AnimKind::wag);
-                } else {
-                    current = step::Once{AnimKind::meow};
-                    restarts(AnimKind::meow);
-                }
+
+                // ---- running steps carried out each frame
+            } else if constexpr (std::is_same_v<T, step::ChaseMouse> || std::is_same_v<T, step::Brawl> ||
+                                 std::is_same_v<T, step::ChaseLaser> || std::is_same_v<T, step::PushCup>) {
+                current = v;
             } else if constexpr (std::is_same_v<T, step::Meet>) {
                 current = v;
+                v.meeting->arrived.insert(id);
                 shows(AnimKind::idle);
-            } else if constexpr (std::is_same_v<T, step::FadeIn> || std::is_same_v<T, step::ThroughFlap>) {
+            } else if constexpr (std::is_same_v<T, step::ChaseYarn>) {
+                current = v;
+                yarnSwats = 0;
+                yarnGap = r.rnd(0.3, 1.1);
+            } else if constexpr (std::is_same_v<T, step::WaitAtFlap>) {
+                current = v;
+                shows(AnimKind::waitDoor);
+                if (ctx_.sounds)
+                    ctx_.sounds->whine(speakerOf(*this, ctx_.world));
+            } else if constexpr (std::is_same_v<T, step::Heel>) {
+                current = v;
+                startHeel();
+            } else if constexpr (std::is_same_v<T, step::Fetch>) {
+                current = v;
+            } else if constexpr (std::is_same_v<T, step::FadeIn>) {
                 current = v;
                 shows(AnimKind::walk);
-            } else if constexpr (std::is_same_v<T, step::ChaseMouse> || std::is_same_v<T, step::Brawl> ||
-                                 std::is_same_v<T, step::ChaseLaser> || std::is_same_v<T, step::PushCup> ||
-                                 std::is_same_v<T, step::ChaseYarn> || std::is_same_v<T, step::WaitAtFlap> ||
-                                 std::is_same_v<T, step::Heel> || std::is_same_v<T, step::Fetch> ||
-                                 std::is_same_v<T, step::Eat> || std::is_same_v<T, step::WaitFountain>) {
-                // Run by the features that own them; until they exist the step ends on its first frame.
+            } else if constexpr (std::is_same_v<T, step::ThroughFlap>) {
                 current = v;
+                shows(AnimKind::walk);
+                if (auto flap = ctx_.items.flap(); flap && flap->targetAlpha > 0) {
+                    facingRight = flap->x >= pos.x;
+                    ctx_.items.swingFlap(flap->swing > 0 ? flap->swingTime - flap->openingTime
+                                                         : flap->swingTime);
+                    if (ctx_.sounds)
+                        ctx_.sounds->system("Tink", 0.35f);
+                }
+
+                // ---- meals, drinks and litter: what a step does when its item is missing
+            } else if constexpr (std::is_same_v<T, step::Eat>) {
+                auto treat = ctx_.items.treat(v.treat);
+                if (!treat || !treat->rests() || !onSameGround(treat->support, treat->pos) ||
+                    !(std::fabs(treat->pos.x - pos.x) < 20 * s)) {
+                    plan.insert(plan.begin(), step::SeekTreat{});
+                } else {
+                    facingRight = treat->pos.x >= pos.x;
+                    current = v;
+                    restarts(AnimKind::eat);
+                }
+            } else if constexpr (std::is_same_v<T, step::UseProp>) {
+                auto prop = ctx_.items.prop(v.kind);
+                if (!prop || !prop->rests() || !onSameGround(prop->support, prop->pos))
+                    plan.insert(plan.begin(), step::SeekProp{v.kind});
+            } else if constexpr (std::is_same_v<T, step::DoneProp>) {
+                if (usingProp)
+                    ctx_.items.releaseProps(id);
+                usingProp.reset();
+                propWorked = false;
+            } else if constexpr (std::is_same_v<T, step::WaitFountain>) {
+                current = v;
+                if (auto fountain = ctx_.items.prop(PropKind::fountain);
+                    fountain && std::fabs(fountain->pos.x - pos.x) > 1)
+                    facingRight = fountain->pos.x > pos.x;
+                shows(AnimKind::loaf);
+
+                // ---- steps that plan the next leg of a journey
+            } else if constexpr (std::is_same_v<T, step::SeekProp>) {
+                if (retryMayPlan(0))
+                    if (auto p = seekPropPlan(v.kind))
+                        insertFront(*p);
+            } else if constexpr (std::is_same_v<T, step::SeekTreat>) {
+                if (retryMayPlan(0))
+                    if (auto p = seekTreatPlan())
+                        insertFront(*p);
+            } else if constexpr (std::is_same_v<T, step::SeekBox>) {
+                if (retryMayPlan(0))
+                    if (auto p = seekBoxPlan())
+                        insertFront(*p);
+            } else if constexpr (std::is_same_v<T, step::SeekCup>) {
+                if (retryMayPlan(0))
+                    if (auto p = seekCupPlan())
+                        insertFront(*p);
+            } else if constexpr (std::is_same_v<T, step::GoOut>) {
+                if (retryMayPlan(0))
+                    if (auto p = goOutPlan())
+                        insertFront(*p);
+            } else if constexpr (std::is_same_v<T, step::SeekWindow>) {
+                if (retryMayPlan(v.attempt))
+                    if (auto p = windowSitPlan(v.window, v.x, v.attempt))
+                        insertFront(*p);
+            } else if constexpr (std::is_same_v<T, step::Tour>) {
+                if (retryMayPlan(v.attempt))
+                    if (auto p = tourLeg(v.window, v.x, v.attempt))
+                        insertFront(*p);
+
+                // ---- the box
+            } else if constexpr (std::is_same_v<T, step::IntoBox>) {
+                auto box = ctx_.items.toy(ToyKind::box);
+                if (box && box->rests() && onSameGround(box->support, box->pos) &&
+                    std::fabs(box->pos.x - pos.x) < 1.5 * 26 * s && box->occupants < 2 &&
+                    ctx_.items.enterBox(id)) {
+                    double offset = box->occupants == 0 ? 0 : box->pos.x > pos.x ? -0.22 : 0.22;
+                    inBox = true;
+                    hop = Hop{pos.x, box->pos.x + 26 * s * offset, 0, 3 * s};
+                    facingRight = box->pos.x >= pos.x;
+                    if (!zMode.isFront())
+                        setZ(ZMode::front());
+                    current = v;
+                    shows(AnimKind::jump);
+                }
+            } else if constexpr (std::is_same_v<T, step::OutOfBox>) {
+                auto box = inBox ? ctx_.items.toy(ToyKind::box) : std::nullopt;
+                if (box) {
+                    double d = box->width * 0.5 + 26 * s * 0.45;
+                    if (!r.chance(0.5))
+                        d = -d;
+                    XRange range = walkRange();
+                    double land = clampInto(box->pos.x + d, range.lo, range.hi);
+                    hop = Hop{pos.x, land, boxLift, 0};
+                    facingRight = pos.x <= land;
+                    current = v;
+                    shows(AnimKind::jump);
+                } else {
+                    if (inBox)
+                        leaveBox();
+                    boxLift = 0;
+                }
+
+                // ---- the rest
+            } else if constexpr (std::is_same_v<T, step::DropGift>) {
+                dropGift();
+            } else if constexpr (std::is_same_v<T, step::StepOut>) {
+                stepOutBriefly(false);
+            } else if constexpr (std::is_same_v<T, step::NudgeBowl>) {
+                nudgeBowl();
             }
-            // Every other step is instant and belongs to a feature that adds its effect.
         },
         next);
+}
+
+void Cat::dropGift() {
+    if (!carrying)
+        return;
+    carrying = false;
+    if (auto kind = ctx_.items.dropGift(id))
+        ctx_.roster.noteEvent("gift " + std::string(giftKind::toString(*kind)));
+}
+
+// ---------------------------------------------------------------- running
+
+void Cat::runPlan(double dt) {
+    for (int starts = 0; !current;) {
+        if (starts == 6)
+            return;
+        nextStep();
+        ++starts;
+        // Under a window, or once a move has begun, the next step waits for the next frame.
+        if (!onGround(support))
+            return;
+    }
+    stepTime += dt;
+    // A copy: finishing the step below must not pull it from under its own executor.
+    Step s = *current;
+    std::visit(
+        [&](auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, step::Pose>) {
+                if (stepTime >= v.seconds)
+                    finishStep();
+                else
+                    resolveOverlap(dt);
+            } else if constexpr (std::is_same_v<T, step::Once>) {
+                if (animFinished)
+                    finishStep();
+            } else if constexpr (std::is_same_v<T, step::Walk>) {
+                walkStep(dt, v);
+            } else if constexpr (std::is_same_v<T, step::ChaseMouse>) {
+                chaseMouseStep(v.seconds, dt);
+            } else if constexpr (std::is_same_v<T, step::Eat>) {
+                auto treat = ctx_.items.treat(v.treat);
+                bool near = treat && onSameGround(treat->support, treat->pos) &&
+                            std::fabs(treat->pos.x - pos.x) < 20 * scale();
+                if (!near) {
+                    finishStep();
+                    plan.insert(plan.begin(), step::SeekTreat{});
+                } else if (stepTime >= 2.4) {
+                    // The meal itself (the treat eaten, the needs) comes with the treats.
+                    finishStep();
+                }
+            } else if constexpr (std::is_same_v<T, step::WaitFountain>) {
+                if (ctx_.items.prop(PropKind::fountain) && stepTime < v.seconds) {
+                    resolveOverlap(0);
+                } else {
+                    bool missing = !ctx_.items.prop(PropKind::fountain);
+                    finishStep();
+                    if (missing) {
+                        plan.clear();
+                        if (thirst > 0.25)
+                            plan = {step::Once{AnimKind::stretch}, step::SeekProp{PropKind::fountain}};
+                    }
+                }
+            } else if constexpr (std::is_same_v<T, step::Meet>) {
+                meetStep(*v.meeting);
+            } else if constexpr (std::is_same_v<T, step::Brawl>) {
+                brawlStep(*v.meeting);
+            } else if constexpr (std::is_same_v<T, step::ChaseYarn>) {
+                chaseYarnStep(v.seconds, dt);
+            } else if constexpr (std::is_same_v<T, step::WaitAtFlap>) {
+                waitingAtFlap(v.seconds);
+            } else if constexpr (std::is_same_v<T, step::Heel>) {
+                heeling(dt, v.seconds);
+            } else if constexpr (std::is_same_v<T, step::ChaseLaser>) {
+                chaseLaser(dt);
+            } else if constexpr (std::is_same_v<T, step::PushCup>) {
+                pushingCup(dt);
+            } else if constexpr (std::is_same_v<T, step::Fetch>) {
+                fetching(dt);
+            } else if constexpr (std::is_same_v<T, step::IntoBox> || std::is_same_v<T, step::OutOfBox>) {
+                hopping(dt);
+            } else if constexpr (std::is_same_v<T, step::ThroughFlap>) {
+                flapStep(dt, false);
+            } else if constexpr (std::is_same_v<T, step::FadeIn>) {
+                flapStep(dt, true);
+            } else {
+                finishStep();
+            }
+        },
+        s);
+}
+
+void Cat::walkStep(double dt, const step::Walk& w) {
+    XRange r = walkRange();
+    double t = clampInto(w.x, r.lo, r.hi);
+    if (std::fabs(t - pos.x) < 1) {
+        double walked = stepTime;
+        finishStep();
+        // A dog that ran a good way pants before it stands about, not before it moves on.
+        if (isDog && w.run && walked > 1.2 &&
+            (plan.empty() ||
+             step::isPose(plan.front(), {AnimKind::idle, AnimKind::lookAround, AnimKind::crouch})))
+            plan.insert(plan.begin(), step::Pose{AnimKind::pant, ctx_.random.rnd(2, 4)});
+        return;
+    }
+    double s = scale(), speed = ctx_.settings->speed;
+    if (support.kind == Support::Kind::hang) {
+        hangMoving = true;
+        setAnim(AnimKind::hang, false);
+        moveToward(t, (w.run ? 62 : 34) * s / 3 * speed, dt);
+        return;
+    }
+    double v;
+    if (!leavingSince) {
+        v = (w.run ? 165 : 42) * s / 3 * speed;
+    } else {
+        // Late for the flap: the pet hurries so that it gets there within its allowance.
+        auto flap = ctx_.items.flap();
+        double distance = flap ? std::fabs(flap->x - pos.x) : 0;
+        double left = std::max(3.0, *leavingSince + 18 - clock);
+        v = std::max({165 * s / 3 * speed, 165 * s / 3, std::min(distance / left, 300 * s)}) * testLeaveSpeed;
+    }
+    setAnim(w.run || leavingSince ? AnimKind::run : noseDown ? AnimKind::sniff : AnimKind::walk, false);
+    moveToward(t, v, dt);
+}
+
+void Cat::chaseMouseStep(double d, double dt) {
+    if (stepTime > d) {
+        finishStep();
+        return;
+    }
+    Point p = ctx_.pointer.location;
+    if (std::fabs(p.y - pos.y) > 320) {
+        finishStep();
+        return;
+    }
+    double s = scale();
+    XRange r = walkRange();
+    double t = clampInto(p.x, r.lo, r.hi);
+    if (std::fabs(t - pos.x) < 6 * s) {
+        finishStep();
+        plan.insert(plan.begin(), step::Jump{{pos.x + (facingRight ? 10 : -10) * s, pos.y}});
+        return;
+    }
+    moveToward(t, 150 * s / 3 * ctx_.settings->speed, dt);
+    shows(AnimKind::run);
+}
+
+void Cat::meetStep(Meeting& m) {
+    m.arrived.insert(id);
+    if (m.arrived.size() > 1 || stepTime > 8)
+        finishStep();
+}
+
+void Cat::brawlStep(Meeting& m) {
+    m.arrived.insert(id);
+    if (!m.cloudStarted) {
+        m.cloudStarted = true;
+        ctx_.roster.showFightCloud(m.center, 2.6);
+    }
+    if (!inBrawl) {
+        // The pet vanishes into the cloud until the brawl is over.
+        inBrawl = true;
+        window_->setAlpha(0);
+    }
+    if (stepTime >= 2.6) {
+        particles.emplace_back(Glyph::bang, facingRight ? 22 : 10, 30, 0, 5, 0.8, ctx_.random);
+        finishStep();
+    }
+}
+
+void Cat::chaseYarnStep(double d, double dt) {
+    auto toy = ctx_.items.toy(chasedToy);
+    if (!toy) {
+        chasedToy = ToyKind::yarn;
+        finishStep();
+        return;
+    }
+    bool flying = toy->support.kind == Support::Kind::air;
+    if ((!flying && !onSameGround(toy->support, toy->pos)) || stepTime > d || yarnSwats >= 7) {
+        chasedToy = ToyKind::yarn;
+        int swats = yarnSwats;
+        finishStep();
+        auto& r = ctx_.random;
+        if (swats < 2)
+            plan = {step::Pose{AnimKind::lookAround, r.rnd(1, 2.5)}};
+        else
+            plan = {step::Pose{AnimKind::roll, r.rnd(2, 3.5)}, step::Pose{AnimKind::groom, r.rnd(2, 4)}};
+        return;
+    }
+    if (anim == AnimKind::swat && !animFinished)
+        return;
+
+    double s = scale(), body = 26 * s;
+    double dx = toy->pos.x - pos.x;
+    // Of several pets after the same toy only the nearest swats; the first in the roster on a tie.
+    Cat* nearest = nullptr;
+    double best = 0;
+    for (Cat* c : ctx_.roster.pets()) {
+        if (!step::is<step::ChaseYarn>(c->current))
+            continue;
+        double e = std::fabs(c->pos.x - toy->pos.x);
+        if (!nearest || e < best) {
+            nearest = c;
+            best = e;
+        }
+    }
+    bool first = nearest == this;
+    if (std::fabs(dx) < body * 0.55 && toy->rests() && std::fabs(toy->roll) < 120 && first) {
+        facingRight = dx >= 0;
+        if (anim == AnimKind::swat) {
+            auto& r = ctx_.random;
+            double dir = dx >= 0 ? 1 : -1;
+            if (!r.chance(0.8))
+                dir = -dir;
+            double roll = dir * r.rnd(220, 520) * s / 3;
+            std::optional<Vec> toss;
+            if (!r.chance(0.5))
+                toss = Vec{roll, r.rnd(200, 450)};
+            ctx_.items.hitToy(chasedToy, roll, toss);
+            ++yarnSwats;
+            shows(AnimKind::crouch);
+        } else {
+            restarts(AnimKind::swat);
+        }
+        return;
+    }
+    double gap = first ? 0.35 : yarnGap + 0.4;
+    XRange range = walkRange();
+    double target = clampInto(toy->pos.x - (dx >= 0 ? body : -body) * gap, range.lo, range.hi);
+    double away = std::fabs(target - pos.x);
+    if (away < 2) {
+        shows(AnimKind::crouch);
+        return;
+    }
+    setAnim(away > body ? AnimKind::run : AnimKind::walk, false);
+    moveToward(target, 180 * s / 3 * ctx_.settings->speed, dt);
+}
+
+void Cat::flapStep(double dt, bool fadingIn) {
+    pos.x += dt * (facingRight ? 50 : -50) * scale() / 3 * ctx_.settings->speed;
+    if (fadingIn) {
+        window_->setAlpha(std::min(1.0, stepTime / 0.4));
+        if (stepTime >= 0.4)
+            finishStep();
+        return;
+    }
+    window_->setAlpha(std::max(0.0, 1 - stepTime / 0.45));
+    if (stepTime >= 0.45) {
+        finishStep();
+        leave(false);
+    }
+}
+
+void Cat::hopping(double) {
+    if (!hop) {
+        finishStep();
+        return;
+    }
+    double t = std::min(stepTime / 0.42, 1.0);
+    pos.x = hop->from + (hop->to - hop->from) * t;
+    boxLift = hop->liftFrom + (hop->liftTo - hop->liftFrom) * t +
+              std::sin(std::numbers::pi * t) * 26 * scale() * 0.55;
+    if (t < 1)
+        return;
+    boxLift = hop->liftTo;
+    hop.reset();
+    if (step::is<step::OutOfBox>(current))
+        leaveBox();
+    finishStep();
+}
+
+void Cat::leaveBox() {
+    if (!inBox)
+        return;
+    ctx_.items.leaveBox(id);
+    inBox = false;
+    hop.reset();
+}
+
+// ---------------------------------------------------------------- finishing and interrupting
+
+void Cat::leaveStep() {
+    stepTime = 0;
+    if (!current)
+        return;
+    Step left = std::move(*current);
+    current.reset();
+    if (step::is<step::Brawl>(left)) {
+        inBrawl = false;
+        window_->setAlpha(1);
+    } else if (step::is<step::FadeIn>(left) || step::is<step::ThroughFlap>(left)) {
+        window_->setAlpha(1);
+    } else if ((step::is<step::IntoBox>(left) || step::is<step::OutOfBox>(left)) && hop) {
+        // Half a hop: the pet stays where it got to; one on its way out is out.
+        hop.reset();
+        if (step::is<step::OutOfBox>(left)) {
+            leaveBox();
+            boxLift = 0;
+        }
+    }
 }
 
 void Cat::finishStep() {
     if (!current)
         return;
     bool slept = step::isPose(current, {AnimKind::sleep});
-    current.reset();
-    stepTime = 0;
+    leaveStep();
     if (!slept)
         return;
     Plan wake;
     auto& r = ctx_.random;
-    if (r.rnd(0, 1) < 0.4)
+    if (r.chance(0.4))
         wake.push_back(step::Once{AnimKind::yawn});
-    if (r.rnd(0, 1) < 0.75)
+    if (r.chance(0.75))
         wake.push_back(step::Once{AnimKind::stretch});
-    if (r.rnd(0, 1) < 0.55)
+    if (r.chance(0.55))
         wake.push_back(step::Once{isDog ? AnimKind::shake : AnimKind::arch});
-    if (r.rnd(0, 1) < 0.35) {
-        AnimKind k = isDog || r.rnd(0, 1) < 0.5 ? AnimKind::groom : AnimKind::groomLeg;
+    if (r.chance(0.35)) {
+        AnimKind k = isDog || r.chance(0.5) ? AnimKind::groom : AnimKind::groomLeg;
         wake.push_back(step::Pose{k, r.rnd(2.5, 5)});
     }
-    plan.insert(plan.begin(), wake.begin(), wake.end());
+    insertFront(wake);
 }
 
 void Cat::interrupt(Plan with) {
-    if (leavingSince &&
-        std::none_of(with.begin(), with.end(), [](const Step& s) { return step::is<step::GoOut>(s); }))
+    // On the way out through the flap only a plan that also goes out counts.
+    if (leavingSince && !planHolds<step::GoOut>(with))
         return;
+    if (!planHolds<step::DropGift>(with))
+        dropGift();
     plan = std::move(with);
     if (inBox && !plan.empty() && !step::is<step::OutOfBox>(plan.front()))
         plan.insert(plan.begin(), step::OutOfBox{});
@@ -275,10 +728,14 @@ void Cat::interrupt(Plan with) {
         ctx_.items.releaseProps(id);
     usingProp.reset();
     propWorked = false;
-    if (support.kind == Support::Kind::platform || support.kind == Support::Kind::floor) {
-        current.reset();
-        stepTime = 0;
-    }
+    // A pet hiding behind a window comes out for whatever it does next, unless the new plan
+    // places it itself.
+    if (zMode.kind == ZMode::Kind::behind && (plan.empty() || !step::is<step::Z>(plan.front())))
+        plan.insert(plan.begin(), step::Z{ZMode::front()});
+    lastRetryAt.reset();
+    stalledRetries = 0;
+    if (onGround(support))
+        leaveStep();
 }
 
 } // namespace px

@@ -1,7 +1,10 @@
 #pragma once
 #include "app/items/PropKind.h"
+#include "app/items/ToyKind.h"
+#include "app/world/Support.h"
 #include "kit/core/Geometry.h"
 #include "kit/model/PetId.h"
+#include "kit/props/GiftKind.h"
 #include "platform/Pointer.h"
 
 #include <optional>
@@ -31,6 +34,17 @@ class PetRoster {
     virtual bool isAway() const = 0;
     // The event log.
     virtual void noteEvent(std::string_view text) = 0;
+
+    // The desktop effects the roster keeps in its lists and the frame loop ticks and fades.
+    // A fight dust cloud centred at the point for `seconds`, with its thud.
+    virtual void showFightCloud(Point center, double seconds) {}
+    // The claw marks a sliding pet leaves: a new slide releases the pet's earlier marks and starts
+    // new ones at x from `top` down; their lower end follows the paws; when the slide ends they
+    // start to fade; when the pet goes they go.
+    virtual void startClaws(PetId pet, double x, double top) {}
+    virtual void clawsFollow(PetId pet, double bottom) {}
+    virtual void clawsLeft(PetId pet) {}
+    virtual void clawsRemoved(PetId pet) {}
 };
 
 // What the system monitors tell a pet.
@@ -54,10 +68,32 @@ class PetStores {
     virtual void saveNeeds(const std::vector<Cat*>& pets) {}
 };
 
-// The desktop items as the engine touches them: props, treats, claw marks. They come with their
-// own features; until then nothing is there and nothing is held.
+// The desktop items as the engine touches them: props, toys, treats, gifts and the cat flap. They
+// come with their own features; until then there is no such item, and every step that needs one
+// ends the way it does when its item is gone.
 class PetItems {
   public:
+    // Where an item is and what it rests on.
+    struct Item {
+        Point pos;
+        Support support;
+        // It neither flies nor is held.
+        bool rests() const {
+            return support.kind != Support::Kind::air && support.kind != Support::Kind::held;
+        }
+    };
+    struct Toy : Item {
+        double roll = 0; // signed rolling speed, points per second
+        int occupants = 0;
+        double width = 0; // of its current picture, points
+    };
+    struct Flap {
+        double x = 0, floorY = 0;
+        double targetAlpha = 0; // above 0 while it shows or fades in
+        double swing = 0;       // seconds of swing left
+        double swingTime = 0, openingTime = 0;
+    };
+
     virtual ~PetItems() = default;
     // Frees every prop this pet uses.
     virtual void releaseProps(PetId pet) {}
@@ -66,11 +102,20 @@ class PetItems {
     // The height of the litter box when there is one.
     virtual std::optional<double> litterHeight() const { return std::nullopt; }
     virtual double litterDirt() const { return 0; }
-    // The claw marks a sliding pet leaves: their lower end follows the paws; when the slide ends
-    // they start to fade; when the pet goes they go.
-    virtual void clawsFollow(PetId pet, double bottom) {}
-    virtual void clawsLeft(PetId pet) {}
-    virtual void clawsRemoved(PetId pet) {}
+
+    virtual std::optional<Item> treat(int id) const { return std::nullopt; }
+    virtual std::optional<Item> prop(PropKind kind) const { return std::nullopt; }
+    virtual std::optional<Toy> toy(ToyKind kind) const { return std::nullopt; }
+    // Sets the toy rolling; with a toss it also flies off at that velocity.
+    virtual void hitToy(ToyKind kind, double roll, std::optional<Vec> toss) {}
+    // The pet climbs into the box; false when it has no room.
+    virtual bool enterBox(PetId pet) { return false; }
+    virtual void leaveBox(PetId pet) {}
+    // Lets go of the gift the pet carries, which falls where it is and counts as brought home;
+    // its kind, none when the pet carried nothing.
+    virtual std::optional<GiftKind> dropGift(PetId pet) { return std::nullopt; }
+    virtual std::optional<Flap> flap() const { return std::nullopt; }
+    virtual void swingFlap(double seconds) {}
 };
 
 // Switches the environment sets for tests and debugging.

@@ -99,9 +99,13 @@ std::string toString(const Plan& p) {
 }
 
 bool isPose(const std::optional<Step>& s, std::initializer_list<AnimKind> kinds) {
-    if (!s || !std::holds_alternative<Pose>(*s))
+    return s && isPose(*s, kinds);
+}
+
+bool isPose(const Step& s, std::initializer_list<AnimKind> kinds) {
+    if (!std::holds_alternative<Pose>(s))
         return false;
-    AnimKind k = std::get<Pose>(*s).kind;
+    AnimKind k = std::get<Pose>(s).kind;
     for (auto want : kinds)
         if (want == k)
             return true;

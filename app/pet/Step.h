@@ -144,6 +144,7 @@ template <class T> bool is(const std::optional<Step>& s) {
 }
 // A pose of one of the kinds.
 bool isPose(const std::optional<Step>& s, std::initializer_list<AnimKind> kinds);
+bool isPose(const Step& s, std::initializer_list<AnimKind> kinds);
 } // namespace step
 
 } // namespace px

@@ -119,7 +119,7 @@ CatManager::CatManager(Collaborators c)
                                       c.environment,
                                       {},
                                       c.sounds},
-      last_(c.clock.now()), lastNeedsSave_(c.clock.now()) {
+      random_(c.random), sounds_(c.sounds), last_(c.clock.now()), lastNeedsSave_(c.clock.now()) {
     if (!spritesFor_)
         spritesFor_ = [](const CatProfile& p) { return SpriteFactory::build(p, true); };
 }
@@ -285,9 +285,9 @@ double CatManager::chooseRate(double now, double dt) {
         return std::isfinite(hz) ? clampInto(hz, 60, 120) : 60;
     }
 
-    bool busy = hooks_->itemsActive() || std::any_of(cats_.begin(), cats_.end(), [](const CatPtr& c) {
-                    return !c->isOutside && !c->isStill();
-                });
+    bool busy = hooks_->itemsActive() || !clouds_.empty() || !claws_.empty() ||
+                std::any_of(cats_.begin(), cats_.end(),
+                            [](const CatPtr& c) { return !c->isOutside && !c->isStill(); });
     if (busy) {
         stillFor_ = 0;
         return active;
@@ -393,11 +393,55 @@ void CatManager::normalBranch(double now, double dt) {
             c->tick(dt, now);
 
     hooks_->afterPets(dt);
+    effectsTick(dt);
 
     if (now - lastNeedsSave_ > 30)
         saveNeeds();
 
     debugDump(now);
+}
+
+// ---------------------------------------------------------------- fight clouds and claw marks
+
+void CatManager::showFightCloud(Point center, double seconds) {
+    clouds_.push_back(
+        std::make_unique<FightCloud>(overlays_, random_, sounds_, settings_->scale, center, seconds));
+}
+
+void CatManager::startClaws(PetId pet, double x, double top) {
+    for (auto& m : claws_)
+        if (m->pet() == pet)
+            m->release();
+    claws_.push_back(std::make_unique<ClawMarks>(overlays_, pet, x, top, settings_->scale));
+}
+
+void CatManager::clawsFollow(PetId pet, double bottom) {
+    for (auto& m : claws_)
+        if (m->pet() == pet && m->growing())
+            m->update(bottom);
+}
+
+void CatManager::clawsLeft(PetId pet) {
+    for (auto& m : claws_)
+        if (m->pet() == pet)
+            m->release();
+}
+
+void CatManager::clawsRemoved(PetId pet) {
+    std::erase_if(claws_, [&](const auto& m) { return m->pet() == pet; });
+}
+
+void CatManager::effectsTick(double dt) {
+    std::erase_if(claws_, [&](const auto& m) { return !m->fade(dt); });
+    std::erase_if(clouds_, [&](const auto& c) { return !c->tick(dt); });
+}
+
+void CatManager::setAway(bool away) {
+    away_ = away;
+    if (away) {
+        clouds_.clear();
+        claws_.clear();
+    }
 }
 
 // ---------------------------------------------------------------- debug log

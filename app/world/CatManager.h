@@ -1,6 +1,8 @@
 #pragma once
 #include "app/pet/Cat.h"
 #include "app/pet/PetContext.h"
+#include "app/world/ClawMarks.h"
+#include "app/world/FightCloud.h"
 #include "kit/core/MainQueue.h"
 #include "kit/core/Signal.h"
 #include "kit/model/CatProfile.h"
@@ -120,12 +122,20 @@ class CatManager final : public PetRoster {
     Cat* find(PetId id) override;
     bool isAway() const override { return away_; }
     void noteEvent(std::string_view text) override { note(text); }
+    void showFightCloud(Point center, double seconds) override;
+    void startClaws(PetId pet, double x, double top) override;
+    void clawsFollow(PetId pet, double bottom) override;
+    void clawsLeft(PetId pet) override;
+    void clawsRemoved(PetId pet) override;
 
     const std::vector<CatPtr>& cats() const { return cats_; }
     double rate() const { return rate_; }
     double stillFor() const { return stillFor_; }
     PetContext& context() { return context_; }
-    void setAway(bool away) { away_ = away; }
+    // Away mode also takes the fight clouds and claw marks off the desktop at once.
+    void setAway(bool away);
+    const std::vector<std::unique_ptr<FightCloud>>& clouds() const { return clouds_; }
+    const std::vector<std::unique_ptr<ClawMarks>>& claws() const { return claws_; }
 
     // The state line of the debug log for this frame.
     std::string stateLine(double now) const;
@@ -137,6 +147,8 @@ class CatManager final : public PetRoster {
     void normalBranch(double now, double dt);
     void awayBranch(double now, double dt);
     void debugDump(double now);
+    // Fades the claw marks and ticks the fight clouds, dropping those that are over.
+    void effectsTick(double dt);
 
     World& world_;
     AppSettings& settings_;
@@ -158,6 +170,10 @@ class CatManager final : public PetRoster {
 
     PetContext context_;
     std::vector<CatPtr> cats_;
+    Random& random_;
+    PetSounds* sounds_;
+    std::vector<std::unique_ptr<FightCloud>> clouds_;
+    std::vector<std::unique_ptr<ClawMarks>> claws_;
     std::uint64_t nextId_ = 1;
     std::optional<TimerId> timer_;
     double last_;

@@ -44,6 +44,8 @@ class FakeOverlayWindow final : public OverlayWindow {
     void setInputMask(OverlayMask mask) override { mask_ = std::move(mask); }
     void setIgnoresMouse(bool ignores) override;
     bool ignoresMouse() const override { return ignores_; }
+    void setAlpha(double alpha) override { alpha_ = alpha; }
+    double alpha() const override { return alpha_; }
     void setMouseHandler(std::function<void(const OverlayMouseEvent&)> handler) override {
         mouse_ = std::move(handler);
     }
@@ -74,6 +76,7 @@ class FakeOverlayWindow final : public OverlayWindow {
     PixelImagePtr image_;
     OverlayMask mask_;
     bool ignores_ = true;
+    double alpha_ = 1;
     int imagesSet_ = 0;
     int ignoreWrites_ = 0;
     std::function<void(const OverlayMouseEvent&)> mouse_;

@@ -181,6 +181,14 @@ class XOverlayHost::Window final : public OverlayWindow {
         inputDirty_ = true;
     }
     bool ignoresMouse() const override { return ignores_; }
+    void setAlpha(double alpha) override {
+        alpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
+        if (alpha == alpha_)
+            return;
+        alpha_ = alpha;
+        alphaDirty_ = true;
+    }
+    double alpha() const override { return alpha_; }
     void setMouseHandler(std::function<void(const OverlayMouseEvent&)> handler) override {
         mouse_ = std::move(handler);
     }
@@ -195,7 +203,11 @@ class XOverlayHost::Window final : public OverlayWindow {
     void sync() {
         auto* c = host_->conn_->raw();
         Geometry g = geometry();
-        bool wantMapped = visible_ && g.valid;
+        // A compositor blends the window by its opacity; without one a faint overlay is hidden.
+        bool seen = host_->compositing_ ? alpha_ > 0 : alpha_ >= 0.5;
+        bool wantMapped = visible_ && g.valid && seen;
+        if (alphaDirty_)
+            sendOpacity();
         if (!wantMapped && mapped_) {
             xcb_unmap_window(c, id_);
             mapped_ = false;
@@ -232,7 +244,10 @@ class XOverlayHost::Window final : public OverlayWindow {
     }
 
     // The compositor came or went: an ARGB window needs the bounding shape only without one.
-    void compositingChanged() { boundingDirty_ = true; }
+    void compositingChanged() {
+        boundingDirty_ = true;
+        alphaDirty_ = alpha_ < 1;
+    }
 
     void deliver(const OverlayMouseEvent& e) {
         if (!mouse_)
@@ -299,6 +314,18 @@ class XOverlayHost::Window final : public OverlayWindow {
         xcb_atom_t type = conn.atom("_NET_WM_WINDOW_TYPE_DND");
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id_, conn.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
                             32, 1, &type);
+    }
+
+    void sendOpacity() {
+        alphaDirty_ = false;
+        auto* c = host_->conn_->raw();
+        xcb_atom_t opacity = host_->conn_->atom("_NET_WM_WINDOW_OPACITY");
+        if (alpha_ >= 1 || !host_->compositing_) {
+            xcb_delete_property(c, id_, opacity);
+            return;
+        }
+        auto value = std::uint32_t(std::lround(alpha_ * 4294967295.0));
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id_, opacity, XCB_ATOM_CARDINAL, 32, 1, &value);
     }
 
     void sendImage() {
@@ -422,6 +449,8 @@ class XOverlayHost::Window final : public OverlayWindow {
     PixelImagePtr image_;
     OverlayMask mask_;
     bool ignores_ = true;
+    double alpha_ = 1;
+    bool alphaDirty_ = false;
     bool imageDirty_ = false;
     bool boundingDirty_ = false;
     bool inputDirty_ = false;
@@ -437,7 +466,8 @@ class XOverlayHost::Window final : public OverlayWindow {
 XOverlayHost::XOverlayHost(std::shared_ptr<XConnection> conn) : conn_(std::move(conn)) {
     auto* c = conn_->raw();
     std::string cm = "_NET_WM_CM_S" + std::to_string(conn_->screenNumber());
-    conn_->internAtoms({"_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DND", cm.c_str()});
+    conn_->internAtoms({"_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DND",
+                        "_NET_WM_WINDOW_OPACITY", cm.c_str()});
 
     const auto* shape = xcb_get_extension_data(c, &xcb_shape_id);
     if (shape && shape->present) {

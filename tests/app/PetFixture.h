@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace px::test {
@@ -75,12 +77,36 @@ struct NoteRecorder {
     std::vector<std::string> lines;
 };
 
-// The pets of a test, with the recorded notes.
+// The pets of a test, with the recorded notes and effects.
 class TestRoster final : public PetRoster {
   public:
+    struct Cloud {
+        Point center;
+        double seconds;
+    };
+    struct Claws {
+        PetId pet;
+        double x, top;
+        std::optional<double> bottom;
+        bool left = false;
+    };
     std::vector<CatPtr> cats;
     std::vector<std::string> notes;
+    std::vector<Cloud> clouds;
+    std::vector<Claws> claws;
     bool away = false;
+
+    void showFightCloud(Point center, double seconds) override { clouds.push_back({center, seconds}); }
+    void startClaws(PetId pet, double x, double top) override { claws.push_back({pet, x, top}); }
+    void clawsFollow(PetId pet, double bottom) override {
+        if (!claws.empty() && claws.back().pet == pet)
+            claws.back().bottom = bottom;
+    }
+    void clawsLeft(PetId pet) override {
+        for (auto& c : claws)
+            if (c.pet == pet)
+                c.left = true;
+    }
 
     std::vector<Cat*> pets() override {
         std::vector<Cat*> out;
@@ -98,6 +124,48 @@ class TestRoster final : public PetRoster {
     void noteEvent(std::string_view text) override { notes.emplace_back(text); }
 };
 
+// Items a test puts on the desktop; by default there is none, as in the program until the items
+// come. Records what the pets did with them.
+class TestItems final : public PetItems {
+  public:
+    std::optional<Flap> flapState;
+    std::map<ToyKind, Toy> toys;
+    std::optional<GiftKind> carried;
+    int propReleases = 0;
+    int giftDrops = 0;
+    std::vector<double> swings;
+    std::vector<PetId> inBox;
+
+    void releaseProps(PetId) override { ++propReleases; }
+    std::optional<Toy> toy(ToyKind kind) const override {
+        auto it = toys.find(kind);
+        if (it == toys.end())
+            return std::nullopt;
+        Toy t = it->second;
+        if (kind == ToyKind::box)
+            t.occupants = int(inBox.size());
+        return t;
+    }
+    void hitToy(ToyKind kind, double roll, std::optional<Vec> toss) override {
+        toys[kind].roll = roll;
+        if (toss)
+            toys[kind].support = Support::air();
+    }
+    bool enterBox(PetId pet) override {
+        if (inBox.size() >= 2)
+            return false;
+        inBox.push_back(pet);
+        return true;
+    }
+    void leaveBox(PetId pet) override { std::erase(inBox, pet); }
+    std::optional<GiftKind> dropGift(PetId) override {
+        ++giftDrops;
+        return std::exchange(carried, std::nullopt);
+    }
+    std::optional<Flap> flap() const override { return flapState; }
+    void swingFlap(double seconds) override { swings.push_back(seconds); }
+};
+
 class RecordingStores final : public PetStores {
   public:
     int affectionSaves = 0;
@@ -112,7 +180,7 @@ struct PetFixture : WorldFixture {
     TestRoster roster;
     PetMonitors monitors;
     RecordingStores stores;
-    PetItems items;
+    TestItems items;
     PetContext context{*world, settings, random, overlays, roster, monitors, stores, items};
     std::uint64_t nextId = 1;
 

@@ -1,0 +1,50 @@
+// Builders and executors of the pet's later features (treats, props, toys, window visits, dog
+// commands, fetch, the cat flap, hearts). The interpreter already calls them by name; until their
+// features land a builder gives no plan, an action does nothing and a running step ends at once,
+// which is how each step behaves when its item is not there.
+#include "app/pet/Cat.h"
+
+namespace px {
+
+std::optional<Plan> Cat::seekTreatPlan() {
+    return std::nullopt;
+}
+std::optional<Plan> Cat::seekPropPlan(PropKind) {
+    return std::nullopt;
+}
+std::optional<Plan> Cat::seekBoxPlan() {
+    return std::nullopt;
+}
+std::optional<Plan> Cat::seekCupPlan() {
+    return std::nullopt;
+}
+std::optional<Plan> Cat::goOutPlan() {
+    return std::nullopt;
+}
+std::optional<Plan> Cat::windowSitPlan(std::uint32_t, double, int) {
+    return std::nullopt;
+}
+
+void Cat::nudgeBowl() {}
+void Cat::stepOutBriefly(bool) {}
+void Cat::spawnHearts(int) {}
+void Cat::startHeel() {}
+void Cat::leave(bool) {}
+
+void Cat::chaseLaser(double) {
+    finishStep();
+}
+void Cat::pushingCup(double) {
+    finishStep();
+}
+void Cat::heeling(double, double) {
+    finishStep();
+}
+void Cat::fetching(double) {
+    finishStep();
+}
+void Cat::waitingAtFlap(double) {
+    finishStep();
+}
+
+} // namespace px

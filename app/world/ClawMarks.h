@@ -1,0 +1,35 @@
+#pragma once
+#include "app/world/ItemWindow.h"
+#include "kit/model/PetId.h"
+
+namespace px {
+
+// The scratches a pet leaves down the front of a window while it slides: they grow with the slide,
+// stay fully visible for a moment after it and then fade. The roster keeps them in its list.
+class ClawMarks {
+  public:
+    // Marks under the paws at x, from `top` down, at the pet scale of the moment.
+    ClawMarks(OverlayHost& host, PetId pet, double x, double top, double scale);
+
+    // Moves the lower end to `bottom` (at most 1 point below the top).
+    void update(double bottom);
+    // The slide ended: the marks start to fade. Nothing when they fade already.
+    void release();
+    // One frame of fading; false once the marks are gone (their window is then out).
+    bool fade(double dt);
+
+    PetId pet() const { return pet_; }
+    bool growing() const { return fade_ < 0; }
+    OverlayWindow& window() { return window_.overlay(); }
+
+  private:
+    void draw();
+
+    ItemWindow window_;
+    PetId pet_;
+    double x_, top_, bottom_;
+    double fade_ = -1;
+    double s_;
+};
+
+} // namespace px
