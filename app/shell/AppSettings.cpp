@@ -1,6 +1,7 @@
 #include "app/shell/AppSettings.h"
 
 #include "app/shell/Services.h"
+#include "kit/core/JsonText.h"
 #include "kit/core/Log.h"
 #include "kit/core/MainQueue.h"
 #include "platform/Defaults.h"
@@ -138,7 +139,8 @@ void AppSettings::load() {
         // Older writers stored the record as bytes of JSON text.
         if (stored->is_string()) {
             original = stored->get<std::string>();
-            record = json::parse(original, nullptr, false);
+            auto parsed = JsonText::parse(original);
+            record = parsed ? std::move(*parsed) : json(json::value_t::discarded);
         } else {
             record = *stored;
         }
@@ -181,6 +183,16 @@ void AppSettings::load() {
             } else {
                 whole = false;
             }
+        }
+    }
+
+    if (whole) {
+        for (const auto& [k, value] : record.items()) {
+            bool known = k == "cats" || k == "foodBowl";
+            for (const auto& e : entries)
+                known = known || k == e.key;
+            if (!known)
+                unknown_[k] = value;
         }
     }
 
@@ -233,15 +245,36 @@ json AppSettings::encode(const SettingsValues& v) {
     return j;
 }
 
+bool AppSettings::encodable(const json& j) {
+    if (j.is_number_float())
+        return std::isfinite(j.get<double>());
+    if (j.is_structured())
+        for (const auto& item : j)
+            if (!encodable(item))
+                return false;
+    return true;
+}
+
 void AppSettings::save() {
     pending_ = false;
+    json record = encode(values_);
+    for (const auto& [k, value] : unknown_.items())
+        if (!record.contains(k))
+            record[k] = value;
+    if (!encodable(record)) {
+        // The stored record stays as it was; the values live on in memory for this run.
+        log::error("settings not saved: a value is not a finite number");
+        if (onChange)
+            onChange();
+        return;
+    }
     if (unreadable_) {
         // Keep what we could not read before the fallback values replace it.
         defaults_.set(unreadableKey, *unreadable_);
         log::warn("kept the unreadable settings record under " + std::string(unreadableKey));
         unreadable_.reset();
     }
-    defaults_.set(key, encode(values_));
+    defaults_.set(key, std::move(record));
     if (onChange)
         onChange();
 }

@@ -2,6 +2,8 @@
 #include "kit/core/Signal.h"
 #include "kit/model/CatProfile.h"
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -88,6 +90,9 @@ class AppSettings {
 
     // The JSON form of the record; exposed for the sync and for tests.
     static nlohmann::json encode(const SettingsValues& v);
+    // Whether every number in `j` is finite: JSON has no form for the others (they would be
+    // written as null and the profile holding one dropped at the next start).
+    static bool encodable(const nlohmann::json& j);
 
   private:
     void load();
@@ -100,6 +105,9 @@ class AppSettings {
     bool pending_ = false;
     // The original record, kept until the first save when it did not decode whole.
     std::optional<std::string> unreadable_;
+    // Members of the stored record this version does not know (a newer version's), written back
+    // as they were.
+    nlohmann::json unknown_ = nlohmann::json::object();
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

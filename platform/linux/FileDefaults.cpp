@@ -1,16 +1,18 @@
 #include "platform/linux/FileDefaults.h"
 
+#include "kit/core/BoundedFile.h"
+#include "kit/core/JsonText.h"
 #include "kit/core/Log.h"
 #include "kit/core/SafePath.h"
 #include "platform/fake/MemoryDefaults.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace px {
@@ -52,6 +54,23 @@ void syncDirectory(const fs::path& dir) {
     }
 }
 
+// Moves `from` to `to` only when nothing is at `to` yet. 0 or an errno value.
+int moveExclusively(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the exclusive rename: a hard link is created exclusively too.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+bool usableHome(const char* dir) {
+    return dir && *dir == '/';
+}
+
 } // namespace
 
 FileDefaults::FileDefaults(fs::path file) : file_(std::move(file)) {
@@ -59,32 +78,74 @@ FileDefaults::FileDefaults(fs::path file) : file_(std::move(file)) {
 }
 
 void FileDefaults::load() {
-    std::error_code ec;
-    if (!fs::exists(file_, ec))
-        return;
-    std::ifstream in(file_, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto parsed = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (in.bad() || parsed.is_discarded() || !parsed.is_object()) {
-        // Never overwrite what we cannot read: keep it beside for the user to rescue.
-        fs::path aside = file_;
-        aside += ".corrupt-" + stamp();
-        fs::rename(file_, aside, ec);
-        log::error("unreadable defaults file " + file_.string() + " moved aside to " + aside.string() +
-                   (ec ? " (move failed: " + ec.message() + ")" : ""));
+    auto text = BoundedFile::read(file_, maxFileBytes);
+    if (!text) {
+        const int code = text.error().code;
+        if (code == BoundedFile::errorMissing)
+            return;
+        if (code == BoundedFile::errorTooLarge) {
+            setAside(text.error().message);
+            return;
+        }
+        // Not read, so not known to be broken: a permission problem or a FIFO is the user's to
+        // mend, and what the file holds must survive this run.
+        persistent_ = false;
+        log::error("cannot read defaults file (" + text.error().message +
+                   "); it is left as it is and nothing is saved over it while the program runs");
         return;
     }
-    values_ = std::move(parsed);
+    auto parsed = JsonText::parse(*text);
+    if (!parsed) {
+        setAside(parsed.error().message);
+        return;
+    }
+    if (!parsed->is_object()) {
+        setAside("not a JSON object");
+        return;
+    }
+    values_ = std::move(*parsed);
+}
+
+void FileDefaults::setAside(const std::string& reason) {
+    // Never overwrite what we cannot read, nor an earlier copy: keep it beside for the user to rescue.
+    const std::string base = file_.filename().string() + ".corrupt-" + stamp();
+    int err = EEXIST;
+    fs::path aside;
+    for (int n = 1; n <= 1000 && err == EEXIST; ++n) {
+        aside = file_.parent_path() / (n == 1 ? base : base + "-" + std::to_string(n));
+        err = moveExclusively(file_, aside);
+    }
+    if (err == 0) {
+        log::error("unreadable defaults file " + file_.string() + " (" + reason + ") moved aside to " +
+                   aside.string());
+        return;
+    }
+    // It stays where it is, so it must not be saved over either.
+    persistent_ = false;
+    log::error("unreadable defaults file " + file_.string() + " (" + reason +
+               ") could not be moved aside: " + std::strerror(err) + "; nothing is saved over it");
 }
 
 bool FileDefaults::save() {
+    if (!persistent_) {
+        if (!toldNotSaved_)
+            log::warn("defaults file " + file_.string() + " was not readable at start: changes are kept " +
+                      "for this run only");
+        toldNotSaved_ = true;
+        return false;
+    }
+    // A stray invalid UTF-8 byte in some value must not take the whole file down: replace it.
+    std::string data = values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    if (data.size() > maxFileBytes) {
+        // The next start would refuse it; the file keeps what it held before.
+        log::error("defaults file " + file_.string() + " not saved: " + std::to_string(data.size()) +
+                   " bytes is more than it may hold");
+        return false;
+    }
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
     fs::path tmp = file_;
     tmp += ".tmp-" + std::to_string(::getpid());
-    // A stray invalid UTF-8 byte in some value must not take the whole file down: replace it.
-    std::string data = values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         log::error("cannot write defaults file " + tmp.string() + ": " + std::strerror(errno));
@@ -125,35 +186,51 @@ std::vector<std::string> FileDefaults::keys() const {
     return k;
 }
 
-FileDefaultsDomains::FileDefaultsDomains(fs::path dir)
-    : dir_(std::move(dir)), standard_(std::make_unique<FileDefaults>(dir_ / "Purrmanorix.json")) {}
+FileDefaultsDomains::FileDefaultsDomains() : dir_(defaultDirectory()) {
+    if (dir_) {
+        standard_ = std::make_unique<FileDefaults>(*dir_ / "Purrmanorix.json");
+    } else {
+        standard_ = std::make_unique<MemoryDefaults>();
+        log::warn("no home folder (HOME and XDG_CONFIG_HOME unset, no entry in the password database): "
+                  "settings are kept for this run only");
+    }
+}
 
-fs::path FileDefaultsDomains::defaultDirectory() {
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/')
+FileDefaultsDomains::FileDefaultsDomains(fs::path dir)
+    : dir_(std::move(dir)), standard_(std::make_unique<FileDefaults>(*dir_ / "Purrmanorix.json")) {}
+
+std::optional<fs::path> FileDefaultsDomains::defaultDirectory() {
+    // The XDG rule: a relative value is invalid and ignored.
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); usableHome(x))
         return fs::path(x) / "Purrmanorix";
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : "/tmp") / ".config" / "Purrmanorix";
+    if (const char* home = std::getenv("HOME"); usableHome(home))
+        return fs::path(home) / ".config" / "Purrmanorix";
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && usableHome(pw->pw_dir))
+        return fs::path(pw->pw_dir) / ".config" / "Purrmanorix";
+    return std::nullopt;
 }
 
 Defaults& FileDefaultsDomains::suite(const std::string& name) {
     // Suite names become file names: a name that is no plain file name gets a domain that lives
     // only in memory, so it can never reach outside the folder.
-    if (!isSafeComponent(name)) {
-        auto& m = unsafe_[name];
+    if (!dir_ || !isSafeComponent(name)) {
+        auto& m = memoryOnly_[name];
         if (!m)
             m = std::make_unique<MemoryDefaults>();
         return *m;
     }
     auto& d = suites_[name];
     if (!d)
-        d = std::make_unique<FileDefaults>(dir_ / (name + ".json"));
+        d = std::make_unique<FileDefaults>(*dir_ / (name + ".json"));
     return *d;
 }
 
 std::vector<std::string> FileDefaultsDomains::domains() const {
     std::vector<std::string> names{"standard"};
+    if (!dir_)
+        return names;
     std::error_code ec;
-    for (auto& e : fs::directory_iterator(dir_, ec)) {
+    for (auto& e : fs::directory_iterator(*dir_, ec)) {
         auto n = e.path().filename().string();
         if (e.path().extension() == ".json" && n != "Purrmanorix.json")
             names.push_back(e.path().stem().string());
