@@ -1,5 +1,7 @@
 #include "kit/sprites/PixelCanvas.h"
 
+#include "kit/core/BoundedFile.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -7,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace px {
 
@@ -342,13 +345,20 @@ Result<void> PixelCanvas::writePNG(const std::filesystem::path& path) const {
 }
 
 Result<PixelCanvas> PixelCanvas::load(const std::filesystem::path& path, std::uint64_t maxPixels) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return fail("PixelCanvas", codeUnreadable, "no image file at " + path.string());
+    auto fd = BoundedFile::open(path, maxFileBytes(maxPixels));
+    if (!fd) {
+        const int code = fd.error().code == BoundedFile::errorTooLarge ? codeTooLarge : codeUnreadable;
+        return fail("PixelCanvas", code, "no image file to read: " + fd.error().message);
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(*fd, "rb"), &std::fclose);
+    if (!file) {
+        ::close(*fd);
+        return fail("PixelCanvas", codeUnreadable, "no image file to read: " + path.string());
+    }
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    const int began = png_image_begin_read_from_file(&image, path.c_str());
+    const int began = png_image_begin_read_from_stdio(&image, file.get());
     auto result = finishRead(image, began, maxPixels);
     if (!result)
         result.error().message += " (" + path.string() + ")";

@@ -104,8 +104,15 @@ class PixelCanvas {
     // there is nothing to write (and writes nothing then); a failed file write is passed on.
     Result<void> writePNG(const std::filesystem::path& path) const;
 
+    // The largest PNG file read for a picture of `maxPixels` pixels: even 16 bits per channel stored
+    // without compression fits.
+    static constexpr std::uint64_t maxFileBytes(std::uint64_t maxPixels) {
+        return 9 * maxPixels + (1u << 20);
+    }
+
     // Decodes a PNG file or buffer. The header is checked first: a picture of more than `maxPixels`
     // pixels, a broken or truncated file all give an error, never a crash or a giant allocation.
+    // Only a regular file of at most maxFileBytes(maxPixels) is read, opened without blocking.
     static Result<PixelCanvas> load(const std::filesystem::path& path,
                                     std::uint64_t maxPixels = maxArtPixels);
     static Result<PixelCanvas> decodePNG(std::span<const std::uint8_t> data,

@@ -1,5 +1,6 @@
 #include "kit/sprites/SpriteFactory.h"
 
+#include "kit/core/BoundedFile.h"
 #include "kit/core/SafePath.h"
 #include "kit/sprites/Dogs.h"
 #include "kit/sprites/PoseRenderer.h"
@@ -10,11 +11,9 @@
 #include <climits>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <iterator>
 #include <pwd.h>
 #include <set>
-#include <sstream>
 #include <unistd.h>
 
 namespace px {
@@ -45,14 +44,10 @@ fs::path homeFolder() {
 }
 
 std::optional<SpriteManifest> readManifest(const fs::path& folder) {
-    std::ifstream in(folder / "sprite.json", std::ios::binary);
-    if (!in)
+    auto text = BoundedFile::read(folder / "sprite.json", SpriteManifest::maxFileBytes);
+    if (!text)
         return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    auto m = SpriteManifest::parse(text.str());
+    auto m = SpriteManifest::parse(*text);
     if (!m)
         return std::nullopt;
     return *m;
@@ -63,19 +58,19 @@ void loadFolder(const fs::path& folder, std::map<AnimKind, SpriteAnimation>& out
     if (!isDir(folder))
         return;
     const auto manifest = readManifest(folder);
+    std::uint64_t budget = SpriteFactory::maxFolderPixels;
     for (AnimKind kind : anim::allCases) {
         const std::string raw(anim::toString(kind));
         const fs::path file = folder / (raw + ".png");
-        std::error_code ec;
-        if (!fs::is_regular_file(file, ec))
-            continue;
-        auto image = PixelCanvas::load(file);
+        // The budget left is the largest picture read: a strip past it is refused from its header.
+        auto image = PixelCanvas::load(file, std::min(PixelCanvas::maxArtPixels, budget));
         if (!image)
             continue;
         const int width = image->width(), height = image->height();
         const int frameWidth = (manifest && manifest->frameWidth) ? *manifest->frameWidth : height;
-        if (frameWidth < 1 || frameWidth > width)
+        if (frameWidth < 1 || frameWidth > width || width / frameWidth > SpriteFactory::maxStripFrames)
             continue;
+        budget -= std::uint64_t(width) * std::uint64_t(height);
 
         const std::vector<double>* durations = nullptr;
         if (manifest && manifest->durations)

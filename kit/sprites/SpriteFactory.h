@@ -4,6 +4,7 @@
 #include "kit/sprites/SpriteAnimation.h"
 #include "kit/sprites/SpriteSet.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -18,6 +19,13 @@ namespace px {
 namespace SpriteFactory {
 
 inline constexpr int frameSize = 32;
+
+// What one custom sprite folder may cost. A strip of more frames is not read (its kind gets
+// generated art), nor is a strip that would take the folder's strips together past the pixel
+// budget: every loaded pixel is held about three times over (the frame and both facing bitmaps),
+// and a walk strip once more for the climb and the hang made from it.
+inline constexpr int maxStripFrames = 256;
+inline constexpr std::uint64_t maxFolderPixels = 8'000'000;
 
 // Replaces the resource root when set (tests, previews of other art); nothing in the app sets it.
 std::optional<std::filesystem::path>& bundledSpritesOverride();

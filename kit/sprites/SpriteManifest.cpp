@@ -1,5 +1,7 @@
 #include "kit/sprites/SpriteManifest.h"
 
+#include "kit/core/JsonText.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -81,10 +83,10 @@ Result<SpriteManifest> SpriteManifest::fromJson(const nlohmann::json& j) {
 }
 
 Result<SpriteManifest> SpriteManifest::parse(std::string_view text) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded())
-        return unreadable("not valid JSON");
-    return fromJson(j);
+    auto j = JsonText::parse(text);
+    if (!j)
+        return unreadable(j.error().message);
+    return fromJson(*j);
 }
 
 nlohmann::json SpriteManifest::toJson() const {

@@ -4,7 +4,10 @@
 #include "kit/sprites/SpriteFactory.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <numbers>
 #include <optional>
 #include <unordered_map>
@@ -416,37 +419,45 @@ void forget() {
 
 Result<void> exportPreview(const std::filesystem::path& to) {
     constexpr TailMood moods[] = {TailMood::none, TailMood::up, TailMood::swish, TailMood::puffed};
-    std::vector<std::vector<SpriteFramePtr>> rows;
+    std::vector<SpriteSetPtr> sets;
+    std::vector<const SpriteAnimation*> anims;
     for (const auto& profile : CatProfile::defaults()) {
-        auto set = SpriteFactory::build(profile, true);
-        for (AnimKind kind : {AnimKind::walk, AnimKind::run}) {
-            const auto& anim = (*set)[kind];
-            for (TailMood mood : moods) {
-                std::vector<SpriteFramePtr> row;
-                for (std::size_t i = 0; i < anim.frames.size(); ++i) {
-                    const auto& f = anim.frames[i];
-                    SpriteFramePtr shown = mood == TailMood::none ? nullptr : frame(f, mood, int(2 * i));
-                    row.push_back(shown ? shown : f);
-                }
-                rows.push_back(std::move(row));
-            }
-        }
+        sets.push_back(SpriteFactory::build(profile, true));
+        for (AnimKind kind : {AnimKind::walk, AnimKind::run})
+            anims.push_back(&(*sets.back())[kind]);
     }
 
-    int cellW = 96, cellH = 96;
-    if (!rows.empty() && !rows.front().empty()) {
-        cellW = rows.front().front()->width();
-        cellH = rows.front().front()->height();
+    // The sheet's size comes first: custom strips can make the cells large, and neither the
+    // arithmetic nor the picture may then outgrow what a PNG of ours holds.
+    std::uint64_t cellW = 96, cellH = 96;
+    if (!anims.empty() && !anims.front()->frames.empty()) {
+        cellW = std::uint64_t(anims.front()->frames.front()->width());
+        cellH = std::uint64_t(anims.front()->frames.front()->height());
     }
-    std::size_t columns = rows.empty() ? 1 : 0;
-    for (const auto& row : rows)
-        columns = std::max(columns, row.size());
+    const std::uint64_t rowCount = anims.size() * std::size(moods);
+    std::uint64_t columns = anims.empty() ? 1 : 0;
+    for (const auto* anim : anims)
+        columns = std::max<std::uint64_t>(columns, anim->frames.size());
+    std::uint64_t sheetW = 0, sheetH = 0, area = 0;
+    if (__builtin_mul_overflow(columns, cellW, &sheetW) || __builtin_mul_overflow(rowCount, cellH, &sheetH) ||
+        __builtin_mul_overflow(sheetW, sheetH, &area) || sheetW > INT_MAX || sheetH > INT_MAX ||
+        area > maxSheetPixels)
+        return fail("TailWorks", errorSheetTooLarge,
+                    "Tail-Vorschau zu groß: " + std::to_string(sheetW) + " x " + std::to_string(sheetH) +
+                        " Pixel (höchstens " + std::to_string(maxSheetPixels) + ")");
 
-    PixelCanvas sheet(int(columns) * cellW, int(rows.size()) * cellH);
+    PixelCanvas sheet(static_cast<int>(sheetW), static_cast<int>(sheetH));
     sheet.fill(RGBA{205, 222, 205, 255});
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        for (std::size_t col = 0; col < rows[r].size(); ++col)
-            sheet.blit(rows[r][col]->canvas(), int(col) * cellW, int(r) * cellH);
+    int y = 0;
+    for (const auto* anim : anims)
+        for (TailMood mood : moods) {
+            for (std::size_t i = 0; i < anim->frames.size(); ++i) {
+                const auto& f = anim->frames[i];
+                SpriteFramePtr shown = mood == TailMood::none ? nullptr : frame(f, mood, int(2 * i));
+                sheet.blit((shown ? shown : f)->canvas(), int(i * cellW), y);
+            }
+            y += int(cellH);
+        }
     return sheet.writePNG(to);
 }
 

@@ -4,6 +4,7 @@
 #include "kit/sprites/TailMood.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 
 namespace px::TailWorks {
@@ -19,8 +20,14 @@ inline constexpr std::size_t cacheLimit = 3000;
 // variant is made once; both are cached for the life of the process. Main thread only.
 SpriteFramePtr frame(const SpriteFramePtr& source, TailMood mood, int phase);
 
+// The largest preview sheet drawn; custom strips with large frames would pass it.
+inline constexpr std::uint64_t maxSheetPixels = 16'000'000;
+// Code of the error of domain "TailWorks" when the sheet would be larger.
+inline constexpr int errorSheetTooLarge = 1;
+
 // A sheet of every default pet's walk and run frames in the four moods, one row per kind and
-// mood, on a pale green background, written as PNG.
+// mood, on a pale green background, written as PNG. Fails before drawing anything when the sheet
+// would hold more than maxSheetPixels.
 Result<void> exportPreview(const std::filesystem::path& to);
 
 // How many entries the two caches hold, for tests and diagnostics.
