@@ -1,4 +1,5 @@
 // The tail preview job as a user runs it from the command line.
+#include "kit/model/CatProfile.h"
 #include "kit/sprites/PixelCanvas.h"
 
 #include "tests/cli/Program.h"
@@ -61,4 +62,30 @@ TEST(ExportTails, AnUnwritablePathPrintsTheErrorAndFails) {
     EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line: " << r.out;
     EXPECT_EQ(r.out.rfind("Export", 0), std::string::npos) << "the error alone, no prefix: " << r.out;
     EXPECT_FALSE(fs::exists(dir.path / "no"));
+}
+
+// Large custom frames make a sheet larger than any picture of ours: the job fails with its one
+// line and status 1 before drawing, instead of overflowing its size arithmetic and aborting.
+TEST(ExportTails, ASheetTooLargeFailsWithItsLine) {
+    TempDir dir;
+    const fs::path folder =
+        dir.path / ".data" / "Purrmanorix" / "Sprites" / px::CatProfile::defaults().front().id;
+    fs::create_directories(folder);
+    px::PixelCanvas walk(2000, 2000);
+    walk.fill(px::RGBA{120, 80, 40, 255});
+    ASSERT_TRUE(walk.writePNG(folder / "walk.png"));
+    auto r = run(dir.path, {"--export-tails", "tails.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line: " << r.out;
+    EXPECT_NE(r.out.find("zu groß"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir.path / "tails.png"));
+}
+
+// A line feed in the export name is printed escaped, so the failure stays one line.
+TEST(ExportTails, ALineFeedInTheNameIsPrintedEscaped) {
+    TempDir dir;
+    auto r = run(dir.path, {"--export-tails", "no\nfolder/tails.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line: " << r.out;
+    EXPECT_NE(r.out.find("no\\nfolder/tails.png"), std::string::npos) << r.out;
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/wait.h>
@@ -29,9 +30,10 @@ inline const std::string& testDisplay() {
 class Program {
   public:
     // `name` keeps the output of several runs in one folder apart. `display` replaces the tests' own
-    // X server (an empty one: no DISPLAY at all).
+    // X server (an empty one: no DISPLAY at all). `beforeExec` runs in the child just before the
+    // program starts (to change its environment or user, say).
     Program(const std::filesystem::path& dir, std::vector<std::string> args, std::string name = "",
-            std::optional<std::string> display = std::nullopt)
+            std::optional<std::string> display = std::nullopt, std::function<void()> beforeExec = {})
         : dir_(dir), name_(std::move(name)) {
         const std::string shown = display ? *display : testDisplay();
         // A previous run's output would pass for this one's.
@@ -59,6 +61,8 @@ class Program {
             if (!std::freopen(outFile().c_str(), "w", stdout) ||
                 !std::freopen(errFile().c_str(), "w", stderr))
                 _exit(126);
+            if (beforeExec)
+                beforeExec();
             std::string bin = std::string(PX_BIN_DIR) + "/purrmanorix";
             std::vector<char*> argv{bin.data()};
             for (auto& a : args)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 
 using namespace px;
 namespace fs = std::filesystem;
@@ -236,4 +237,76 @@ TEST_F(SpriteFolders, RootsFollowTheEnvironment) {
     if (home && *home) {
         EXPECT_EQ(SpriteFactory::userSpritesRoot(), fs::path(home) / ".local/share/Purrmanorix/Sprites");
     }
+}
+
+// A strip's frame count is bounded, whatever its pixel count: a 1-pixel-high strip of a million
+// columns would otherwise make a million frames for walk, climb and hang.
+TEST_F(SpriteFolders, StripsOfTooManyFramesAreGeneratedArt) {
+    const int most = SpriteFactory::maxStripFrames;
+    put(userRoot / "cat1", "walk.png", strip(most + 1, 1, 1));
+    put(userRoot / "cat1", "idle.png", strip(most, 1, 1));
+    // The same with wide frames cut narrow by the manifest.
+    put(userRoot / "cat2", "walk.png", strip(8, 64, 4));
+    write(userRoot / "cat2" / "sprite.json", R"({"frameWidth": 1})");
+    const auto one = SpriteFactory::loadCustom("cat1");
+    EXPECT_EQ(kinds(one), std::set<AnimKind>{AnimKind::idle});
+    EXPECT_EQ(one.at(AnimKind::idle).frames.size(), std::size_t(most));
+    EXPECT_TRUE(SpriteFactory::loadCustom("cat2").empty());
+    EXPECT_EQ((*SpriteFactory::build(pet("cat1"), true))[AnimKind::walk].frames.size(), 8u);
+}
+
+// Together the strips of one folder stay within a pixel budget, checked from each PNG's header;
+// kinds are read in their fixed order and a strip that would pass the budget is skipped whole.
+TEST_F(SpriteFolders, AFolderHoldsAtMostItsPixelBudget) {
+    // Two frames of 1999 x 1999 leave 4000 pixels of the budget.
+    constexpr int bigW = 4000, bigH = 1999;
+    static_assert(SpriteFactory::maxFolderPixels - std::uint64_t(bigW) * bigH == 4000);
+    PixelCanvas big(bigW, bigH);
+    big.fill(RGBA(200, 100, 50, 255));
+    put(userRoot / "cat1", "idle.png", big);
+    put(userRoot / "cat1", "walk.png", strip(2));          // 2048 pixels: fits, 1952 left
+    put(userRoot / "cat1", "run.png", strip(2));           // 2048 more: skipped
+    put(userRoot / "cat1", "sleep.png", strip(1, 16, 16)); // 256: fits again
+    const auto custom = SpriteFactory::loadCustom("cat1");
+    EXPECT_EQ(kinds(custom), (std::set<AnimKind>{AnimKind::idle, AnimKind::walk, AnimKind::sleep}));
+    EXPECT_EQ(custom.at(AnimKind::idle).frames.size(), 2u);
+    // Each folder has a budget of its own: the resource folder's run is read.
+    put(resourceRoot / "cat1", "run.png", strip(3));
+    EXPECT_EQ(SpriteFactory::loadCustom("cat1").at(AnimKind::run).frames.size(), 3u);
+}
+
+// What is not a regular file of a sane size is not read: a FIFO would block the caller in open(),
+// a link to /dev/zero or a huge sparse file would be read without end.
+TEST_F(SpriteFolders, SpecialAndOversizedFilesAreNotRead) {
+    const fs::path folder = userRoot / "cat1";
+    put(folder, "idle.png", strip(2));
+    ASSERT_EQ(::mkfifo((folder / "walk.png").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", folder / "run.png");
+    ASSERT_EQ(::mkfifo((folder / "sprite.json").c_str(), 0600), 0);
+    auto custom = SpriteFactory::loadCustom("cat1");
+    EXPECT_EQ(kinds(custom), std::set<AnimKind>{AnimKind::idle});
+    EXPECT_EQ(custom.at(AnimKind::idle).frames.size(), 2u); // no manifest: square frames
+
+    fs::remove(folder / "sprite.json");
+    fs::create_symlink("/dev/zero", folder / "sprite.json");
+    EXPECT_EQ(SpriteFactory::loadCustom("cat1").at(AnimKind::idle).frames.size(), 2u);
+
+    // A 10 GB sprite.json that takes no disk space: refused from its size, not read.
+    fs::remove(folder / "sprite.json");
+    write(folder / "sprite.json", R"({"frameWidth": 16})");
+    fs::resize_file(folder / "sprite.json", 10ull << 30);
+    EXPECT_EQ(SpriteFactory::loadCustom("cat1").at(AnimKind::idle).frames.size(), 2u);
+    // A strip as large on disk is refused the same way.
+    fs::remove(folder / "walk.png");
+    const auto png = strip(2).pngData();
+    write(folder / "walk.png", std::string(png->begin(), png->end()));
+    fs::resize_file(folder / "walk.png", 10ull << 30);
+    EXPECT_FALSE(SpriteFactory::loadCustom("cat1").contains(AnimKind::walk));
+}
+
+TEST_F(SpriteFolders, ADeeplyNestedManifestIsUnreadable) {
+    put(userRoot / "cat1", "idle.png", strip(2, 16, 16));
+    write(userRoot / "cat1" / "sprite.json",
+          R"({"frameWidth": 8, "durations": {"idle": )" + std::string(100000, '[') + "]}}");
+    EXPECT_EQ(SpriteFactory::loadCustom("cat1").at(AnimKind::idle).frames.size(), 2u);
 }

@@ -1,0 +1,112 @@
+// Starts the program with settings files a hostile or unlucky user may leave behind.
+#include "tests/cli/Program.h"
+#include "tests/common/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <pwd.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+using px::test::Program;
+
+namespace {
+
+fs::path defaultsFile(const fs::path& home) {
+    return home / ".config" / "Purrmanorix" / "Purrmanorix.json";
+}
+
+struct Ended {
+    bool started = false;
+    int status = -1;
+    std::string err;
+};
+
+// Starts the program, waits until it says it runs and ends it with SIGTERM.
+Ended startAndTerminate(const fs::path& home, std::function<void()> beforeExec = {}) {
+    Program p(home, {}, "", std::nullopt, std::move(beforeExec));
+    Ended e;
+    e.started = p.waitForErr("started with");
+    if (e.started) {
+        ::usleep(200 * 1000); // into the event loop
+        p.signal(SIGTERM);
+    }
+    e.status = p.wait();
+    e.err = p.err();
+    return e;
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// A settings file nested deeper than any we write used to overflow the stack at every start.
+TEST(OddSettingsFile, DeepNestingIsSetAsideAndTheProgramStarts) {
+    px::test::TempDir home("px-home");
+    fs::create_directories(defaultsFile(home.path).parent_path());
+    const std::string deep =
+        R"({"Purrmanorix.settings.v1": )" + std::string(200000, '[') + std::string(200000, ']') + "}";
+    std::ofstream(defaultsFile(home.path)) << deep;
+    auto e = startAndTerminate(home.path);
+    EXPECT_TRUE(e.started) << e.err;
+    EXPECT_EQ(e.status, 0) << e.err;
+    EXPECT_NE(e.err.find("started with 0 cats"), std::string::npos) << e.err;
+    int aside = 0;
+    for (auto& entry : fs::directory_iterator(defaultsFile(home.path).parent_path()))
+        aside += entry.path().filename().string().starts_with("Purrmanorix.json.corrupt-");
+    EXPECT_EQ(aside, 1);
+}
+
+// A FIFO in place of the settings file used to block the start in open(), where SIGTERM no longer
+// ended the program; a link to /dev/zero was read without end. Both are left alone.
+TEST(OddSettingsFile, AFifoOrDeviceNeitherBlocksNorIsReplaced) {
+    for (bool fifo : {true, false}) {
+        px::test::TempDir home("px-home");
+        const fs::path file = defaultsFile(home.path);
+        fs::create_directories(file.parent_path());
+        if (fifo)
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        else
+            fs::create_symlink("/dev/zero", file);
+        auto e = startAndTerminate(home.path);
+        EXPECT_TRUE(e.started) << e.err;
+        EXPECT_EQ(e.status, 0) << e.err;
+        EXPECT_NE(e.err.find("cannot read defaults file"), std::string::npos) << e.err;
+        EXPECT_EQ(fs::symlink_status(file).type(), fifo ? fs::file_type::fifo : fs::file_type::symlink);
+    }
+}
+
+// Without HOME and XDG_CONFIG_HOME the home comes from the password database; an account without
+// one runs with settings for this run only, says so once, and writes nothing to a shared folder.
+TEST(OddSettingsFile, NoHomeAtAllMeansSettingsForThisRunOnly) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs to start the program as a user without an account entry";
+    uid_t nobody = 60001;
+    while (::getpwuid(nobody))
+        ++nobody;
+    px::test::TempDir home("px-home");
+    ::chmod(home.path.c_str(), 0777);
+    auto e = startAndTerminate(home.path, [nobody] {
+        ::unsetenv("HOME");
+        ::unsetenv("XDG_CONFIG_HOME");
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            _exit(125);
+    });
+    EXPECT_TRUE(e.started) << e.err;
+    EXPECT_EQ(e.status, 0) << e.err;
+    EXPECT_EQ(count(e.err, "settings are kept for this run only"), 1u) << e.err;
+    EXPECT_FALSE(fs::exists(home.path / ".config"));
+}
