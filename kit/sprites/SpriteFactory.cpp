@@ -1,6 +1,7 @@
 #include "kit/sprites/SpriteFactory.h"
 
 #include "kit/core/BoundedFile.h"
+#include "kit/core/HomeFolder.h"
 #include "kit/core/SafePath.h"
 #include "kit/sprites/Dogs.h"
 #include "kit/sprites/PoseRenderer.h"
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <deque>
 #include <iterator>
-#include <pwd.h>
 #include <set>
 #include <unistd.h>
 
@@ -33,14 +33,6 @@ std::optional<fs::path> executableFolder() {
     if (ec || exe.empty())
         return std::nullopt;
     return exe.parent_path();
-}
-
-fs::path homeFolder() {
-    if (const char* h = std::getenv("HOME"); h && *h)
-        return h;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
-        return pw->pw_dir;
-    return fs::current_path();
 }
 
 std::optional<SpriteManifest> readManifest(const fs::path& folder) {
@@ -174,7 +166,7 @@ fs::path SpriteFactory::userSpritesRoot() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && fs::path(x).is_absolute())
         data = x;
     else
-        data = homeFolder() / ".local" / "share";
+        data = homeFolder().value_or(fs::current_path()) / ".local" / "share";
     return data / "Purrmanorix" / "Sprites";
 }
 

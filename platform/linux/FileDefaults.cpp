@@ -1,6 +1,7 @@
 #include "platform/linux/FileDefaults.h"
 
 #include "kit/core/BoundedFile.h"
+#include "kit/core/HomeFolder.h"
 #include "kit/core/JsonText.h"
 #include "kit/core/Log.h"
 #include "kit/core/SafePath.h"
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 namespace px {
@@ -65,10 +65,6 @@ int moveExclusively(const fs::path& from, const fs::path& to) {
         return errno;
     ::unlink(from.c_str());
     return 0;
-}
-
-bool usableHome(const char* dir) {
-    return dir && *dir == '/';
 }
 
 } // namespace
@@ -201,12 +197,10 @@ FileDefaultsDomains::FileDefaultsDomains(fs::path dir)
 
 std::optional<fs::path> FileDefaultsDomains::defaultDirectory() {
     // The XDG rule: a relative value is invalid and ignored.
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); usableHome(x))
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/')
         return fs::path(x) / "Purrmanorix";
-    if (const char* home = std::getenv("HOME"); usableHome(home))
-        return fs::path(home) / ".config" / "Purrmanorix";
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && usableHome(pw->pw_dir))
-        return fs::path(pw->pw_dir) / ".config" / "Purrmanorix";
+    if (auto home = homeFolder())
+        return *home / ".config" / "Purrmanorix";
     return std::nullopt;
 }
 
