@@ -191,7 +191,9 @@ void AppSettings::load() {
             bool known = k == "cats" || k == "foodBowl";
             for (const auto& e : entries)
                 known = known || k == e.key;
-            if (!known)
+            // A value with a non-finite number could never be written back and would block
+            // every save: it is dropped like an unreadable one.
+            if (!known && encodable(value))
                 unknown_[k] = value;
         }
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 
 namespace px {
@@ -257,7 +258,10 @@ Result<Personality> personalityFromJson(const json& j) {
         auto v = requireNumber(j, key);
         if (!v)
             return std::unexpected(v.error());
-        *field = *v;
+        // A number too large for a double (1e999) arrives as infinity. JSON has no form for it, so
+        // keeping it would make every later save of the profile fail: the trait keeps its default.
+        if (std::isfinite(*v))
+            *field = *v;
     }
     return p;
 }

@@ -1,6 +1,7 @@
 // The settings record stored in the real settings file, as the program keeps it.
 #include "app/shell/AppSettings.h"
 #include "kit/core/MainQueue.h"
+#include "platform/fake/MemoryDefaults.h"
 #include "platform/linux/FileDefaults.h"
 
 #include "tests/common/TempDir.h"
@@ -71,4 +72,98 @@ TEST_F(SettingsFile, ANonFiniteTraitNeverReplacesTheStoredRecord) {
     FileDefaultsDomains domains(dir.path);
     AppSettings s(domains.standard(), queue);
     EXPECT_EQ(s->cats, std::vector<CatProfile>{cat});
+}
+
+// Numbers in the file at the edges of what a double holds. The parser refuses one past its range
+// (1e999): the file counts as corrupt, is set aside, and the first save starts a fresh one that
+// reads back. Everything else is kept as written, in a trait as in a newer version's key.
+TEST_F(SettingsFile, OddNumbersInTheFileNeverBlockASave) {
+    struct Case {
+        const char* number; // as written in the file
+        double value;       // as read back (when the file is readable)
+    };
+    const Case cases[] = {
+        {"1e999", 0},
+        {"-1e999", 0},
+        {"1e308", 1e308},
+        {"-0", 0.0},
+        {"18446744073709551616", 18446744073709551616.0},
+        {"4.9e-324", 4.9e-324},
+        {"1e-400", 0.0},
+        {"0.25", 0.25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        fs::remove_all(dir.path);
+        fs::create_directories(dir.path);
+        const bool outOfRange = std::string_view(c.number).ends_with("e999");
+        CatProfile cat = CatProfile::defaults().front();
+        json record = {{"cats", {toJson(cat)}}, {"scale", 2.0}, {"later", {1, "@"}}};
+        record["cats"][0]["personality"]["curiosity"] = "@";
+        std::string text = json{{AppSettings::key, record}}.dump();
+        for (auto at = text.find("\"@\""); at != std::string::npos; at = text.find("\"@\""))
+            text.replace(at, 3, c.number);
+        std::ofstream(file()) << text;
+
+        {
+            FileDefaultsDomains domains(dir.path);
+            AppSettings s(domains.standard(), queue);
+            ASSERT_EQ(s->cats.size(), outOfRange ? 0u : 1u);
+            if (!outOfRange)
+                EXPECT_EQ(s->cats.front().personality.curiosity, c.value);
+            s.set(&SettingsValues::speed, 1.5);
+            queue.runPending();
+        }
+        const json saved = onDisk();
+        EXPECT_EQ(saved["speed"], 1.5);
+        int aside = 0;
+        for (auto& e : fs::directory_iterator(dir.path))
+            aside += e.path().filename().string().starts_with("Purrmanorix.json.corrupt-");
+        EXPECT_EQ(aside, outOfRange ? 1 : 0);
+        if (!outOfRange) {
+            EXPECT_EQ(saved["scale"], 2.0);
+            EXPECT_EQ(saved["cats"][0]["personality"]["curiosity"], c.value);
+            EXPECT_EQ(saved["later"], (json{1, c.value}));
+        }
+    }
+}
+
+// A record that reaches the settings with numbers JSON cannot write (from any store that can hold
+// them): a trait read as infinity used to stay in memory and make every later save fail. Such a
+// trait takes its default, a newer version's key holding one is dropped, and the save goes through.
+TEST(SettingsRecord, NonFiniteNumbersNeverBlockASave) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double fallback = Personality{}.curiosity;
+    struct Case {
+        double number;
+        double curiosity; // read from the trait
+        bool kept;        // the unknown key holding the number survives the save
+    };
+    const Case cases[] = {
+        {inf, fallback, false}, {-inf, fallback, false}, {nan, fallback, false},
+        {1e308, 1e308, true},   {-0.0, 0.0, true},       {0.75, 0.75, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        MemoryDefaults defaults;
+        VirtualMainQueue queue;
+        json record = {{"cats", {toJson(CatProfile::defaults().front())}},
+                       {"later", {{"deep", {1, c.number}}}},
+                       {"laterToo", "kept"}};
+        record["cats"][0]["personality"]["curiosity"] = c.number;
+        defaults.set(AppSettings::key, record);
+
+        AppSettings s(defaults, queue);
+        ASSERT_EQ(s->cats.size(), 1u);
+        EXPECT_EQ(s->cats.front().personality.curiosity, c.curiosity);
+        s.set(&SettingsValues::speed, 1.5);
+        queue.runPending();
+
+        const json saved = *defaults.value(AppSettings::key);
+        EXPECT_EQ(saved["speed"], 1.5);
+        EXPECT_EQ(saved["laterToo"], "kept");
+        EXPECT_EQ(saved.contains("later"), c.kept);
+        EXPECT_EQ(saved["cats"][0]["personality"]["curiosity"], c.curiosity);
+    }
 }
