@@ -43,7 +43,9 @@ bool DefaultsMigration::isUpdaterKey(std::string_view key) {
 
 fs::path DefaultsMigration::dataFolder() {
     // The user sprite root is <data>/Purrmanorix/Sprites.
-    return SpriteFactory::userSpritesRoot().parent_path().parent_path();
+    if (auto root = SpriteFactory::userSpritesRoot())
+        return root->parent_path().parent_path();
+    return {};
 }
 
 std::optional<std::string> DefaultsMigration::run(DefaultsDomains& domains,

@@ -33,7 +33,8 @@ bool isUpdaterKey(std::string_view key);
 std::optional<std::string> run(DefaultsDomains& domains, const std::optional<std::string>& ownIdentifier,
                                const std::filesystem::path& dataFolder);
 
-// The folder the custom sprite folders live in ($XDG_DATA_HOME).
+// The folder the custom sprite folders live in ($XDG_DATA_HOME); empty without a home folder,
+// and then no sprites are copied.
 std::filesystem::path dataFolder();
 
 } // namespace DefaultsMigration

@@ -160,14 +160,10 @@ std::optional<fs::path> SpriteFactory::bundledSpritesRoot() {
     return std::nullopt;
 }
 
-fs::path SpriteFactory::userSpritesRoot() {
-    fs::path data;
-    // The XDG rule: a relative value is invalid and ignored.
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && fs::path(x).is_absolute())
-        data = x;
-    else
-        data = homeFolder().value_or(fs::current_path()) / ".local" / "share";
-    return data / "Purrmanorix" / "Sprites";
+std::optional<fs::path> SpriteFactory::userSpritesRoot() {
+    if (auto data = dataHome())
+        return *data / "Purrmanorix" / "Sprites";
+    return std::nullopt;
 }
 
 std::map<AnimKind, SpriteAnimation> SpriteFactory::loadCustom(std::string_view id) {
@@ -176,8 +172,9 @@ std::map<AnimKind, SpriteAnimation> SpriteFactory::loadCustom(std::string_view i
     if (auto root = bundledSpritesRoot())
         if (auto folder = joinUnder(*root, id))
             loadFolder(*folder, out);
-    if (auto folder = joinUnder(userSpritesRoot(), id))
-        loadFolder(*folder, out);
+    if (auto root = userSpritesRoot())
+        if (auto folder = joinUnder(*root, id))
+            loadFolder(*folder, out);
     return out;
 }
 

@@ -33,7 +33,8 @@ std::optional<std::filesystem::path>& bundledSpritesOverride();
 // the program runs from its build folder. Absent without a resource folder.
 std::optional<std::filesystem::path> bundledSpritesRoot();
 // $XDG_DATA_HOME/Purrmanorix/Sprites (~/.local/share when unset). Only composed, never created.
-std::filesystem::path userSpritesRoot();
+// Absent without a home folder: then there are no user sprite folders.
+std::optional<std::filesystem::path> userSpritesRoot();
 
 // The resource folder itself, shared by the other art loaders; absent when there is none.
 std::optional<std::filesystem::path> resourcesFolder();

@@ -196,11 +196,8 @@ FileDefaultsDomains::FileDefaultsDomains(fs::path dir)
     : dir_(std::move(dir)), standard_(std::make_unique<FileDefaults>(*dir_ / "Purrmanorix.json")) {}
 
 std::optional<fs::path> FileDefaultsDomains::defaultDirectory() {
-    // The XDG rule: a relative value is invalid and ignored.
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/')
-        return fs::path(x) / "Purrmanorix";
-    if (auto home = homeFolder())
-        return *home / ".config" / "Purrmanorix";
+    if (auto config = configHome())
+        return *config / "Purrmanorix";
     return std::nullopt;
 }
 

@@ -1,7 +1,8 @@
 #include "platform/linux/XdgLoginItem.h"
 
+#include "kit/core/HomeFolder.h"
+
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -76,18 +77,13 @@ std::optional<std::string> entryValue(const fs::path& file, const std::string& k
 
 } // namespace
 
-XdgLoginItem::XdgLoginItem(fs::path entry, fs::path program)
+XdgLoginItem::XdgLoginItem(std::optional<fs::path> entry, fs::path program)
     : entry_(std::move(entry)), program_(std::move(program)) {}
 
-fs::path XdgLoginItem::defaultEntry() {
-    fs::path config;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/')
-        config = x;
-    else {
-        const char* home = std::getenv("HOME");
-        config = fs::path(home && *home ? home : "/tmp") / ".config";
-    }
-    return config / "autostart" / "purrmanorix.desktop";
+std::optional<fs::path> XdgLoginItem::defaultEntry() {
+    if (auto config = configHome())
+        return *config / "autostart" / "purrmanorix.desktop";
+    return std::nullopt;
 }
 
 fs::path XdgLoginItem::runningProgram() {
@@ -114,21 +110,26 @@ Result<std::string> XdgLoginItem::entryText(const fs::path& program) {
 
 bool XdgLoginItem::enabled() const {
     std::error_code ec;
-    if (!fs::is_regular_file(entry_, ec))
+    if (!entry_ || !fs::is_regular_file(*entry_, ec))
         return false;
-    auto hidden = entryValue(entry_, "Hidden");
+    auto hidden = entryValue(*entry_, "Hidden");
     return !(hidden && *hidden == "true");
 }
 
 Result<void> XdgLoginItem::registerApp() {
+    if (!entry_)
+        return fail(domain, 5,
+                    "Ohne Benutzerordner (HOME) gibt es keinen Autostart-Ordner: Purrmanorix startet "
+                    "nicht mit der Anmeldung.");
+    const fs::path& entry = *entry_;
     auto text = entryText(program_);
     if (!text)
         return std::unexpected(text.error());
     std::error_code ec;
-    fs::create_directories(entry_.parent_path(), ec);
+    fs::create_directories(entry.parent_path(), ec);
     if (ec)
         return fail(domain, 2, "Der Autostart-Ordner lässt sich nicht anlegen: " + ec.message());
-    fs::path tmp = entry_;
+    fs::path tmp = entry;
     tmp += ".tmp-" + std::to_string(::getpid());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -147,7 +148,7 @@ Result<void> XdgLoginItem::registerApp() {
     }
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), entry_.c_str()) != 0) {
+    if (!ok || ::rename(tmp.c_str(), entry.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
         return fail(domain, 3,
@@ -161,7 +162,7 @@ Result<void> XdgLoginItem::unregisterApp() {
     if (!enabled())
         return {};
     std::error_code ec;
-    fs::remove(entry_, ec);
+    fs::remove(*entry_, ec);
     if (ec)
         return fail(domain, 4, "Der Autostart-Eintrag lässt sich nicht entfernen: " + ec.message());
     return {};

@@ -2,6 +2,7 @@
 #include "platform/LoginItem.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace px {
 
@@ -9,23 +10,25 @@ namespace px {
 // it exists and is not marked hidden (that is how desktops let the user switch an entry off).
 class XdgLoginItem final : public LoginItem {
   public:
-    // `entry` is the autostart file, `program` the path its entry starts.
-    XdgLoginItem(std::filesystem::path entry, std::filesystem::path program);
+    // `entry` is the autostart file, `program` the path its entry starts. Without an entry (no
+    // home folder) launch at login is off and cannot be switched on.
+    XdgLoginItem(std::optional<std::filesystem::path> entry, std::filesystem::path program);
 
     bool enabled() const override;
     // Writes the entry atomically: another reader sees the old file or the whole new one.
     Result<void> registerApp() override;
     Result<void> unregisterApp() override;
 
-    // $XDG_CONFIG_HOME/autostart/purrmanorix.desktop (~/.config when the variable is unset or relative).
-    static std::filesystem::path defaultEntry();
+    // $XDG_CONFIG_HOME/autostart/purrmanorix.desktop (~/.config when the variable is unset or
+    // relative). Absent when the user has no home folder.
+    static std::optional<std::filesystem::path> defaultEntry();
     // The running program's own file.
     static std::filesystem::path runningProgram();
     // The entry's text for `program`; an error for a path no entry can name (control characters).
     static Result<std::string> entryText(const std::filesystem::path& program);
 
   private:
-    std::filesystem::path entry_;
+    std::optional<std::filesystem::path> entry_;
     std::filesystem::path program_;
 };
 

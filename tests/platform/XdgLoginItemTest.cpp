@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <pwd.h>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace px;
 namespace fs = std::filesystem;
@@ -100,4 +103,58 @@ TEST(XdgLoginItem, FolderThatCannotBeCreatedIsAnError) {
     ASSERT_FALSE(r);
     EXPECT_FALSE(r.error().message.empty());
     EXPECT_FALSE(item.enabled());
+}
+
+// The entry lies in the user's own configuration folder: without HOME the account's home from the
+// password database, and without any home no entry at all (a shared folder such as /tmp, where
+// any local user could plant or remove it, is never used).
+TEST(XdgLoginItem, TheEntryNeedsAHomeFolder) {
+    // Run in a child, which may drop HOME and become a user without an account entry.
+    auto entryIn = [](bool withoutAccount) -> std::string {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return "pipe failed";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(fds[0]);
+            ::unsetenv("HOME");
+            ::setenv("XDG_CONFIG_HOME", "relative/conf", 1); // not absolute: ignored
+            if (withoutAccount) {
+                uid_t nobody = 60001;
+                while (::getpwuid(nobody))
+                    ++nobody;
+                if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                    _exit(125);
+            }
+            auto entry = XdgLoginItem::defaultEntry();
+            const std::string text = entry ? entry->string() : "(none)";
+            _exit(::write(fds[1], text.data(), text.size()) == ssize_t(text.size()) ? 0 : 1);
+        }
+        ::close(fds[1]);
+        std::string text;
+        char buf[512];
+        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+            text.append(buf, std::size_t(n));
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "child failed";
+    };
+
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir == '/')
+        EXPECT_EQ(entryIn(false), (fs::path(pw->pw_dir) / ".config/autostart/purrmanorix.desktop").string());
+    if (::geteuid() == 0)
+        EXPECT_EQ(entryIn(true), "(none)");
+
+    // Without an entry launch at login is off, cannot be switched on, and switching it off is fine.
+    const fs::path shared = "/tmp/.config/autostart/purrmanorix.desktop";
+    const bool sharedBefore = fs::exists(shared);
+    XdgLoginItem item(std::nullopt, "/usr/bin/purrmanorix");
+    EXPECT_FALSE(item.enabled());
+    auto r = item.registerApp();
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().message.find("Benutzerordner"), std::string::npos) << r.error().message;
+    EXPECT_FALSE(item.enabled());
+    EXPECT_TRUE(item.unregisterApp());
+    EXPECT_EQ(fs::exists(shared), sharedBefore);
 }
