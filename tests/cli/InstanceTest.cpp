@@ -13,6 +13,7 @@
 #include <fstream>
 
 namespace fs = std::filesystem;
+using px::test::occurrences;
 using px::test::Program;
 
 namespace {
@@ -24,13 +25,6 @@ fs::path configFolder(const fs::path& home) {
 nlohmann::json stored(const fs::path& home) {
     std::ifstream in(configFolder(home) / "Purrmanorix.json");
     return nlohmann::json::parse(in, nullptr, false);
-}
-
-std::size_t count(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
 }
 
 } // namespace
@@ -47,12 +41,12 @@ TEST(Instance, SecondStartHandsOverAndEndsWithStatusZero) {
         EXPECT_EQ(*status, 0) << second.err();
         EXPECT_EQ(second.err().find("started with"), std::string::npos) << second.err();
         EXPECT_TRUE(px::test::eventually(
-            [&] { return count(first.err(), "reopened by a second start") == std::size_t(i); }, 5))
+            [&] { return occurrences(first.err(), "reopened by a second start") == std::size_t(i); }, 5))
             << first.err();
     }
 
     // Offscreen there is no tray: said once, and the program runs on.
-    EXPECT_EQ(count(first.err(), "no system tray"), 1u) << first.err();
+    EXPECT_EQ(occurrences(first.err(), "no system tray"), 1u) << first.err();
 
     first.signal(SIGTERM);
     auto status = first.waitFor(10);
@@ -92,7 +86,8 @@ TEST(Instance, SettingsOfAnOlderVersionAreTakenOverOnce) {
         p.signal(SIGTERM);
         EXPECT_EQ(p.waitFor(10), 0);
         const auto err = p.err();
-        EXPECT_EQ(count(err, "took the settings over from one.zeq.nelo-trixa-wumbi"), run == 0 ? 1u : 0u)
+        EXPECT_EQ(occurrences(err, "took the settings over from one.zeq.nelo-trixa-wumbi"),
+                  run == 0 ? 1u : 0u)
             << err;
         EXPECT_NE(err.find("started with 2 cats"), std::string::npos) << err;
 

@@ -16,6 +16,7 @@
 
 namespace fs = std::filesystem;
 
+using px::test::occurrences;
 using px::test::Program;
 
 namespace {
@@ -42,13 +43,6 @@ Ended startAndTerminate(const fs::path& home, std::function<void()> beforeExec =
     e.status = p.wait();
     e.err = p.err();
     return e;
-}
-
-std::size_t count(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
 }
 
 } // namespace
@@ -107,6 +101,6 @@ TEST(OddSettingsFile, NoHomeAtAllMeansSettingsForThisRunOnly) {
     });
     EXPECT_TRUE(e.started) << e.err;
     EXPECT_EQ(e.status, 0) << e.err;
-    EXPECT_EQ(count(e.err, "settings are kept for this run only"), 1u) << e.err;
+    EXPECT_EQ(occurrences(e.err, "settings are kept for this run only"), 1u) << e.err;
     EXPECT_FALSE(fs::exists(home.path / ".config"));
 }

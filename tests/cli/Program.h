@@ -18,6 +18,14 @@ inline std::string readFile(const std::filesystem::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// How often `part` occurs in `text` (a log line said once, say).
+inline std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 // The X server the program runs on in these tests: one private Xvfb for the test process, started
 // on first use. Its windows are ours alone; Qt still draws offscreen.
 inline const std::string& testDisplay() {

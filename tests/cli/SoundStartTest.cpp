@@ -8,16 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-std::size_t count(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
-} // namespace
+using px::test::occurrences;
 
 TEST(SoundStart, WithSdlsDummyDriverTheProgramRunsSilentlyAndSaysSoOnce) {
     ASSERT_STREQ(std::getenv("SDL_AUDIODRIVER"), "dummy") << "the tests run with SDL's dummy driver";
@@ -27,6 +18,6 @@ TEST(SoundStart, WithSdlsDummyDriverTheProgramRunsSilentlyAndSaysSoOnce) {
     p.signal(SIGTERM);
     EXPECT_EQ(p.wait(), 0) << p.err();
     const std::string err = p.err();
-    EXPECT_EQ(count(err, "audio: SDL's dummy driver, sounds play silently"), 1u) << err;
-    EXPECT_EQ(count(err, "audio: no sound output"), 0u) << err;
+    EXPECT_EQ(occurrences(err, "audio: SDL's dummy driver, sounds play silently"), 1u) << err;
+    EXPECT_EQ(occurrences(err, "audio: no sound output"), 0u) << err;
 }

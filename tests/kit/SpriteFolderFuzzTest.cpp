@@ -4,12 +4,12 @@
 #include "kit/core/JsonText.h"
 #include "kit/sprites/SpriteFactory.h"
 
+#include "tests/common/Fuzz.h"
 #include "tests/common/SpriteRoots.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sys/stat.h>
@@ -19,18 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double fuzzSeconds() {
-    const char* s = std::getenv("PX_FUZZ_SECONDS");
-    return s ? std::atof(s) : 2.0;
-}
-unsigned fuzzSeed() {
-    const char* s = std::getenv("PX_FUZZ_SEED");
-    return s ? unsigned(std::strtoul(s, nullptr, 10)) : 25u;
-}
-
 class SpriteFolderFuzz : public px::test::SpriteRoots {
   protected:
-    const unsigned seed = fuzzSeed();
+    const unsigned seed = test::fuzzSeed();
     std::mt19937 rng{seed};
 
     std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); }
@@ -101,7 +92,7 @@ class SpriteFolderFuzz : public px::test::SpriteRoots {
 
 TEST_F(SpriteFolderFuzz, ReadingStaysBounded) {
     SCOPED_TRACE("PX_FUZZ_SEED=" + std::to_string(seed));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(fuzzSeconds());
+    const auto until = test::fuzzUntil();
     static const char* const kinds[] = {"idle", "walk", "climb", "hang", "run", "wag", "sleep"};
     int runs = 0;
     while (std::chrono::steady_clock::now() < until) {

@@ -5,13 +5,13 @@
 #include "kit/core/MainQueue.h"
 #include "platform/linux/FileDefaults.h"
 
+#include "tests/common/Fuzz.h"
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sys/stat.h>
@@ -21,17 +21,6 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Seconds of fuzzing per test; PX_FUZZ_SECONDS changes it. The seed is fixed so that a failure in
-// CI replays; PX_FUZZ_SEED explores others.
-double fuzzSeconds() {
-    const char* s = std::getenv("PX_FUZZ_SECONDS");
-    return s ? std::atof(s) : 2.0;
-}
-unsigned fuzzSeed() {
-    const char* s = std::getenv("PX_FUZZ_SEED");
-    return s ? unsigned(std::strtoul(s, nullptr, 10)) : 25u;
-}
 
 const char* const fragments[] = {
     "{",
@@ -124,13 +113,13 @@ std::string mutate(std::string text, std::mt19937& rng) {
 } // namespace
 
 TEST(SettingsFuzz, AnyFileStartsAndTheNextSaveReadsBack) {
-    const unsigned seed = fuzzSeed();
+    const unsigned seed = test::fuzzSeed();
     SCOPED_TRACE("PX_FUZZ_SEED=" + std::to_string(seed));
     std::mt19937 rng(seed);
     test::TempDir dir;
     const fs::path file = dir.path / "Purrmanorix.json";
     const std::string seedText = seedDocument();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(fuzzSeconds());
+    const auto until = test::fuzzUntil();
     int runs = 0;
     while (std::chrono::steady_clock::now() < until) {
         fs::remove_all(dir.path);
@@ -151,9 +140,10 @@ TEST(SettingsFuzz, AnyFileStartsAndTheNextSaveReadsBack) {
         ASSERT_TRUE(record && record->is_object()) << "after: " << text;
         EXPECT_EQ((*record)["speed"], 2.0) << text;
         // A parse that succeeds holds nothing deeper than the limit.
-        if (auto parsed = JsonText::parse(text))
+        if (auto parsed = JsonText::parse(text)) {
             EXPECT_TRUE(
                 JsonText::nestingWithin(parsed->dump(-1, ' ', false, json::error_handler_t::replace)));
+        }
         ++runs;
     }
     EXPECT_GT(runs, 0);
