@@ -24,6 +24,9 @@ QtMainQueue::~QtMainQueue() {
 }
 
 void QtMainQueue::post(std::function<void()> work) {
+    // A worker that finishes while the program ends has nowhere to deliver its result.
+    if (QCoreApplication::instance() == nullptr || QCoreApplication::closingDown())
+        return;
     // Queued to the object's thread (the main thread), whichever thread posts.
     QMetaObject::invokeMethod(
         this, [w = std::move(work)] { w(); }, Qt::QueuedConnection);

@@ -162,7 +162,10 @@ struct PurrmanorixMain {
         });
 
         XdgLoginItem loginItem(XdgLoginItem::defaultEntry(), XdgLoginItem::runningProgram());
-        QtMainQueue queue;
+        // The main queue and the keychain outlive main(): the keychain's worker thread is never
+        // joined (an unlock prompt must not hold up the exit), so a call still running when the
+        // program ends must find both intact. Work posted after the event loop ended is dropped.
+        auto& queue = *new QtMainQueue;
         SystemMediaClock media;
         SystemWallClock wall;
         auto& s = services();
@@ -208,7 +211,7 @@ struct PurrmanorixMain {
         s.textRenderer = &textRenderer;
         s.contextMenus = &contextMenus;
         s.missionControl = &missionControl;
-        SecretKeychain keychain;
+        auto& keychain = *new SecretKeychain;
         s.keychain = &keychain;
 
         // The power supply: polled, and read again at once when the system's power profile changes.
