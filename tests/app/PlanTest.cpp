@@ -377,6 +377,27 @@ TEST_F(Plans, RetriesGiveUpWithinTheirLimit) {
     EXPECT_GT(retries, Cat::maxAttempts - 1);
 }
 
+TEST_F(Plans, ATourToASpotNoLegCanReachEndsWithinItsLimit) {
+    random.lenient = true;
+    settings.set(&SettingsValues::allowClimbing, false);
+    // The goal lies on window 1's top where window 2 in front covers it: a jump there never holds.
+    show({win(2, {500, 150, 100, 200}), win(1, {400, 100, 300, 100})});
+    Cat& c = idleAt(300);
+    c.plan = {Tour{1, 550, 0}};
+    int takeOffs = 0;
+    bool flying = false;
+    for (int i = 0; i < 30 * 120; ++i) {
+        run(1.0 / 30);
+        bool air = c.support.kind == Support::Kind::air;
+        takeOffs += air && !flying;
+        flying = air;
+    }
+    EXPECT_GE(takeOffs, 2);
+    EXPECT_LE(takeOffs, Cat::maxAttempts);
+    EXPECT_FALSE(std::any_of(c.plan.begin(), c.plan.end(), [](const Step& s) { return step::is<Tour>(s); }));
+    EXPECT_NE(c.support, Support::platform(1));
+}
+
 TEST_F(Plans, ASlideLeavesClawMarksFromThePawsDown) {
     random.lenient = true;
     show({win(1, {200, 100, 600, 300})});
