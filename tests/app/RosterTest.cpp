@@ -1,5 +1,6 @@
 #include "PetFixture.h"
 
+#include "app/pet/Meeting.h"
 #include "app/world/CatManager.h"
 #include "app/world/DebugLog.h"
 #include "kit/core/Random.h"
@@ -175,7 +176,63 @@ TEST_F(Roster, Soak) {
     std::vector<WindowInfo> windows;
     std::uint32_t nextWindow = 1;
     std::vector<double> airborne(5, 0);
+    // Every three seconds one pet is given a plan of a random kind: the moves over windows, a
+    // brawl with the next pet, hiding behind a window, fading in.
+    auto givePlan = [&](std::size_t i) {
+        Cat& c = *roster->cats()[i];
+        bool ground = c.support.kind == Support::Kind::floor || c.support.kind == Support::Kind::platform;
+        if (c.support.kind == Support::Kind::hang) {
+            c.interrupt(c.hangPlan());
+            return;
+        }
+        if (!ground)
+            return;
+        std::optional<Plan> p;
+        switch (int(uni(0, 9.99))) {
+        case 0:
+            p = c.tourPlan();
+            break;
+        case 1:
+            p = c.climbPlan(std::nullopt);
+            break;
+        case 2:
+            p = c.jumpToPlatformPlan();
+            break;
+        case 3:
+            p = c.slideDownPlan();
+            break;
+        case 4:
+            p = c.grabPlan();
+            break;
+        case 5:
+            p = c.zoomies();
+            break;
+        case 6:
+            p = c.walkSomewhere();
+            break;
+        case 7:
+            if (!windows.empty())
+                p = Plan{step::Z{ZMode::behind(*windows.front().id)}, step::Pose{AnimKind::loaf, 4},
+                         step::Z{ZMode::front()}};
+            break;
+        case 8: {
+            Cat& other = *roster->cats()[(i + 1) % roster->cats().size()];
+            auto m = std::make_shared<Meeting>();
+            m->center = c.pos;
+            other.interrupt({step::Brawl{m}});
+            p = Plan{step::Brawl{m}};
+            break;
+        }
+        default:
+            p = Plan{step::FadeIn{}};
+            break;
+        }
+        if (p)
+            c.interrupt(*p);
+    };
     for (int f = 0; f < 100000; ++f) {
+        if (f % 90 == 45)
+            givePlan(std::size_t(f / 90) % roster->cats().size());
         if (f % 40 == 0) {
             double r = uni(0, 1);
             if (r < 0.3 && windows.size() < 12) {
@@ -196,17 +253,30 @@ TEST_F(Roster, Soak) {
         }
         frame(f % 500 == 0 ? 0.3 : 1.0 / 30);
         for (std::size_t i = 0; i < roster->cats().size(); ++i) {
-            const Cat& c = *roster->cats()[i];
+            Cat& c = *roster->cats()[i];
             ASSERT_TRUE(std::isfinite(c.pos.x) && std::isfinite(c.pos.y)) << f;
-            bool onScreen = false;
+            // A pet that rides a window goes where the window goes, partly off screen too; one in
+            // flight may pass the corner where one screen ends lower than the other, or drop from a
+            // window that was moved below the floor (it lands on the floor the next frame).
+            double m = c.support.kind == Support::Kind::air ? 200 : 1;
+            bool onScreen = c.support.hasWindow();
             for (auto& s : screens.list)
-                onScreen |= c.pos.x >= s.frame.minX() - 1 && c.pos.x <= s.frame.maxX() + 1 &&
-                            c.pos.y >= s.frame.minY() - 40 && c.pos.y <= s.frame.maxY() + 1;
+                onScreen |= c.pos.x >= s.frame.minX() - m && c.pos.x <= s.frame.maxX() + m &&
+                            c.pos.y >= s.frame.minY() - std::max(m, 40.0) && c.pos.y <= s.frame.maxY() + 1;
             ASSERT_TRUE(onScreen) << "frame " << f << " pet " << i << " at " << c.pos.x << "," << c.pos.y;
             airborne[i] = c.support.kind == Support::Kind::air ? airborne[i] + 1 : 0;
             ASSERT_LT(airborne[i], 30 * 10) << "pet " << i << " stuck in the air at frame " << f;
             ASSERT_LE(c.particles.size(), 50u);
             ASSERT_LE(c.plan.size(), 20u);
+            // Hidden or faded only while a brawl, a fade-in or a flap pass runs; behind a window only
+            // while the plan still brings the pet to the front.
+            bool fades = step::is<step::Brawl>(c.current) || step::is<step::FadeIn>(c.current) ||
+                         step::is<step::ThroughFlap>(c.current);
+            ASSERT_TRUE(fades || c.window().overlay().alpha() == 1) << "pet " << i << " frame " << f;
+            ASSERT_TRUE(!c.inBrawl || step::is<step::Brawl>(c.current)) << "pet " << i << " frame " << f;
+            bool comesOut =
+                std::any_of(c.plan.begin(), c.plan.end(), [](const Step& s) { return step::is<step::Z>(s); });
+            ASSERT_TRUE(c.zMode.kind != ZMode::Kind::behind || comesOut) << "pet " << i << " frame " << f;
         }
     }
     EXPECT_EQ(overlays.windows().size(), 5u); // one overlay a pet, none left behind
