@@ -15,6 +15,7 @@
 #include "platform/fake/FakeScreens.h"
 #include "platform/fake/FakeWindowList.h"
 #include "platform/fake/MemoryDefaults.h"
+#include "tests/common/MovePlan.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,30 +44,7 @@ class BenchRoster final : public PetRoster {
 // A movement plan of a random kind, planned from where the pet is; a walk when that kind has
 // none from here.
 Plan somePlan(Cat& c, Random& random) {
-    std::optional<Plan> p;
-    switch (random.integer(0, 6)) {
-    case 0:
-        p = c.tourPlan();
-        break;
-    case 1:
-        p = c.climbPlan(std::nullopt);
-        break;
-    case 2:
-        p = c.jumpToPlatformPlan();
-        break;
-    case 3:
-        p = c.slideDownPlan();
-        break;
-    case 4:
-        p = c.grabPlan();
-        break;
-    case 5:
-        p = c.zoomies();
-        break;
-    default:
-        p = c.walkSomewhere();
-        break;
-    }
+    std::optional<Plan> p = test::movePlan(c, int(random.integer(0, test::movePlanKinds - 1)));
     if (p && !p->empty())
         return *p;
     return {step::Walk{random.rnd(100, 2400), random.rnd(0, 1) < 0.3}};

@@ -5,6 +5,7 @@
 #include "app/world/DebugLog.h"
 #include "kit/core/Random.h"
 
+#include "../common/MovePlan.h"
 #include "../common/TempDir.h"
 
 #include <cmath>
@@ -188,28 +189,8 @@ TEST_F(Roster, Soak) {
         if (!ground)
             return;
         std::optional<Plan> p;
-        switch (int(uni(0, 9.99))) {
-        case 0:
-            p = c.tourPlan();
-            break;
-        case 1:
-            p = c.climbPlan(std::nullopt);
-            break;
-        case 2:
-            p = c.jumpToPlatformPlan();
-            break;
-        case 3:
-            p = c.slideDownPlan();
-            break;
-        case 4:
-            p = c.grabPlan();
-            break;
-        case 5:
-            p = c.zoomies();
-            break;
-        case 6:
-            p = c.walkSomewhere();
-            break;
+        int kind = int(uni(0, 9.99));
+        switch (kind) {
         case 7:
             if (!windows.empty())
                 p = Plan{step::Z{ZMode::behind(*windows.front().id)}, step::Pose{AnimKind::loaf, 4},
@@ -223,8 +204,11 @@ TEST_F(Roster, Soak) {
             p = Plan{step::Brawl{m}};
             break;
         }
-        default:
+        case 9:
             p = Plan{step::FadeIn{}};
+            break;
+        default:
+            p = movePlan(c, kind);
             break;
         }
         if (p)
