@@ -90,8 +90,10 @@ void Account::start() {
                 log::warn("account: the keychain cannot be read (" + stored.error().message + ")");
             }
             session_->restore();
+            restored_ = true;
             log::info(std::string("account: ") + (session_->isSignedIn() ? "signed in" : "signed out") +
                       " at start");
+            didRestore.emit();
         });
     });
 }
@@ -123,6 +125,7 @@ void Account::persist(const std::string& account, std::optional<std::string> tok
 
 void Account::signedIn() {
     CatManager::note("account: signed in");
+    didSignIn.emit();
 }
 
 void Account::signedOut() {
@@ -137,6 +140,7 @@ void Account::signedOut() {
     // The account's pets leave this computer with it.
     if (parts_.settings)
         parts_.settings->set(&SettingsValues::cats, std::vector<CatProfile>{});
+    didSignOut.emit();
 }
 
 } // namespace px

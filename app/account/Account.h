@@ -57,6 +57,12 @@ class Account {
 
     // Announced when the session or the storage notice changes.
     Signal<> changed;
+    // After every sign-in and sign-out (the session's hooks), and once the session came back from
+    // the keychain at start.
+    Signal<> didSignIn;
+    Signal<> didSignOut;
+    Signal<> didRestore;
+    bool restored() const { return restored_; }
 
   private:
     void persist(const std::string& account, std::optional<std::string> token);
@@ -69,6 +75,7 @@ class Account {
     std::optional<std::string> storageNotice_;
     Connection sessionChanged_;
     bool started_ = false;
+    bool restored_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

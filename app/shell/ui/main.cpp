@@ -1,4 +1,5 @@
 #include "app/account/Account.h"
+#include "app/onboarding/ui/OnboardingApp.h"
 #include "app/senses/Greeter.h"
 #include "app/senses/NotificationWatcher.h"
 #include "app/senses/Power.h"
@@ -258,6 +259,9 @@ struct PurrmanorixMain {
         }
         // The account side: the session comes back from the keychain off the main thread.
         parts.startAccount = [] { Account::shared().start(); };
+        // Locked until the signed-in account has completed onboarding: the gate comes first and is
+        // asked last; while locked the status item opens the onboarding window.
+        OnboardingApp::install(parts);
         // The household on the desktop: the roster follows the settings' pets from its start on,
         // and writes their needs when the program ends.
         if (s.overlays) {

@@ -1,0 +1,36 @@
+#pragma once
+#include "kit/model/CatProfile.h"
+
+#include <optional>
+#include <string>
+
+namespace px {
+
+// One pet on the onboarding window's stage.
+struct StagePet {
+    std::string id;
+    std::optional<CatProfile> cat;
+    // A dog's breed key (its art).
+    std::optional<std::string> breed;
+    bool dog = false;
+
+    bool isDog() const { return dog || !cat; }
+    bool operator==(const StagePet&) const = default;
+
+    // The three default cats, and a dog given by its breed key alone ("balu" is the built-in dog).
+    static StagePet nelo();
+    static StagePet trixa();
+    static StagePet wumbi();
+    static StagePet dogOf(const std::string& breed);
+};
+
+// What the stage plays, page by page.
+struct StageScene {
+    enum class Kind { waiting, welcome, character, travel, home, leaving };
+    Kind kind = Kind::welcome;
+    bool happy = false; // only for `waiting`
+
+    bool operator==(const StageScene&) const = default;
+};
+
+} // namespace px

@@ -1,0 +1,181 @@
+#include "app/onboarding/ui/OnboardingApp.h"
+
+#include "app/account/Account.h"
+#include "app/onboarding/OnboardingGate.h"
+#include "app/onboarding/ui/Brand.h"
+#include "app/onboarding/ui/QtOnboardingHost.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/AppSettings.h"
+#include "app/shell/DogStore.h"
+#include "app/shell/LaunchAtLogin.h"
+#include "app/shell/Services.h"
+#include "app/world/CatManager.h"
+#include "kit/core/Environment.h"
+#include "kit/core/Random.h"
+#include "kit/core/WorkerPool.h"
+#include "kit/onboarding/OnboardingAPI.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QUrl>
+
+#include <cstdio>
+#include <memory>
+
+namespace px {
+
+namespace {
+
+// Until the service offers sample pets, the pets page has none and asks nothing.
+class NoSamplePets final : public OnboardingPets {
+  public:
+    explicit NoSamplePets(MainQueue& queue) : queue_(queue) {}
+    void samples(Household, std::function<void(APIResult<std::vector<SamplePet>>)> done) override {
+        queue_.post([done] { done(std::vector<SamplePet>{}); });
+    }
+    void adopt(std::vector<std::string>, std::function<void(APIResult<void>)> done) override {
+        queue_.post([done] { done(std::unexpected(APIError{"Beispieltiere gibt es gerade nicht.", 404})); });
+    }
+    void addDog(std::string, DogBreed, std::function<void(APIResult<void>)> done) override {
+        queue_.post([done] {
+            done(std::unexpected(APIError{"Hunde lassen sich gerade nicht anlegen.", 404}));
+        });
+    }
+
+  private:
+    MainQueue& queue_;
+};
+
+struct Installed {
+    std::unique_ptr<OnboardingAPI> api;
+    std::unique_ptr<OnboardingPets> pets;
+    std::unique_ptr<QtOnboardingHost> host;
+    std::unique_ptr<OnboardingGate> gate;
+    Connection signedIn, signedOut, restored;
+};
+
+Installed& installed() {
+    static Installed i;
+    return i;
+}
+
+const Environment& environment() {
+    return services().environment ? *services().environment : Environment::process();
+}
+
+bool reduceMotion() {
+    // The desktop's animation switch stands for the system's reduce-motion setting.
+    return environment().isSet("PX_REDUCE_MOTION");
+}
+
+std::string uuid() {
+    auto& r = Random::shared();
+    static const char* hex = "0123456789abcdef";
+    std::string s;
+    for (int i = 0; i < 32; ++i) {
+        if (i == 8 || i == 12 || i == 16 || i == 20)
+            s += '-';
+        int v = int(r.rnd(0, 15.999));
+        if (i == 12)
+            v = 4;
+        if (i == 16)
+            v = 8 + (v & 3);
+        s += hex[v & 15];
+    }
+    return s;
+}
+
+void create() {
+    auto& i = installed();
+    if (i.gate)
+        return;
+    auto& s = services();
+    auto& account = Account::shared();
+    auto& queue = *s.mainQueue;
+    i.api = std::make_unique<OnboardingAPI>(account.client(), WorkerPool::shared(), queue);
+    i.pets = std::make_unique<NoSamplePets>(queue);
+
+    if (auto appearance = environment().value("PX_TEST_APPEARANCE"))
+        Brand::darkMode() = *appearance == "dark";
+    else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        Brand::darkMode() = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+
+    OnboardingWindow::Hooks hooks;
+    hooks.now = [] { return services().wallClock ? services().wallClock->now() : 0.0; };
+    hooks.openURL = [](const std::string& url) {
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    };
+    hooks.quit = [] {
+        if (auto* d = AppDelegate::current())
+            d->requestQuit();
+        else
+            QCoreApplication::exit(0);
+    };
+    hooks.reduceMotion = reduceMotion;
+    i.host = std::make_unique<QtOnboardingHost>(account.session(), hooks);
+
+    OnboardingGate::Context c{
+        queue, *s.defaults, account.session(), *i.api, *i.host, [](OnboardingModel::Step step) {
+            auto& in = installed();
+            auto& sv = services();
+            auto& acc = Account::shared();
+            static SystemWallClock wall;
+            OnboardingModel::Context m{
+                *sv.mainQueue, *sv.defaults,
+                acc.session(), sv.wallClock ? *sv.wallClock : static_cast<const WallClock&>(wall),
+                *in.api,       *in.pets};
+            // The pet sync of the account; without one nothing is pending.
+            m.sync = [](std::function<void(std::optional<std::string>)> done) {
+                services().mainQueue->post([done] { done(std::nullopt); });
+            };
+            m.cats = [] { return AppSettings::shared()->cats; };
+            m.setCats = [](std::vector<CatProfile> cats) {
+                AppSettings::shared().set(&SettingsValues::cats, std::move(cats));
+            };
+            m.dogs = [] { return DogStore::shared().dogs(); };
+            m.setLaunchAtLogin = [](bool on) { return LaunchAtLogin::shared().set(on); };
+            m.shouldAskAutostart = [] { return LaunchAtLogin::shared().shouldAsk(); };
+            m.dryRun = LaunchAtLogin::dryRunFrom(environment());
+            m.reduceMotion = reduceMotion;
+            m.note = [](std::string_view line) { CatManager::note(line); };
+            m.newId = uuid;
+            return std::make_unique<OnboardingModel>(std::move(m), step);
+        }};
+    c.catCount = [] { return AppSettings::shared()->cats.size(); };
+    c.refreshIcon = [] { AppDelegate::refreshStatusIconIfRunning(); };
+    c.clearHiddenDogs = [] { DogStore::shared().clearHidden(); };
+    c.note = [](std::string_view line) { CatManager::note(line); };
+    c.testSignOut = environment().isSet("PX_TEST_SIGNOUT");
+    i.gate = std::make_unique<OnboardingGate>(std::move(c));
+
+    auto* gate = i.gate.get();
+    i.signedIn = account.didSignIn.connect([gate] { gate->signedIn(); });
+    i.signedOut = account.didSignOut.connect([gate] { gate->signedOut(); });
+    i.restored = account.didRestore.connect([gate] { gate->accountRestored(); });
+}
+
+} // namespace
+
+OnboardingGate* OnboardingApp::gate() {
+    return installed().gate.get();
+}
+
+void OnboardingApp::install(AppParts& parts) {
+    parts.createGate = [] { create(); };
+    parts.startGate = [] {
+        create();
+        return installed().gate->start();
+    };
+    parts.showOnboarding = [] {
+        if (auto* g = gate())
+            g->show();
+    };
+    parts.locked = [] {
+        auto* g = gate();
+        return g ? g->locked() : false;
+    };
+}
+
+} // namespace px

@@ -1,0 +1,109 @@
+#pragma once
+#include "app/onboarding/OnboardingFrame.h"
+#include "app/onboarding/OnboardingModel.h"
+#include "app/onboarding/ui/Pages.h"
+#include "kit/core/Signal.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QMenu;
+class QToolButton;
+class QVariantAnimation;
+
+namespace px {
+
+class PrimaryButton;
+class QuietButton;
+
+// The stage column: the household's still picture on the floor with the flap.
+class StageView : public QWidget {
+  public:
+    explicit StageView(QWidget* parent = nullptr);
+    void set(std::vector<StagePet> pets, StageScene scene, std::string label);
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+
+  private:
+    std::vector<StagePet> pets_;
+    StageScene scene_;
+};
+
+// The step progress of the top bar: one 38 × 5 segment per part.
+class StepProgressView : public QWidget {
+  public:
+    explicit StepProgressView(QWidget* parent = nullptr);
+    void set(const OnboardingFrame::Progress& progress);
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+
+  private:
+    std::array<double, 3> shown_{};
+    std::array<double, 3> from_{};
+    std::array<double, 3> to_{};
+    QVariantAnimation* move_;
+};
+
+// The onboarding window's content: stage on the left; top bar, page and bottom buttons on the
+// right. Everything shown is derived from the model on each change.
+class OnboardingWindow : public QWidget {
+  public:
+    static constexpr int width = 860;
+    static constexpr int height = 560;
+    static constexpr int stageWidth = 380;
+
+    struct Hooks {
+        std::function<double()> now;
+        std::function<void(const std::string&)> openURL;
+        std::function<void()> quit;
+        // The removal of everything; the menu item is off without it.
+        std::function<void()> removeEverything;
+        std::function<bool()> reduceMotion;
+    };
+
+    OnboardingWindow(OnboardingModel& model, AccountSession& session, Hooks hooks, QWidget* parent = nullptr);
+    ~OnboardingWindow() override;
+
+    // Brings everything in step with the model (called on every change, and by the pictures).
+    void refresh();
+    OnboardingPage* page() const { return page_; }
+    // Lets go of the model (which goes away next): the window keeps showing its last picture
+    // while it fades out, and reads nothing any more.
+    void detach();
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+  private:
+    void swapPage();
+    void placePage(QWidget* page, double dx);
+
+    OnboardingModel& model_;
+    AccountSession& session_;
+    Hooks hooks_;
+    PageContext context_;
+    Connection modelChanged_;
+    Connection sessionChanged_;
+    StageView* stage_;
+    QuietButton* back_;
+    StepProgressView* progress_;
+    QToolButton* menu_;
+    PrimaryButton* primary_;
+    QuietButton* secondary_;
+    OnboardingPage* page_ = nullptr;
+    QPointer<QWidget> leaving_;
+    std::string pageID_;
+    std::optional<OnboardingFrame::Primary> action_;
+    OnboardingFrame::Secondary secondaryKind_ = OnboardingFrame::Secondary::none;
+    QVariantAnimation* transition_ = nullptr;
+    bool refreshing_ = false;
+    QPixmap frozen_;
+};
+
+} // namespace px

@@ -1,0 +1,179 @@
+// The onboarding window's pages rendered offscreen to PNG (into the build folder's
+// "onboarding-shots"), with their size and a few pixels checked.
+#include "app/onboarding/OnboardingFrame.h"
+#include "app/onboarding/ui/Brand.h"
+#include "app/onboarding/ui/OnboardingWindow.h"
+#include "tests/app/OnboardingFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QThread>
+
+namespace px::test {
+namespace {
+
+QApplication& qtApp() {
+    static int argc = 1;
+    static char name[] = "px_ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   : new QApplication(argc, argv);
+    return *app;
+}
+
+void pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+}
+
+QColor rgb(std::uint32_t v) {
+    return AdaptiveColor::rgb(v);
+}
+
+bool near(QColor a, QColor b, int tolerance = 6) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+struct OnboardingWindowQtTest : OnboardingFixture {
+    using Step = OnboardingModel::Step;
+    std::unique_ptr<OnboardingModel> model;
+    std::unique_ptr<OnboardingWindow> window;
+
+    void SetUp() override {
+        qtApp();
+        Brand::darkMode() = false;
+        OnboardingFixture::SetUp();
+    }
+    void TearDown() override {
+        window.reset();
+        model.reset();
+        Brand::darkMode() = false;
+    }
+
+    void open(Step step = Step::welcome) {
+        model = makeModel(step, true);
+        OnboardingWindow::Hooks hooks;
+        hooks.now = [this] { return clock.now(); };
+        window = std::make_unique<OnboardingWindow>(*model, *session, hooks);
+        window->setAttribute(Qt::WA_DontShowOnScreen);
+        window->show();
+        pump(30);
+    }
+
+    QImage shot(const std::string& name) {
+        pump(450); // page transitions end
+        QImage img = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QDir().mkpath(QString(PX_BIN_DIR) + "/onboarding-shots");
+        img.save(QString(PX_BIN_DIR) + "/onboarding-shots/" + QString::fromStdString(name) + ".png");
+        EXPECT_EQ(img.width(), OnboardingWindow::width) << name;
+        EXPECT_EQ(img.height(), OnboardingWindow::height) << name;
+        return img;
+    }
+
+    // What every page shares: the stage column with its floor, the paper background, the progress.
+    void checkFrame(const QImage& img, bool dark = false) {
+        auto pick = [dark](const AdaptiveColor& c) { return c.resolve(dark); };
+        const int floorY = 358; // 560 × 0.64 rounded
+        EXPECT_TRUE(near(img.pixelColor(5, 150), pick(Brand::stage)));
+        EXPECT_TRUE(near(img.pixelColor(5, floorY - 4), pick(Brand::floorEdge)));
+        EXPECT_TRUE(near(img.pixelColor(5, floorY + 30), pick(Brand::floor)));
+        // Below the glow the window is plain paper.
+        EXPECT_TRUE(near(img.pixelColor(OnboardingWindow::width - 5, OnboardingWindow::height - 5),
+                         pick(Brand::background)));
+    }
+};
+
+TEST_F(OnboardingWindowQtTest, TourPageAndItsFrame) {
+    open();
+    auto img = shot("tour-0");
+    checkFrame(img);
+    // The primary button at full colour, the first progress segment a third full.
+    EXPECT_TRUE(near(img.pixelColor(430, 560 - 22 - 20 - 12 - 24), rgb(Brand::button)));
+    auto* progress = window->findChild<QWidget*>("onboarding-progress");
+    ASSERT_TRUE(progress);
+    QPoint seg = progress->mapTo(window.get(), QPoint(3, 2));
+    EXPECT_TRUE(near(img.pixelColor(seg), Brand::accent.resolve(false)));
+    EXPECT_FALSE(window->findChild<QWidget*>("onboarding-back")->isVisible());
+    model->next();
+    shot("tour-1");
+    model->next();
+    shot("tour-2");
+}
+
+TEST_F(OnboardingWindowQtTest, EmailAndCodePages) {
+    open(Step::signIn);
+    model->login().setEmail("katze");
+    model->login().sendCode(false);
+    auto email = shot("email-missing");
+    checkFrame(email);
+    model->login().setEmail("katze@example.org");
+    OnboardingFrame::perform(*model, OnboardingFrame::Action::sendCode);
+    settle();
+    window->refresh();
+    // The code page fills in the development code once on screen; a wrong code shakes instead.
+    model->login().devCodeUsed();
+    pump(450);
+    auto* field = window->findChild<QLineEdit*>("onboarding-code");
+    ASSERT_TRUE(field);
+    std::string wrong = "000000";
+    field->setText(QString::fromStdString(wrong));
+    settle();
+    EXPECT_EQ(model->login().shakes(), 1);
+    window->refresh();
+    pump(60);
+    QImage img = window->grab().toImage();
+    QDir().mkpath(QString(PX_BIN_DIR) + "/onboarding-shots");
+    img.save(QString(PX_BIN_DIR) + "/onboarding-shots/code-shaking.png");
+    EXPECT_EQ(img.size(), QSize(OnboardingWindow::width, OnboardingWindow::height));
+    auto code = shot("code-wrong");
+    checkFrame(code);
+    // The disabled primary ("Anmelden" without six digits) at reduced strength.
+    QColor disabled = code.pixelColor(430, 560 - 22 - 20 - 12 - 24);
+    EXPECT_FALSE(near(disabled, rgb(Brand::button)));
+}
+
+TEST_F(OnboardingWindowQtTest, HouseholdPetsAutostartAndDonePages) {
+    signIn();
+    open(Step::household);
+    auto household = shot("household");
+    checkFrame(household);
+    model->toggleKind(Species::hund);
+    shot("household-both");
+
+    model->setStep(Step::pets);
+    model->setSamples({sampleCat("mimi", "Mimi"), sampleCat("tiger", "Tiger"), sampleDog("balu", "Balu"),
+                       sampleDog("frieda", "Frieda")});
+    SampleChoice choice;
+    choice.offer(model->samples());
+    choice.toggle("tiger");
+    model->setChoice(choice);
+    model->setNewName("Flocke");
+    model->addOwnCat();
+    auto pets = shot("pets");
+    checkFrame(pets);
+
+    model->setStep(Step::autostart);
+    shot("autostart");
+    model->setStep(Step::done);
+    auto done = shot("done");
+    checkFrame(done);
+}
+
+TEST_F(OnboardingWindowQtTest, DarkAppearance) {
+    Brand::darkMode() = true;
+    signIn();
+    open(Step::household);
+    auto img = shot("household-dark");
+    checkFrame(img, true);
+}
+
+} // namespace
+} // namespace px::test
