@@ -56,9 +56,11 @@ struct Installed {
     Connection signedIn, signedOut, restored;
 };
 
+// Never destroyed: its window belongs to the Qt application, which is gone by the time static
+// objects are.
 Installed& installed() {
-    static Installed i;
-    return i;
+    static auto* i = new Installed;
+    return *i;
 }
 
 const Environment& environment() {

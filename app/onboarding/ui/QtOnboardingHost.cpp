@@ -28,7 +28,13 @@ void QtOnboardingHost::open(OnboardingModel& model) {
 void QtOnboardingHost::front() {
     if (!window_)
         return;
-    window_->show();
+    if (!window_->isVisible()) {
+        // Opening by itself shortly after the start, the window leaves the focus to the window
+        // manager's rule for new windows; asked for again (the status item), it comes forward.
+        window_->setAttribute(Qt::WA_ShowWithoutActivating);
+        window_->show();
+        return;
+    }
     window_->raise();
     window_->activateWindow();
 }
