@@ -34,6 +34,19 @@ void OnboardingGate::storeCompletion() {
         c_.defaults.set(onboardedAccountKey, *email);
 }
 
+void OnboardingGate::lockDown() {
+    // The pets leave through the flap, and nothing but the onboarding window stays open.
+    if (c_.updateAway)
+        c_.updateAway(true);
+    if (c_.refreshIcon)
+        c_.refreshIcon();
+    if (c_.closePanel)
+        c_.closePanel();
+    if (c_.closeSettings)
+        c_.closeSettings();
+    changed.emit();
+}
+
 bool OnboardingGate::locked() const {
     return !(c_.session.isSignedIn() && (completed_ || checking_));
 }
@@ -81,15 +94,7 @@ void OnboardingGate::check() {
             return;
         }
         note("onboarding: not completed yet, asking now");
-        if (c_.updateAway)
-            c_.updateAway(true);
-        if (c_.refreshIcon)
-            c_.refreshIcon();
-        if (c_.closePanel)
-            c_.closePanel();
-        if (c_.closeSettings)
-            c_.closeSettings();
-        changed.emit();
+        lockDown();
         show();
     });
 }
@@ -203,15 +208,7 @@ void OnboardingGate::signedOut() {
         std::shared_ptr<OnboardingModel> dropped(std::move(model_));
         c_.queue.post([dropped] {});
     }
-    if (c_.updateAway)
-        c_.updateAway(true);
-    if (c_.refreshIcon)
-        c_.refreshIcon();
-    if (c_.closePanel)
-        c_.closePanel();
-    if (c_.closeSettings)
-        c_.closeSettings();
-    changed.emit();
+    lockDown();
     if (leaving || c_.testSignOut)
         return;
     show();

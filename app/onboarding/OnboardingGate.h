@@ -108,6 +108,7 @@ class OnboardingGate {
     void check();
     void finish();
     void closeWindow(bool fading);
+    void lockDown();
     void note(const std::string& line);
 
     Context c_;
