@@ -1,12 +1,9 @@
 #pragma once
 #include "WorldFixture.h"
 
-#include "app/pet/Cat.h"
-#include "app/pet/PetContext.h"
 #include "kit/core/Random.h"
 #include "kit/sprites/SpriteFrame.h"
 #include "kit/sprites/SpriteSet.h"
-#include "platform/fake/FakeOverlayHost.h"
 
 #include <gtest/gtest.h>
 
@@ -73,57 +70,6 @@ inline SpriteSetPtr tinySprites() {
     return set;
 }
 
-struct NoteRecorder {
-    std::vector<std::string> lines;
-};
-
-// The pets of a test, with the recorded notes and effects.
-class TestRoster final : public PetRoster {
-  public:
-    struct Cloud {
-        Point center;
-        double seconds;
-    };
-    struct Claws {
-        PetId pet;
-        double x, top;
-        std::optional<double> bottom;
-        bool left = false;
-    };
-    std::vector<CatPtr> cats;
-    std::vector<std::string> notes;
-    std::vector<Cloud> clouds;
-    std::vector<Claws> claws;
-    bool away = false;
-
-    void showFightCloud(Point center, double seconds) override { clouds.push_back({center, seconds}); }
-    void startClaws(PetId pet, double x, double top) override { claws.push_back({pet, x, top}); }
-    void clawsFollow(PetId pet, double bottom) override {
-        if (!claws.empty() && claws.back().pet == pet)
-            claws.back().bottom = bottom;
-    }
-    void clawsLeft(PetId pet) override {
-        for (auto& c : claws)
-            if (c.pet == pet)
-                c.left = true;
-    }
-
-    std::vector<Cat*> pets() override {
-        std::vector<Cat*> out;
-        for (auto& c : cats)
-            out.push_back(c.get());
-        return out;
-    }
-    Cat* find(PetId id) override {
-        for (auto& c : cats)
-            if (c->id == id)
-                return c.get();
-        return nullptr;
-    }
-    bool isAway() const override { return away; }
-    void noteEvent(std::string_view text) override { notes.emplace_back(text); }
-};
-
 // Items a test puts on the desktop; by default there is none, as in the program until the items
 // come. Records what the pets did with them.
 class TestItems final : public PetItems {
@@ -173,16 +119,17 @@ class RecordingStores final : public PetStores {
 };
 
 // A desktop of fakes for pets: the world of WorldFixture (one screen 1440 x 900, visible up to
-// 875, scale 1, no windows), an overlay host in memory and a scripted random source.
+// 875, scale 1, no windows), the pets of FakeDesktop.h, a scripted random source and stores that
+// count the saves.
 struct PetFixture : WorldFixture {
-    FakeOverlayHost overlays;
     ScriptedRandom random;
-    TestRoster roster;
-    PetMonitors monitors;
     RecordingStores stores;
     TestItems items;
-    PetContext context{*world, settings, random, overlays, roster, monitors, stores, items};
-    std::uint64_t nextId = 1;
+    FakePets pets{*this, random, stores, items};
+    FakeOverlayHost& overlays = pets.overlays;
+    FakeRoster& roster = pets.roster;
+    PetMonitors& monitors = pets.monitors;
+    PetContext& context = pets.context;
 
     PetFixture() { settings.set(&SettingsValues::hunger, false); }
 
@@ -198,10 +145,7 @@ struct PetFixture : WorldFixture {
     // A pet facing right, energy 0.7, craving fish; not spawned.
     Cat& add(std::string name = "Mia", bool dog = false) {
         random.script({0.2, (0.7 - 0.45) / 0.45, 0.0});
-        auto pet = std::make_shared<Cat>(context, PetId{nextId++}, profile(name, dog), tinySprites());
-        pet->view().cat = pet;
-        roster.cats.push_back(pet);
-        return *pet;
+        return pets.add(profile(name, dog), tinySprites());
     }
 
     // A pet standing on `support` at `at`, with nothing to do for a long while.
@@ -219,13 +163,8 @@ struct PetFixture : WorldFixture {
 
     // Frames of `dt` for `seconds`, each pet in roster order, with the world refreshed first.
     void run(double seconds, double dt = 1.0 / 30) {
-        for (double t = 0; t < seconds - 1e-9; t += dt) {
-            clock.advance(dt);
-            world->refresh();
-            for (auto& c : roster.cats)
-                if (!c->isOutside)
-                    c->tick(dt, clock.now());
-        }
+        for (double t = 0; t < seconds - 1e-9; t += dt)
+            pets.frame(dt);
     }
 };
 
