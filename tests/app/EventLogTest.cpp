@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -64,21 +65,45 @@ TEST(DebugLog, FileIsCreatedEmptyAndGetsOneLinePerCall) {
     EXPECT_FALSE(DebugLog::open((dir.path / "no such folder" / "x.log").string()));
 }
 
-TEST(CatManagerNote, WithoutTheVariableNotesAreDroppedAndNoFileAppears) {
-    TempDir dir;
+// The debug log is opened once a process, at its first use; a test that ran before in this process
+// may have opened it (or found no variable). So each case runs in a process started afresh, not in a
+// copy of this one. That process runs the test from its start again: the folder of the test is
+// handed down to it through the environment, so both sides use the same one.
+class CatManagerNote : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        if (const char* handed = std::getenv(handOver)) {
+            folder = handed;
+        } else {
+            own.emplace();
+            folder = own->path;
+            ::setenv(handOver, folder.c_str(), 1);
+        }
+    }
+    void TearDown() override {
+        if (own)
+            ::unsetenv(handOver);
+    }
+
+    static constexpr const char* handOver = "PX_TEST_EVENT_FOLDER";
+    std::optional<TempDir> own;
+    fs::path folder;
+};
+
+TEST_F(CatManagerNote, WithoutTheVariableNotesAreDroppedAndNoFileAppears) {
     EXPECT_EXIT(
         {
             ::unsetenv("PX_DEBUG_LOG");
-            ::chdir(dir.path.c_str());
+            ::chdir(folder.c_str());
             CatManager::note("nobody reads this");
-            std::_Exit(CatManager::debugHandle() == nullptr && fs::is_empty(dir.path) ? 0 : 1);
+            std::_Exit(CatManager::debugHandle() == nullptr && fs::is_empty(folder) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST(CatManagerNote, WritesEventLinesIntoTheFileNamedByTheEnvironment) {
-    TempDir dir;
-    auto path = dir.path / "events.log";
+TEST_F(CatManagerNote, WritesEventLinesIntoTheFileNamedByTheEnvironment) {
+    auto path = folder / "events.log";
     {
         std::ofstream old(path);
         old << "stale\n";
