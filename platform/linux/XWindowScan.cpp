@@ -47,6 +47,15 @@ xcb_get_property_cookie_t ask(xcb_connection_t* c, xcb_window_t w, xcb_atom_t pr
     return xcb_get_property(c, 0, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, longs);
 }
 
+XWindowScan::ChildAsks askChild(xcb_connection_t* c, xcb_window_t w) {
+    return {xcb_get_window_attributes(c, w), xcb_get_geometry(c, w)};
+}
+
+void discardChild(xcb_connection_t* c, const XWindowScan::ChildAsks& a) {
+    xcb_discard_reply(c, a.attributes.sequence);
+    xcb_discard_reply(c, a.geometry.sequence);
+}
+
 } // namespace
 
 std::optional<std::uint32_t> localClientPid(const xcb_res_query_client_ids_reply_t* reply) {
@@ -274,18 +283,27 @@ std::optional<XWindowScan::Scan> XWindowScan::scan(Options options) {
     const xcb_atom_t activeAtom = x_.atom("_NET_ACTIVE_WINDOW");
     const xcb_atom_t desktopAtom = x_.atom("_NET_CURRENT_DESKTOP");
 
-    // ---- step 1: the stacking order and the root's properties
+    // ---- step 1: the stacking order and the root's properties; sent along with it, step 2 for
+    // the root children of the last scan, which are nearly always the children of this one: a
+    // steady desktop (or one whose windows only move) costs one round trip a listing.
     auto treeCookie = xcb_query_tree(c, root);
     auto clientsCookie = ask(c, root, clientListAtom, maxLongs);
     auto activeCookie = ask(c, root, activeAtom, 1);
     auto desktopCookie = ask(c, root, desktopAtom, 1);
+    std::map<xcb_window_t, ChildAsks> asked;
+    for (auto w : lastChildren_)
+        asked.emplace(w, askChild(c, w));
 
     XReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, treeCookie, nullptr));
     auto clientsReply = take(c, clientsCookie);
     auto activeReply = take(c, activeCookie);
     auto desktopReply = take(c, desktopCookie);
-    if (!tree)
+    if (!tree) {
+        for (auto& [w, a] : asked)
+            discardChild(c, a);
+        lastChildren_.clear();
         return std::nullopt;
+    }
 
     Scan out;
     if (auto a = cardinal(activeReply.get()); a && *a != XCB_WINDOW_NONE)
@@ -298,16 +316,25 @@ std::optional<XWindowScan::Scan> XWindowScan::scan(Options options) {
     for (auto v : cardinals(clientsReply.get()))
         clients.push_back(v);
 
-    // ---- step 2: every root child's attributes and geometry; frames of new clients
-    std::vector<xcb_get_window_attributes_cookie_t> attrCookies;
-    std::vector<xcb_get_geometry_cookie_t> geoCookies;
-    attrCookies.reserve(children.size());
-    geoCookies.reserve(children.size());
-    for (auto w : children) {
-        attrCookies.push_back(xcb_get_window_attributes(c, w));
-        geoCookies.push_back(xcb_get_geometry(c, w));
-    }
+    // ---- step 2: every root child's attributes and geometry (asked now only for new children);
+    // frames of new clients
+    for (auto w : children)
+        if (!asked.count(w))
+            asked.emplace(w, askChild(c, w));
     resolveFrames(clients, children);
+    // the replies for children gone since the last scan are not needed
+    {
+        std::set<xcb_window_t> now(children.begin(), children.end());
+        for (auto it = asked.begin(); it != asked.end();) {
+            if (now.count(it->first)) {
+                ++it;
+            } else {
+                discardChild(c, it->second);
+                it = asked.erase(it);
+            }
+        }
+    }
+    lastChildren_ = children;
 
     std::map<xcb_window_t, xcb_window_t> clientOf; // frame -> client
     for (auto w : clients) {
@@ -318,9 +345,10 @@ std::optional<XWindowScan::Scan> XWindowScan::scan(Options options) {
     // front to back: query_tree lists the children bottom to top
     std::vector<XTopLevel> shown;
     for (std::size_t i = 0; i < children.size(); ++i) {
+        auto& q = asked.at(children[i]);
         XReply<xcb_get_window_attributes_reply_t> a(
-            xcb_get_window_attributes_reply(c, attrCookies[i], nullptr));
-        XReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, geoCookies[i], nullptr));
+            xcb_get_window_attributes_reply(c, q.attributes, nullptr));
+        XReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, q.geometry, nullptr));
         if (!a || !g)
             continue; // destroyed since the tree was read
         if (a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)

@@ -45,10 +45,12 @@ struct XTopLevel : XClientProps {
 std::optional<std::uint32_t> localClientPid(const xcb_res_query_client_ids_reply_t* reply);
 
 // Lists the shown top-level windows front to back with one pipelined batch of requests per step:
-// the root's children and root properties, then every child's attributes and geometry. The
-// clients' properties are read once, in one batch for all new clients, and kept until the client
-// reports a property change or goes away (so a steady desktop costs two round trips a listing).
-// No step waits for one reply before sending the next request.
+// the root's children and root properties, then every child's attributes and geometry (asked for
+// the children of the last listing in the first batch already, so only new children wait for a
+// second one). The clients' properties are read once, in one batch for all new clients, and kept
+// until the client reports a property change or goes away (so a steady desktop, or one whose
+// windows only move, costs one round trip a listing). No step waits for one reply before sending
+// the next request.
 class XWindowScan {
   public:
     struct Options {
@@ -72,6 +74,12 @@ class XWindowScan {
     // Properties this scan reads.
     xcb_atom_t atom(const char* name) { return x_.atom(name); }
 
+    // What step 2 asks of one root child.
+    struct ChildAsks {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+    };
+
   private:
     // What a client tells about itself, as last read, and which of the optional reads were made.
     struct Props : XClientProps {
@@ -90,6 +98,8 @@ class XWindowScan {
     // client -> its root-child ancestor, kept while that ancestor stays a root child
     std::map<xcb_window_t, xcb_window_t> frames_;
     std::map<xcb_window_t, Props> props_;
+    // the root's children at the last scan, in the order the server gave them
+    std::vector<xcb_window_t> lastChildren_;
     Connection events_;
 };
 
