@@ -228,6 +228,8 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     Plan walkAwayPlan(double from);
     // Run one way, run back, stand.
     std::optional<Plan> zoomies();
+    // The plan of the activity forced for tests and debugging, when it has one from here.
+    std::optional<Plan> forcedActivity();
 
     // ---- plan interpreter
     // Starts steps while none runs (at most six a frame) and carries out the current one.

@@ -8,6 +8,7 @@
 #include "platform/Pointer.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -122,6 +123,9 @@ class PetItems {
 struct PetEnvironment {
     // "PX_CATCH": every crossing of an underside is caught.
     bool catchAll = false;
+    // "PX_FORCE": the activity a pet takes whenever it can ("tour", "climb", "jump", "hop", "slide",
+    // "hang"); empty when not set.
+    std::string force;
 };
 
 // Everything a pet reaches of the rest of the program. Built by the roster; a test builds one on

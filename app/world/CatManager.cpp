@@ -85,6 +85,7 @@ CatManager& CatManager::shared() {
             c.monitors = &quiet;
         c.dogs = [] { return DogStore::shared().dogs(); };
         c.environment.catchAll = env.isSet("PX_CATCH");
+        c.environment.force = env.value("PX_FORCE").value_or("");
         c.sounds = &Sound::shared();
         auto* roster = new CatManager(std::move(c));
         // A purr asks the roster each step whether its pet is still here and purring, and where.
