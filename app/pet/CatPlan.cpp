@@ -36,9 +36,11 @@ Speaker speakerOf(const Cat& c, const World& world) {
 Plan Cat::decide() {
     switch (support.kind) {
     case Support::Kind::hang:
-        return {step::Pose{AnimKind::hang, ctx_.random.rnd(0.3, 0.8)}, step::LetGo{}};
+        return hangPlan();
     case Support::Kind::platform:
     case Support::Kind::floor:
+        if (auto forced = forcedActivity(); forced && !forced->empty())
+            return *forced;
         return {step::Pose{AnimKind::idle, 3}};
     default:
         return {step::Pose{AnimKind::idle, 1}};

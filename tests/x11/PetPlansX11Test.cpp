@@ -4,6 +4,7 @@
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,28 @@ TEST(PetPlansOnX11, TouringCatsClimbJumpAndHangFromWindowToWindow) {
     std::filesystem::create_directories(home.path / "rt");
     std::filesystem::permissions(home.path / "rt", std::filesystem::perms::owner_all);
     auto log = home.path / "events.log";
+    // three cats, so that one of them is bound to find its way soon
+    nlohmann::json cats = nlohmann::json::array();
+    for (const char* name : {"Anni", "Bela", "Cleo"})
+        cats.push_back({{"id", std::string("id-") + name},
+                        {"name", name},
+                        {"enabled", true},
+                        {"appearance",
+                         {{"pattern", "solid"},
+                          {"base", "#202020"},
+                          {"secondary", "#FFFFFF"},
+                          {"accent", "#111111"},
+                          {"eyes", "#00FF00"},
+                          {"nose", "#FF0000"}}},
+                        {"personality",
+                         {{"activity", 0.5},
+                          {"sleepiness", 0.5},
+                          {"curiosity", 0.5},
+                          {"shyness", 0.5},
+                          {"sociability", 0.5}}}});
+    std::filesystem::create_directories(home.path / "config" / "Purrmanorix");
+    std::ofstream(home.path / "config" / "Purrmanorix" / "Purrmanorix.json")
+        << nlohmann::json{{"Purrmanorix.settings.v1", {{"cats", cats}}}}.dump();
     std::string bin = std::string(PX_BIN_DIR) + "/purrmanorix";
     ChildProcess program(
         {"env", "-u", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME=" + (home.path / "config").string(),
@@ -118,7 +141,7 @@ TEST(PetPlansOnX11, TouringCatsClimbJumpAndHangFromWindowToWindow) {
             return travels.someoneWentOn() && travels.anyone("wall(") && travels.anyone("hang(") &&
                    travels.anyone("air");
         },
-        240);
+        180);
     EXPECT_TRUE(done) << travels.dump();
     std::ifstream in(log);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
