@@ -2,8 +2,10 @@
 
 #include "service/AuthRoutes.h"
 #include "service/DeletionRoutes.h"
+#include "service/MeRoutes.h"
 #include "service/PetSyncRoutes.h"
 #include "service/Reply.h"
+#include "service/SampleRoutes.h"
 #include "service/Secrets.h"
 
 #include <chrono>
@@ -49,6 +51,8 @@ Result<std::unique_ptr<Service>> Service::create(const Options& options) {
     AuthRoutes::add(*s);
     DeletionRoutes::add(*s);
     PetSyncRoutes::add(*s);
+    SampleRoutes::add(*s);
+    MeRoutes::add(*s);
 
     int port = options.port;
     if (port == 0)
@@ -102,6 +106,10 @@ void Service::get(const std::string& path, Handler h) {
 
 void Service::put(const std::string& path, Handler h) {
     server_.Put("/api/" + path, guarded(std::move(h)));
+}
+
+void Service::patch(const std::string& path, Handler h) {
+    server_.Patch("/api/" + path, guarded(std::move(h)));
 }
 
 void Service::del(const std::string& path, Handler h) {

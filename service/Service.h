@@ -55,6 +55,7 @@ class Service {
     void get(const std::string& path, Handler h);
     void put(const std::string& path, Handler h);
     void del(const std::string& path, Handler h);
+    void patch(const std::string& path, Handler h);
 
     // Host part of a listen address counts as loopback.
     static bool isLoopback(const std::string& host);

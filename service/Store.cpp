@@ -59,6 +59,12 @@ CREATE TABLE IF NOT EXISTS pets (
   updated_ms INTEGER NOT NULL,
   deleted INTEGER NOT NULL DEFAULT 0
 );
+CREATE TABLE IF NOT EXISTS adoptions (
+  account_id INTEGER NOT NULL REFERENCES accounts (id),
+  sample TEXT NOT NULL,
+  at_ms INTEGER NOT NULL,
+  PRIMARY KEY (account_id, sample)
+);
 CREATE UNIQUE INDEX IF NOT EXISTS pets_local ON pets (account_id, local_id) WHERE local_id IS NOT NULL;
 CREATE INDEX IF NOT EXISTS pets_account ON pets (account_id, seq);
 )sql";

@@ -1,6 +1,8 @@
 #include "app/account/Account.h"
 
 #include "app/shell/AppSettings.h"
+#include "app/shell/CatStateBridge.h"
+#include "app/shell/DogStore.h"
 #include "app/shell/Services.h"
 #include "app/world/CatManager.h"
 #include "kit/core/Background.h"
@@ -43,9 +45,26 @@ Account::Account(Parts parts) : parts_(std::move(parts)) {
                                         else
                                             defaults->remove(key);
                                     }};
-    session_ = std::make_unique<AccountSession>(*client_, std::move(storage), parts_.queue, parts_.requests,
-                                                parts_.clock);
+    session_ =
+        std::make_unique<AccountSession>(*client_, storage, parts_.queue, parts_.requests, parts_.clock);
     sessionChanged_ = session_->changed.connect([this] { changed.emit(); });
+
+    CatSync::Hooks hooks;
+    AppSettings* settings = parts_.settings;
+    hooks.read = [settings] { return settings ? settings->values().cats : std::vector<CatProfile>{}; };
+    hooks.write = [this, settings](std::vector<CatProfile> cats) {
+        applied_ = cats;
+        if (settings)
+            settings->set(&SettingsValues::cats, std::move(cats));
+    };
+    hooks.catState = parts_.catState;
+    hooks.adoptState = parts_.adoptState;
+    sync_ = std::make_unique<CatSync>(*session_, SyncStateStore(storage), parts_.queue, parts_.requests,
+                                      parts_.clock, std::move(hooks));
+    // Only explicit deletions from the service remove pets, so an emptied list is one the user
+    // emptied elsewhere.
+    sync_->setAllowsEmpty(true);
+    syncChanged_ = sync_->changedSignal.connect([this] { changed.emit(); });
     client_->onTokenStored = [this](const std::string& account, std::optional<std::string> token) {
         persist(account, std::move(token));
     };
@@ -61,9 +80,24 @@ Account& Account::shared() {
         static SystemWallClock wall;
         // Never destroyed: a keychain call that still waits (an unlock prompt) must not hold up the exit.
         static auto* keychainQueue = new WorkerPool(1);
-        return new Account(Parts{*s.defaults, *s.mainQueue, WorkerPool::shared(), *keychainQueue, *s.keychain,
-                                 s.wallClock ? *s.wallClock : static_cast<const WallClock&>(wall),
-                                 &AppSettings::shared(), hostName()});
+        Parts parts{*s.defaults,
+                    *s.mainQueue,
+                    WorkerPool::shared(),
+                    *keychainQueue,
+                    *s.keychain,
+                    s.wallClock ? *s.wallClock : static_cast<const WallClock&>(wall),
+                    &AppSettings::shared(),
+                    hostName()};
+        parts.dogs = &DogStore::shared();
+        // The pets' state travels only where there is a roster to take it from and give it to.
+        if (s.overlays) {
+            parts.catState = [] { return CatStateBridge::current(CatManager::shared().pets()); };
+            parts.adoptState = [](const PetState::Map& map) {
+                auto& roster = CatManager::shared();
+                CatStateBridge::adopt(map, roster.pets(), roster.context().stores);
+            };
+        }
+        return new Account(std::move(parts));
     }();
     return *account;
 }
@@ -74,6 +108,22 @@ void Account::start() {
     started_ = true;
     session_->onSignIn = [this] { signedIn(); };
     session_->onSignOut = [this] { signedOut(); };
+
+    if (parts_.settings) {
+        lastCats_ = parts_.settings->values().cats;
+        std::weak_ptr<bool> alive = alive_;
+        settingsChanged_ = parts_.settings->willChange.connect([this, alive] {
+            // The list is looked at once the change is made, on a later turn.
+            parts_.queue.post([this, alive] {
+                if (!alive.expired())
+                    catsEdited();
+            });
+        });
+    }
+    if (auto* dogs = parts_.dogs) {
+        dogs->accountChanged(sync_->dogs());
+        dogsChanged_ = sync_->dogsChanged.connect([this, dogs] { dogs->accountChanged(sync_->dogs()); });
+    }
 
     auto account = client_->keychainAccount();
     auto& keychain = parts_.keychain;
@@ -91,9 +141,12 @@ void Account::start() {
             }
             session_->restore();
             restored_ = true;
+            sync_->restored();
             log::info(std::string("account: ") + (session_->isSignedIn() ? "signed in" : "signed out") +
                       " at start");
             didRestore.emit();
+            // A run now, then one a minute.
+            sync_->setActive(true, parts_.syncInterval);
         });
     });
 }
@@ -125,10 +178,23 @@ void Account::persist(const std::string& account, std::optional<std::string> tok
 
 void Account::signedIn() {
     CatManager::note("account: signed in");
+    sync_->signedIn();
     didSignIn.emit();
 }
 
+void Account::catsEdited() {
+    const auto& cats = parts_.settings->values().cats;
+    if (cats == lastCats_)
+        return; // another setting changed
+    lastCats_ = cats;
+    sync_->catsChanged();
+    if (applied_ && *applied_ == cats)
+        return; // the sync wrote this list itself
+    sync_->changed(parts_.editDelay);
+}
+
 void Account::signedOut() {
+    sync_->signedOut();
     std::string line = "account: signed out";
     if (auto& notice = session_->notice())
         line += " (" + *notice + ")";
@@ -137,7 +203,8 @@ void Account::signedOut() {
         storageNotice_.reset();
         changed.emit();
     }
-    // The account's pets leave this computer with it.
+    // The account's pets leave this computer with it; the sync, signed out, sends nothing of it.
+    applied_ = std::vector<CatProfile>{};
     if (parts_.settings)
         parts_.settings->set(&SettingsValues::cats, std::vector<CatProfile>{});
     didSignOut.emit();

@@ -1,8 +1,10 @@
 #pragma once
 #include "kit/api/APIClient.h"
 #include "kit/api/AccountSession.h"
+#include "kit/api/CatSync.h"
 #include "kit/core/Signal.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,13 +14,14 @@ namespace px {
 class AppSettings;
 class Background;
 class Defaults;
+class DogStore;
 class Keychain;
 class MainQueue;
 class WallClock;
 
 // The app's account side: configures the client for this computer, keeps the session token in
-// the keychain (off the main thread), restores the session at start and reacts to sign-in and
-// sign-out.
+// the keychain (off the main thread), restores the session at start, runs the profile sync over
+// the settings' pets and reacts to sign-in and sign-out.
 class Account {
   public:
     // The service this program talks to out of the box: px-service on this machine.
@@ -38,6 +41,14 @@ class Account {
         AppSettings* settings = nullptr; // its pet list leaves with a sign-out
         std::string systemName;          // this computer's name when the user gave none
         std::string defaultBase = localServiceBase;
+        // Follows the account's dogs; its hidden dogs are forgotten at sign-out.
+        DogStore* dogs = nullptr;
+        // The live state of the pets on the roster, and where the state from elsewhere goes.
+        std::function<PetState::Map()> catState;
+        std::function<void(const PetState::Map&)> adoptState;
+        // Seconds between two sync runs, and from a local edit to its push.
+        double syncInterval = 60;
+        double editDelay = 2;
     };
 
     explicit Account(Parts parts);
@@ -51,6 +62,7 @@ class Account {
 
     APIClient& client() { return *client_; }
     AccountSession& session() { return *session_; }
+    CatSync& sync() { return *sync_; }
 
     // Set when the keychain could not keep the token: the sign-in lasts this run only.
     const std::optional<std::string>& storageNotice() const { return storageNotice_; }
@@ -68,10 +80,18 @@ class Account {
     void persist(const std::string& account, std::optional<std::string> token);
     void signedIn();
     void signedOut();
+    // After a change of the settings: a change of the pets that the sync did not write itself
+    // goes out a moment later.
+    void catsEdited();
 
     Parts parts_;
     std::unique_ptr<APIClient> client_;
     std::unique_ptr<AccountSession> session_;
+    std::unique_ptr<CatSync> sync_;
+    // The list the sync itself last wrote into the settings.
+    std::optional<std::vector<CatProfile>> applied_;
+    std::vector<CatProfile> lastCats_;
+    Connection syncChanged_, dogsChanged_, settingsChanged_;
     std::optional<std::string> storageNotice_;
     Connection sessionChanged_;
     bool started_ = false;

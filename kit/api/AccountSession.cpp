@@ -220,25 +220,32 @@ APIError AccountSession::deletionError(const APIError& e) {
     return out;
 }
 
-void AccountSession::requestDeletion(std::function<void(APIResult<DeletionRequest>)> done) {
-    if (!isSignedIn())
-        return done(std::unexpected(APIError{notSignedIn, 401}));
-    auto request = client_.prepare("POST", "me/delete-request", {}, nlohmann::json::object(), true);
+void AccountSession::deletionCall(const char* method, std::optional<nlohmann::json> body,
+                                  std::function<void(APIResult<std::string>, bool current)> done) {
+    auto request = client_.prepare(method, "me/delete-request", {}, body, true);
     std::weak_ptr<bool> alive = alive_;
     auto epoch = epoch_;
     APIClient::start(std::move(request), background_, queue_,
                      [this, alive, epoch, done = std::move(done)](APIResult<std::string> r) {
-                         if (alive.expired())
-                             return;
-                         APIResult<DeletionRequest> d =
-                             r ? APIClient::decode<DeletionRequest>(*r, DeletionRequest::fromJSON)
-                               : std::unexpected(r.error());
-                         if (!d)
-                             return done(std::unexpected(deletionError(d.error())));
-                         if (epoch == epoch_)
-                             setDeletion(*d);
-                         done(*d);
+                         if (!alive.expired())
+                             done(std::move(r), epoch == epoch_);
                      });
+}
+
+void AccountSession::requestDeletion(std::function<void(APIResult<DeletionRequest>)> done) {
+    if (!isSignedIn())
+        return done(std::unexpected(APIError{notSignedIn, 401}));
+    deletionCall("POST", nlohmann::json::object(),
+                 [this, done = std::move(done)](APIResult<std::string> r, bool current) {
+                     APIResult<DeletionRequest> d =
+                         r ? APIClient::decode<DeletionRequest>(*r, DeletionRequest::fromJSON)
+                           : std::unexpected(r.error());
+                     if (!d)
+                         return done(std::unexpected(deletionError(d.error())));
+                     if (current)
+                         setDeletion(*d);
+                     done(*d);
+                 });
 }
 
 void AccountSession::refreshDeletion(std::function<void()> done) {
@@ -247,57 +254,46 @@ void AccountSession::refreshDeletion(std::function<void()> done) {
             done();
         return;
     }
-    auto request = client_.prepare("GET", "me/delete-request", {}, std::nullopt, true);
-    std::weak_ptr<bool> alive = alive_;
-    auto epoch = epoch_;
-    APIClient::start(std::move(request), background_, queue_,
-                     [this, alive, epoch, done = std::move(done)](APIResult<std::string> r) {
-                         if (alive.expired())
-                             return;
-                         struct State {
-                             bool pending;
-                             std::optional<std::int64_t> expiresAt;
-                         };
-                         auto state = r ? APIClient::decode<State>(
-                                              *r,
-                                              [](const nlohmann::json& j) -> std::optional<State> {
-                                                  State s{j.at("pending").get<bool>(), {}};
-                                                  if (j.contains("expiresAt") && !j.at("expiresAt").is_null())
-                                                      s.expiresAt = j.at("expiresAt").get<std::int64_t>();
-                                                  return s;
-                                              })
-                                        : std::unexpected(r.error());
-                         if (!state) {
-                             handle(state.error());
-                         } else if (epoch == epoch_) {
-                             if (!state->pending || !state->expiresAt) {
-                                 setDeletion(std::nullopt);
-                             } else if (!deletion_ || deletion_->expiresAt != *state->expiresAt) {
-                                 auto mail = deletion_ ? deletion_->email : email_.value_or("");
-                                 setDeletion(DeletionRequest{mail, *state->expiresAt});
-                             }
-                         }
-                         if (done)
-                             done();
-                     });
+    deletionCall("GET", std::nullopt, [this, done = std::move(done)](APIResult<std::string> r, bool current) {
+        struct State {
+            bool pending;
+            std::optional<std::int64_t> expiresAt;
+        };
+        auto state =
+            r ? APIClient::decode<State>(*r,
+                                         [](const nlohmann::json& j) -> std::optional<State> {
+                                             State s{j.at("pending").get<bool>(), {}};
+                                             if (j.contains("expiresAt") && !j.at("expiresAt").is_null())
+                                                 s.expiresAt = j.at("expiresAt").get<std::int64_t>();
+                                             return s;
+                                         })
+              : std::unexpected(r.error());
+        if (!state) {
+            handle(state.error());
+        } else if (current) {
+            if (!state->pending || !state->expiresAt) {
+                setDeletion(std::nullopt);
+            } else if (!deletion_ || deletion_->expiresAt != *state->expiresAt) {
+                auto mail = deletion_ ? deletion_->email : email_.value_or("");
+                setDeletion(DeletionRequest{mail, *state->expiresAt});
+            }
+        }
+        if (done)
+            done();
+    });
 }
 
 void AccountSession::withdrawDeletion(std::function<void(APIResult<void>)> done) {
     if (!isSignedIn())
         return done({});
-    auto request = client_.prepare("DELETE", "me/delete-request", {}, std::nullopt, true);
-    std::weak_ptr<bool> alive = alive_;
-    auto epoch = epoch_;
-    APIClient::start(std::move(request), background_, queue_,
-                     [this, alive, epoch, done = std::move(done)](APIResult<std::string> r) {
-                         if (alive.expired())
-                             return;
-                         if (!r)
-                             return done(std::unexpected(deletionError(r.error())));
-                         if (epoch == epoch_)
-                             setDeletion(std::nullopt);
-                         done({});
-                     });
+    deletionCall("DELETE", std::nullopt,
+                 [this, done = std::move(done)](APIResult<std::string> r, bool current) {
+                     if (!r)
+                         return done(std::unexpected(deletionError(r.error())));
+                     if (current)
+                         setDeletion(std::nullopt);
+                     done({});
+                 });
 }
 
 } // namespace px

@@ -78,6 +78,9 @@ class AccountSession {
     void restoreDeletion();
     void sendLogout(const std::string& token);
     APIError deletionError(const APIError& e);
+    // A call on me/delete-request; `done` learns whether the session it was made in is still on.
+    void deletionCall(const char* method, std::optional<nlohmann::json> body,
+                      std::function<void(APIResult<std::string>, bool current)> done);
     std::int64_t nowMs() const;
 
     APIClient& client_;

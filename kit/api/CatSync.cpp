@@ -5,133 +5,309 @@
 #include "kit/api/PetSyncAnswer.h"
 #include "kit/api/PetSyncPush.h"
 #include "kit/core/Clock.h"
-#include "kit/core/MainQueue.h"
 
-#include <cmath>
+#include <set>
 
 namespace px {
+
+namespace {
+
+std::expected<PetSyncAnswer, APIError> readAnswer(const APIResult<std::string>& r) {
+    if (!r)
+        return std::unexpected(r.error());
+    return PetSyncAnswer::read(*r);
+}
+
+} // namespace
 
 CatSync::CatSync(AccountSession& session, SyncStateStore store, MainQueue& queue, Background& background,
                  const WallClock& clock, Hooks hooks)
     : session_(session), store_(std::move(store)), queue_(queue), background_(background), clock_(clock),
       hooks_(std::move(hooks)), state_(store_.load()) {
-    if (state_.dogs)
+    if (state_.dogs && session_.isSignedIn())
         dogs_ = *state_.dogs;
 }
 
 CatSync::~CatSync() {
     *alive_ = false;
+    if (loop_)
+        queue_.cancel(*loop_);
+    if (debounce_)
+        queue_.cancel(*debounce_);
 }
 
 std::int64_t CatSync::nowMs() const {
-    return std::int64_t(std::llround(clock_.now() * 1000));
+    return std::int64_t(clock_.now() * 1000.0);
 }
 
-void CatSync::signedIn() {
-    state_ = SyncState::signedIn();
+std::vector<CatProfile> CatSync::local() const {
+    return hooks_.read ? hooks_.read() : std::vector<CatProfile>{};
+}
+
+void CatSync::save() {
     store_.save(state_);
-    lastError_.reset();
 }
 
-void CatSync::signedOut() {
-    state_ = SyncState{};
-    store_.save(state_);
-    remoteState_.clear();
-    if (!dogs_.empty()) {
-        dogs_.clear();
-        if (hooks_.dogsChanged)
-            hooks_.dogsChanged();
-    }
-}
-
-void CatSync::sync(std::function<void()> done) {
-    if (!session_.isSignedIn() || syncing_) {
-        if (done)
-            queue_.post(std::move(done));
+void CatSync::setLastError(std::optional<std::string> error) {
+    if (error == lastError_)
         return;
-    }
-    syncing_ = true;
-    auto local = hooks_.read ? hooks_.read() : std::vector<CatProfile>{};
-    if (PetMerge::scan(local, state_, nowMs()))
-        store_.save(state_);
-    push(0, session_.epoch(), std::move(done));
+    lastError_ = std::move(error);
+    changedSignal.emit();
 }
 
-void CatSync::push(int round, std::uint64_t epoch, std::function<void()> done) {
-    auto live = hooks_.catState ? hooks_.catState() : PetState::Map{};
-    PetSyncPush body{hooks_.read ? hooks_.read() : std::vector<CatProfile>{}, dogs_, &state_,
-                     [&](const std::string& id) -> std::optional<nlohmann::json> {
-                         if (hooks_.holds && !hooks_.holds(id))
-                             return std::nullopt;
-                         auto remote = remoteState_.find(id);
-                         auto values = live.find(id);
-                         return PetSyncPush::stateObject(
-                             remote == remoteState_.end() ? std::nullopt : std::optional(remote->second),
-                             values == live.end() ? std::map<std::string, double>{} : values->second,
-                             std::nullopt);
-                     }};
-    auto request = session_.client().prepare("PUT", "sync/pets", {}, body.body());
-    APIClient::start(
-        std::move(request), background_, queue_,
-        [this, alive = alive_, round, epoch, done = std::move(done)](APIResult<std::string> r) mutable {
-            if (!*alive)
-                return;
-            // Signed out (and maybe in again) while the request was under way.
-            if (epoch != session_.epoch() || !session_.isSignedIn()) {
-                syncing_ = false;
-                if (done)
-                    done();
-                return;
-            }
-            if (!r) {
-                lastError_ = session_.handle(r.error());
-                syncing_ = false;
-                if (done)
-                    done();
-                return;
-            }
-            answered(*r, round, epoch, std::move(done));
-        });
-}
-
-void CatSync::answered(const std::string& body, int round, std::uint64_t epoch, std::function<void()> done) {
-    auto finish = [&] {
-        syncing_ = false;
-        if (done)
-            done();
-    };
-    auto answer = PetSyncAnswer::read(body);
-    if (!answer) {
-        lastError_ = session_.handle(answer.error());
-        return finish();
-    }
-    lastError_.reset();
-    remoteState_ = answer->states;
-    if (answer->dogs != dogs_) {
-        dogs_ = answer->dogs;
-        if (hooks_.dogsChanged)
-            hooks_.dogsChanged();
+void CatSync::setDogs(std::vector<CatProfile> dogs) {
+    if (dogs != dogs_) {
+        dogs_ = std::move(dogs);
+        dogsChanged.emit();
+        changedSignal.emit();
     }
     std::optional<std::vector<CatProfile>> stored;
     if (!dogs_.empty())
         stored = dogs_;
-    if (stored != state_.dogs)
-        state_.dogs = stored;
-
-    auto local = hooks_.read ? hooks_.read() : std::vector<CatProfile>{};
-    auto merged = PetMerge::apply(local, answer->cats, state_, nowMs());
-    store_.save(state_);
-    if (merged.changed && hooks_.write)
-        hooks_.write(merged.list);
-    if (hooks_.adoptState) {
-        auto numbers = PetState::numbers(remoteState_);
-        std::erase_if(numbers, [](const auto& e) { return e.second.empty(); });
-        if (!numbers.empty())
-            hooks_.adoptState(numbers);
+    if (stored != state_.dogs) {
+        state_.dogs = std::move(stored);
+        save();
     }
-    if (merged.pushAgain && round == 0)
-        return push(1, epoch, std::move(done));
-    finish();
+}
+
+void CatSync::setActive(bool active, double every) {
+    if (loop_) {
+        queue_.cancel(*loop_);
+        loop_.reset();
+    }
+    if (!active) {
+        if (session_.isSignedIn())
+            sync();
+        return;
+    }
+    // The first run goes out at once, the next ones every `every` seconds; a tick that finds a run
+    // under way joins it instead of starting another.
+    sync();
+    loop_ = queue_.every(every, [this] { sync(); });
+}
+
+void CatSync::changed(double after) {
+    if (!session_.isSignedIn())
+        return;
+    if (debounce_)
+        queue_.cancel(*debounce_);
+    debounce_ = queue_.after(after, [this] {
+        debounce_.reset();
+        sync();
+    });
+}
+
+void CatSync::syncSoon() {
+    if (!session_.isSignedIn() || pending_)
+        return;
+    pending_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    queue_.post([this, alive] {
+        if (alive.expired())
+            return;
+        sync([this, alive] {
+            if (!alive.expired())
+                pending_ = false;
+        });
+    });
+}
+
+void CatSync::sync(std::function<void()> done) {
+    if (syncing_) {
+        if (done)
+            waiting_.push_back(std::move(done));
+        return;
+    }
+    if (!session_.isSignedIn()) {
+        if (done)
+            done();
+        return;
+    }
+    if (done)
+        waiting_.push_back(std::move(done));
+    run();
+}
+
+void CatSync::run() {
+    syncing_ = true;
+    changedSignal.emit();
+    catsChanged();
+    push(0, session_.epoch());
+}
+
+void CatSync::finishRun(bool ok) {
+    if (ok) {
+        lastSync_ = clock_.now();
+        lastError_.reset();
+    }
+    syncing_ = false;
+    changedSignal.emit();
+    // Everyone who asked while the run was under way resumes now; a request made by one of them
+    // starts a new run.
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& done : waiting)
+        done();
+}
+
+void CatSync::catsChanged() {
+    if (applying_ || !session_.isSignedIn())
+        return;
+    if (PetMerge::scan(local(), state_, nowMs()))
+        save();
+}
+
+void CatSync::push(int round, std::uint64_t epoch) {
+    auto live = hooks_.catState ? hooks_.catState() : PetState::Map{};
+    auto affection = hooks_.affection ? hooks_.affection() : std::map<std::string, double>{};
+    std::set<std::string> dogIds;
+    for (const auto& d : dogs_)
+        dogIds.insert(d.id);
+    auto holds = [&](const std::string& id) {
+        if (hooks_.holds)
+            return hooks_.holds(id);
+        return hooks_.holdsPets ? hooks_.holdsPets() : true;
+    };
+    PetSyncPush body{local(), dogs_, &state_, [&](const std::string& id) -> std::optional<nlohmann::json> {
+                         if (!holds(id))
+                             return std::nullopt;
+                         auto values = live.find(id);
+                         auto loved = affection.find(id);
+                         bool hasLive = values != live.end() && !values->second.empty();
+                         // A dog goes out only with something this device knows of it now.
+                         if (dogIds.contains(id) && !hasLive && loved == affection.end())
+                             return std::nullopt;
+                         auto remote = remoteState_.find(id);
+                         return PetSyncPush::stateObject(
+                             remote == remoteState_.end() ? std::nullopt : std::optional(remote->second),
+                             hasLive ? values->second : std::map<std::string, double>{},
+                             loved == affection.end() ? std::nullopt : std::optional(loved->second));
+                     }};
+    auto request = session_.client().prepare("PUT", "sync/pets", {}, body.body());
+    std::weak_ptr<bool> alive = alive_;
+    APIClient::start(std::move(request), background_, queue_,
+                     [this, alive, round, epoch](APIResult<std::string> r) {
+                         if (alive.expired())
+                             return;
+                         // Signed out (and maybe in again) while the request was under way: the
+                         // answer belongs to a session that is over.
+                         if (epoch != session_.epoch() || !session_.isSignedIn())
+                             return finishRun(false);
+                         auto answer = readAnswer(r);
+                         if (!answer) {
+                             lastError_ = session_.handle(answer.error());
+                             return finishRun(false);
+                         }
+                         bool again = take(*answer);
+                         adopt();
+                         if (again && round == 0)
+                             return push(1, epoch);
+                         finishRun(true);
+                     });
+}
+
+void CatSync::pull(std::function<void(bool)> done) {
+    auto finish = [done = std::move(done)](bool ok) {
+        if (done)
+            done(ok);
+    };
+    if (!session_.isSignedIn())
+        return finish(false);
+    catsChanged();
+    auto epoch = session_.epoch();
+    auto request = session_.client().prepare("GET", "sync/pets");
+    std::weak_ptr<bool> alive = alive_;
+    APIClient::start(std::move(request), background_, queue_,
+                     [this, alive, epoch, finish = std::move(finish)](APIResult<std::string> r) {
+                         if (alive.expired())
+                             return;
+                         if (epoch != session_.epoch() || !session_.isSignedIn())
+                             return finish(false);
+                         auto answer = readAnswer(r);
+                         if (!answer) {
+                             setLastError(session_.handle(answer.error()));
+                             return finish(false);
+                         }
+                         bool again = take(*answer);
+                         adopt();
+                         setLastError(std::nullopt);
+                         if (again)
+                             syncSoon();
+                         finish(true);
+                     });
+}
+
+bool CatSync::take(const PetSyncAnswer& answer) {
+    remoteState_ = answer.states;
+    setDogs(answer.dogs);
+    // An edit made while the request was under way is noted before the merge rebuilds the
+    // snapshots, or it would count as already sent and never go out.
+    catsChanged();
+    auto merged = PetMerge::apply(local(), answer.cats, state_, nowMs(), allowsEmpty_);
+    save();
+    if (merged.changed && hooks_.write) {
+        applying_ = true;
+        hooks_.write(std::move(merged.list));
+        applying_ = false;
+    }
+    return merged.pushAgain;
+}
+
+void CatSync::adopt() {
+    if (!hooks_.adoptState)
+        return;
+    auto numbers = PetState::numbers(remoteState_);
+    std::erase_if(numbers, [](const auto& e) { return e.second.empty(); });
+    if (!numbers.empty())
+        hooks_.adoptState(numbers);
+}
+
+void CatSync::signedIn() {
+    state_ = SyncState::signedIn();
+    save();
+    setLastError(std::nullopt);
+    syncSoon();
+}
+
+void CatSync::signedOut() {
+    if (debounce_) {
+        queue_.cancel(*debounce_);
+        debounce_.reset();
+    }
+    state_ = SyncState{};
+    save();
+    remoteState_.clear();
+    lastSync_.reset();
+    if (!dogs_.empty()) {
+        dogs_.clear();
+        dogsChanged.emit();
+    }
+    changedSignal.emit();
+}
+
+void CatSync::restored() {
+    std::vector<CatProfile> dogs;
+    if (session_.isSignedIn() && state_.dogs)
+        dogs = *state_.dogs;
+    if (dogs != dogs_) {
+        dogs_ = std::move(dogs);
+        dogsChanged.emit();
+        changedSignal.emit();
+    }
+}
+
+std::optional<std::string> CatSync::petId(const std::string& id) const {
+    auto it = state_.petIds.find(id);
+    if (it == state_.petIds.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::string> CatSync::catId(const std::string& petId) const {
+    for (const auto& [id, pid] : state_.petIds)
+        if (pid == petId)
+            return id;
+    return std::nullopt;
 }
 
 } // namespace px

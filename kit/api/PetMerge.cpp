@@ -50,7 +50,9 @@ PetMerge PetMerge::apply(const std::vector<CatProfile>& local, const std::vector
             // A pet made elsewhere.
             if (cat.deleted || knownPetIds.contains(cat.petId))
                 continue;
-            CatProfile p = CatProfile::makeNew(working);
+            // A pet adopted or made on another device keeps the look it was chosen by, when the
+            // service has one for it; else it starts as a new cat of its name.
+            CatProfile p = cat.profile ? *cat.profile : CatProfile::makeNew(working);
             p.id = PetSyncAnswer::localIdForPet(cat.petId);
             p.name = cat.name;
             state.petIds[p.id] = cat.petId;

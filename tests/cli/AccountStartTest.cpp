@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -33,7 +34,7 @@ struct Env {
     }
 };
 
-std::string signIn(const std::string& base) {
+std::string signIn(const std::string& base, const std::string& clientName = "test") {
     px::APIClient client(base, std::nullopt);
     auto started =
         client.call("POST", "auth/start", {}, nlohmann::json{{"email", "katze@example.org"}}, false);
@@ -42,7 +43,7 @@ std::string signIn(const std::string& base) {
     auto code = nlohmann::json::parse(*started).value("devCode", "");
     auto verified = client.call(
         "POST", "auth/verify", {},
-        nlohmann::json{{"email", "katze@example.org"}, {"code", code}, {"client", "test"}}, false);
+        nlohmann::json{{"email", "katze@example.org"}, {"code", code}, {"client", clientName}}, false);
     return verified ? nlohmann::json::parse(*verified).value("token", "") : std::string();
 }
 
@@ -80,4 +81,83 @@ TEST(AccountStart, SignedInWithTheServicesTokenAndSignedOutWithoutKeychain) {
     std::ifstream in(home.path / ".config" / "Purrmanorix" / "Purrmanorix.json");
     std::string stored((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(stored.find(token), std::string::npos);
+}
+
+// The running program takes part in the account's sync: at start it sends its pets and takes in a
+// pet another device added; an edit on that device reaches the program with its next run.
+TEST(AccountStart, TheProgramSyncsItsPetsWithTheService) {
+    px::test::TempDir home("px-home");
+    px::test::ServiceProcess service(home.path / "service.sqlite");
+    ASSERT_TRUE(service.running());
+    auto programToken = signIn(service.base());
+    auto phone = signIn(service.base(), "ios");
+    ASSERT_FALSE(programToken.empty());
+    ASSERT_FALSE(phone.empty());
+    px::APIClient other(service.base(), phone);
+    nlohmann::json fremd = {{"id", "cat-fremd"},
+                            {"species", "katze"},
+                            {"updatedAt", 1},
+                            {"profile",
+                             {{"id", "cat-fremd"},
+                              {"name", "Fremd"},
+                              {"enabled", true},
+                              {"appearance",
+                               {{"pattern", "tabby"},
+                                {"base", "#B98A5A"},
+                                {"secondary", "#EAD8BE"},
+                                {"accent", "#6E4A2E"},
+                                {"eyes", "#8BBF4A"},
+                                {"nose", "#D98A8A"}}},
+                              {"personality",
+                               {{"activity", 0.5},
+                                {"sleepiness", 0.5},
+                                {"curiosity", 0.5},
+                                {"shyness", 0.4},
+                                {"sociability", 0.5}}}}}};
+    ASSERT_TRUE(other.call("PUT", "sync/pets", {}, nlohmann::json{{"pets", {fremd}}}));
+
+    fs::create_directories(home.path / ".config" / "Purrmanorix");
+    const auto config = home.path / ".config" / "Purrmanorix" / "Purrmanorix.json";
+    std::ofstream(config) << nlohmann::json{{"PurrmanorixAPIBase", service.base()}}.dump();
+    Env env;
+    env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home.path / "no-bus").string());
+    env.set("PX_TEST_TOKEN", programToken);
+
+    auto petNames = [&] {
+        std::vector<std::string> names;
+        auto pets = other.call("GET", "sync/pets");
+        if (pets)
+            for (const auto& p : nlohmann::json::parse(*pets)["pets"])
+                if (!p["deleted"].get<bool>())
+                    names.push_back(p["name"].get<std::string>());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    auto programHas = [&](const std::string& name) {
+        auto j = nlohmann::json::parse(px::test::readFile(config), nullptr, false);
+        if (!j.is_object() || !j.contains("Purrmanorix.settings.v1"))
+            return false;
+        for (const auto& c : j["Purrmanorix.settings.v1"].value("cats", nlohmann::json::array()))
+            if (c.value("name", "") == name)
+                return true;
+        return false;
+    };
+    auto eventually = [](auto check) {
+        for (int i = 0; i < 200; ++i) {
+            if (check())
+                return true;
+            ::usleep(100 * 1000);
+        }
+        return false;
+    };
+    px::test::Program p(home.path, {});
+    ASSERT_TRUE(p.waitForErr("account: signed in at start")) << p.err();
+    // The program's own three cats reach the service, and the other device's cat the program.
+    EXPECT_TRUE(eventually([&] { return petNames().size() == 4; })) << ::testing::PrintToString(petNames());
+    EXPECT_TRUE(eventually([&] { return programHas("Fremd"); }));
+    p.signal(SIGTERM);
+    EXPECT_EQ(p.wait(), 0);
+    // The token never reaches a log or the defaults.
+    EXPECT_EQ(p.err().find(programToken), std::string::npos);
+    EXPECT_EQ(px::test::readFile(config).find(programToken), std::string::npos);
 }

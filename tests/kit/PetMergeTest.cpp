@@ -192,6 +192,17 @@ TEST(PetMerge, PetsFromElsewhereArriveOnce) {
     EXPECT_FALSE(second.changed);
     EXPECT_FALSE(second.pushAgain);
     EXPECT_EQ(second.list, merged.list);
+
+    // One that comes with a profile (an adopted sample) keeps its look under the id made here.
+    ServerCat adopted = server(std::nullopt, "feedc0de", "Mimi");
+    CatProfile look = named("sample-mimi", "Mimi");
+    look.appearance.pattern = CoatPattern::calico;
+    adopted.profile = look;
+    auto third = PetMerge::apply(second.list, {adopted}, state, now + 2);
+    ASSERT_EQ(third.list.size(), 4u);
+    EXPECT_EQ(third.list[3].id, "pet-feedc0de");
+    EXPECT_EQ(third.list[3].appearance, look.appearance);
+    EXPECT_TRUE(third.pushAgain);
 }
 
 TEST(PetMerge, ScanStampsChangesAndTurnsRemovalsIntoTombstones) {

@@ -90,7 +90,11 @@ TEST_F(CatSyncTest, AnAnswerAfterSignOutChangesNothing) {
     EXPECT_FALSE(has("cat-fremd"));
     EXPECT_EQ(writes, 0);
     EXPECT_FALSE(sync->syncing());
-    EXPECT_EQ(sync->state(), SyncState::signedIn());
+    EXPECT_FALSE(sync->catId(sqlText("SELECT pet_id FROM pets WHERE local_id = 'cat-fremd'")));
+    // The new account got this device's pets, not the old account's.
+    EXPECT_EQ(sqlText("SELECT count(*) FROM pets p JOIN accounts a ON a.id = p.account_id "
+                      "WHERE a.email = 'hund@example.org' AND p.local_id = 'cat-fremd'"),
+              "0");
 }
 
 TEST_F(CatSyncTest, AnExpiredSessionSignsOutOnce) {
@@ -109,6 +113,143 @@ TEST_F(CatSyncTest, AnExpiredSessionSignsOutOnce) {
     sync->sync();
     queue.runPending();
     EXPECT_EQ(signOuts, before + 1);
+}
+
+TEST_F(CatSyncTest, RunsAskedForWhileOneIsUnderWayJoinIt) {
+    signIn();
+    makeSync();
+    int ended = 0;
+    sync->sync([&] { ++ended; });
+    sync->sync([&] { ++ended; });
+    sync->sync([&] { ++ended; });
+    EXPECT_TRUE(sync->syncing());
+    queue.runPending();
+    EXPECT_EQ(ended, 3);
+    EXPECT_FALSE(sync->syncing());
+    EXPECT_TRUE(sync->lastSync());
+
+    // Signed out: nothing is sent, a pull reports false.
+    session->signOut(false);
+    sync->signedOut();
+    std::optional<bool> pulled;
+    sync->pull([&](bool ok) { pulled = ok; });
+    queue.runPending();
+    EXPECT_EQ(pulled, false);
+    EXPECT_FALSE(sync->lastSync());
+}
+
+TEST_F(CatSyncTest, EditsGoOutTwoSecondsAfterTheLastOne) {
+    signIn();
+    makeSync();
+    sync->sync();
+    queue.runPending();
+    auto renamed = [&] { return sqlText("SELECT name FROM pets WHERE local_id = '" + cats[0].id + "'"); };
+    clock.advance(1); // the wall clock moves with the queue
+    cats[0].name = "Erste";
+    sync->changed(2);
+    queue.advance(1);
+    clock.advance(1);
+    cats[0].name = "Zweite";
+    sync->changed(2);
+    queue.advance(1.5);
+    EXPECT_NE(renamed(), "Zweite"); // 1.5 s after the second edit: nothing yet
+    queue.advance(0.6);
+    EXPECT_EQ(renamed(), "Zweite");
+}
+
+// A second device of the same account: a client, a session, defaults and a cat list of its own.
+struct OtherDevice {
+    std::map<std::string, json> defaults;
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<AccountSession> session;
+    std::unique_ptr<CatSync> sync;
+    std::vector<CatProfile> cats;
+
+    OtherDevice(AccountFixture& f, const std::string& email) {
+        client = std::make_unique<APIClient>(f.config());
+        AccountSession::Storage storage{[this](const std::string& key) -> std::optional<json> {
+                                            auto it = defaults.find(key);
+                                            if (it == defaults.end())
+                                                return std::nullopt;
+                                            return it->second;
+                                        },
+                                        [this](const std::string& key, std::optional<json> value) {
+                                            if (value)
+                                                defaults[key] = *value;
+                                            else
+                                                defaults.erase(key);
+                                        }};
+        session = std::make_unique<AccountSession>(*client, storage, f.queue, f.background, f.clock);
+        CatSync::Hooks hooks;
+        hooks.read = [this] { return cats; };
+        hooks.write = [this](std::vector<CatProfile> list) { cats = std::move(list); };
+        sync = std::make_unique<CatSync>(*session, SyncStateStore(storage), f.queue, f.background, f.clock,
+                                         hooks);
+        sync->setAllowsEmpty(true);
+        std::optional<std::string> code;
+        session->requestCode(email, [&](auto r) {
+            if (r)
+                code = *r;
+        });
+        f.queue.runPending();
+        session->verify(email, code.value_or(""), [](auto) {});
+        f.queue.runPending();
+        sync->signedIn();
+        f.queue.runPending();
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& c : cats)
+            out.push_back(c.id + ":" + c.name);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(CatSyncTest, TwoDevicesOfOneAccountConverge) {
+    OtherDevice a(*this, "katze@example.org");
+    ASSERT_TRUE(a.session->isSignedIn());
+    a.cats = CatProfile::defaults();
+    a.sync->sync();
+    queue.runPending();
+    OtherDevice b(*this, "Katze@Example.org"); // the same account, spelt differently
+    ASSERT_TRUE(b.session->isSignedIn());
+    EXPECT_EQ(b.names(), a.names());
+
+    // A renames, B deletes one and adds one; each syncs (the wall clock moves on between edits).
+    std::string deleted = a.cats[1].id;
+    clock.advance(1);
+    a.cats[0].name = "Umbenannt";
+    a.sync->sync();
+    queue.runPending();
+    clock.advance(1);
+    std::erase_if(b.cats, [&](const CatProfile& c) { return c.id == deleted; });
+    b.cats.push_back(CatProfile::makeNew(b.cats));
+    b.cats.back().name = "Neu";
+    b.sync->sync();
+    queue.runPending();
+    a.sync->sync();
+    queue.runPending();
+    EXPECT_EQ(a.names(), b.names());
+    EXPECT_TRUE(std::ranges::none_of(a.cats, [&](const CatProfile& c) { return c.id == deleted; }));
+    EXPECT_TRUE(std::ranges::any_of(a.cats, [](const CatProfile& c) { return c.name == "Umbenannt"; }));
+    EXPECT_TRUE(std::ranges::any_of(a.cats, [](const CatProfile& c) { return c.name == "Neu"; }));
+    EXPECT_TRUE(a.sync->state().tombstones.empty());
+    EXPECT_TRUE(b.sync->state().tombstones.empty());
+    // The local ids map to the service's ids and back.
+    auto pid = a.sync->petId(a.cats[0].id);
+    ASSERT_TRUE(pid);
+    EXPECT_EQ(b.sync->catId(*pid), a.cats[0].id);
+
+    // Both delete everything: the lists empty on both, the service keeps only tombstones.
+    clock.advance(1);
+    a.cats.clear();
+    a.sync->sync();
+    queue.runPending();
+    b.sync->sync();
+    queue.runPending();
+    EXPECT_TRUE(b.cats.empty());
+    EXPECT_EQ(sqlText("SELECT count(*) FROM pets WHERE deleted = 0"), "0");
 }
 
 } // namespace px::test

@@ -1,0 +1,170 @@
+// The app's account wiring keeps the settings' pets and the dog store in step with the account on
+// a real px-service: edits go out a moment later, the sync's own writes never echo, a sign-out
+// sends nothing.
+#include "app/account/Account.h"
+#include "app/shell/AppSettings.h"
+#include "app/shell/DogStore.h"
+#include "kit/api/PetSyncAnswer.h"
+#include "kit/api/PetSyncPush.h"
+#include "kit/core/Background.h"
+#include "kit/core/Clock.h"
+#include "kit/core/MainQueue.h"
+#include "platform/fake/MemoryDefaults.h"
+#include "platform/fake/MemoryKeychain.h"
+#include "tests/common/TempDir.h"
+#include "tests/service/ServiceProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace px;
+using nlohmann::json;
+
+namespace {
+
+struct AccountSync : ::testing::Test {
+    test::TempDir dir{"px-account-sync"};
+    test::ServiceProcess service{dir.path / "service.sqlite"};
+    MemoryDefaults defaults;
+    VirtualMainQueue queue;
+    InlineBackground background;
+    MemoryKeychain keychain;
+    FakeWallClock clock{double(std::time(nullptr))};
+    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<DogStore> dogs;
+    std::unique_ptr<Account> account;
+    std::string token; // the program's
+    std::string other; // another device's
+
+    // A fresh session of the account, as a device that signs in gets one.
+    std::string signIn() {
+        APIClient client(service.base(), std::nullopt);
+        auto started = client.call("POST", "auth/start", {}, json{{"email", "katze@example.org"}}, false);
+        auto verified = client.call("POST", "auth/verify", {},
+                                    json{{"email", "katze@example.org"},
+                                         {"code", started ? json::parse(*started).value("devCode", "") : ""},
+                                         {"client", "test"}},
+                                    false);
+        return verified ? json::parse(*verified).value("token", "") : "";
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(service.running());
+        token = signIn();
+        other = signIn();
+        ASSERT_FALSE(token.empty());
+        ASSERT_FALSE(other.empty());
+        ASSERT_TRUE(keychain.save(APIClient::keychainService, "token", token));
+        defaults.set(AccountSession::emailKey, "katze@example.org");
+
+        settings = std::make_unique<AppSettings>(defaults, queue);
+        settings->set(&SettingsValues::cats, CatProfile::defaults());
+        queue.runPending();
+        dogs = std::make_unique<DogStore>(defaults, std::vector<CatProfile>{}, [](std::string_view) {});
+        Account::Parts parts{defaults, queue,          background, background,    keychain,
+                             clock,    settings.get(), "Werkbank", service.base()};
+        parts.dogs = dogs.get();
+        account = std::make_unique<Account>(std::move(parts));
+        account->start();
+        queue.runPending();
+        ASSERT_TRUE(account->session().isSignedIn());
+    }
+
+    // What the service holds for the account, as another device reads it.
+    PetSyncAnswer remote() {
+        auto r = APIClient(service.base(), other).call("GET", "sync/pets");
+        EXPECT_TRUE(r) << r.error().message;
+        auto a = PetSyncAnswer::read(r ? *r : "");
+        EXPECT_TRUE(a);
+        return a ? *a : PetSyncAnswer{};
+    }
+    std::size_t liveCats() {
+        auto cats = remote().cats;
+        return std::size_t(std::ranges::count_if(cats, [](const ServerCat& c) { return !c.deleted; }));
+    }
+    // Moves both clocks on.
+    void wait(double seconds) {
+        clock.advance(seconds);
+        queue.advance(seconds);
+    }
+};
+
+} // namespace
+
+TEST_F(AccountSync, StartSendsThePetsAndEditsFollowTwoSecondsLater) {
+    // The run at start sent this computer's pets.
+    EXPECT_EQ(liveCats(), CatProfile::defaults().size());
+    EXPECT_TRUE(account->sync().lastSync());
+
+    auto cats = settings->values().cats;
+    cats[0].name = "Umbenannt";
+    wait(1);
+    settings->set(&SettingsValues::cats, cats);
+    wait(1.5);
+    EXPECT_NE(remote().cats[0].name, "Umbenannt");
+    wait(1);
+    EXPECT_EQ(remote().cats[0].name, "Umbenannt");
+}
+
+TEST_F(AccountSync, PetsAndDogsFromElsewhereArriveWithoutBeingSentBack) {
+    // Another device adds a cat and a dog.
+    CatProfile cat = CatProfile::makeNew(CatProfile::defaults());
+    cat.id = "cat-fremd";
+    cat.name = "Fremd";
+    SyncState stamps;
+    stamps.updatedAt[cat.id] = std::int64_t(clock.now() * 1000) + 1000;
+    json body = PetSyncPush{{cat}, {}, &stamps, {}}.body();
+    body["pets"].push_back({{"id", "dog-1a2b3c4d"},
+                            {"species", "hund"},
+                            {"profile", {{"name", "Bello"}, {"species", "dog"}, {"sprite", "balu"}}},
+                            {"updatedAt", 5}});
+    ASSERT_TRUE(APIClient(service.base(), other).call("PUT", "sync/pets", {}, body));
+
+    wait(1);
+    auto before = *account->sync().lastSync();
+    account->sync().sync();
+    queue.runPending();
+    const auto& cats = settings->values().cats;
+    EXPECT_TRUE(std::ranges::any_of(cats, [](const CatProfile& c) { return c.name == "Fremd"; }));
+    ASSERT_EQ(dogs->dogs().size(), 1u);
+    EXPECT_EQ(dogs->dogs()[0].id, "dog-1a2b3c4d");
+    EXPECT_EQ(dogs->dogs()[0].name, "Bello");
+    EXPECT_GT(*account->sync().lastSync(), before);
+
+    // The list the sync wrote is not pushed back as an edit.
+    auto synced = *account->sync().lastSync();
+    wait(5);
+    EXPECT_EQ(*account->sync().lastSync(), synced);
+}
+
+TEST_F(AccountSync, SignOutEmptiesTheListHereOnlyAndForgetsTheDogs) {
+    dogs->accountChanged({}); // nothing yet
+    account->session().signOut(false);
+    queue.runPending();
+    wait(5);
+    EXPECT_TRUE(settings->values().cats.empty());
+    EXPECT_TRUE(account->sync().dogs().empty());
+    EXPECT_EQ(account->sync().state(), SyncState{});
+    // The service still has every pet.
+    EXPECT_EQ(liveCats(), CatProfile::defaults().size());
+}
+
+TEST_F(AccountSync, AnExpiredSessionDuringASyncSignsOutOnce) {
+    int signOuts = 0;
+    auto c = account->session().changed.connect([&] {
+        if (!account->session().isSignedIn())
+            ++signOuts;
+    });
+    ASSERT_TRUE(APIClient(service.base(), token).call("POST", "auth/logout", {}, json::object()));
+    account->sync().sync();
+    account->sync().sync();
+    queue.runPending();
+    EXPECT_EQ(signOuts, 1);
+    EXPECT_FALSE(account->session().isSignedIn());
+    EXPECT_EQ(account->session().notice(), AccountSession::expiredNotice);
+    EXPECT_TRUE(settings->values().cats.empty());
+    // The service kept the pets; a signed-out computer sends nothing.
+    wait(61);
+    EXPECT_EQ(account->sync().lastError(), AccountSession::expiredNotice);
+}
