@@ -118,16 +118,24 @@ TEST(AccountStart, TheProgramSyncsItsPetsWithTheService) {
 
     fs::create_directories(home.path / ".config" / "Purrmanorix");
     const auto config = home.path / ".config" / "Purrmanorix" / "Purrmanorix.json";
-    std::ofstream(config) << nlohmann::json{{"PurrmanorixAPIBase", service.base()}}.dump();
+    // This computer keeps one cat of its own.
+    auto own = fremd["profile"];
+    own["id"] = "cat-eigene";
+    own["name"] = "Eigene";
+    std::ofstream(config) << nlohmann::json{
+        {"PurrmanorixAPIBase", service.base()},
+        {"Purrmanorix.settings.v1",
+         {{"cats", {own}}}}}.dump();
     Env env;
     env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home.path / "no-bus").string());
     env.set("PX_TEST_TOKEN", programToken);
 
     auto petNames = [&] {
         std::vector<std::string> names;
-        auto pets = other.call("GET", "sync/pets");
-        if (pets)
-            for (const auto& p : nlohmann::json::parse(*pets)["pets"])
+        auto answer = other.call("GET", "sync/pets");
+        auto pets = nlohmann::json::parse(answer ? *answer : "{}");
+        if (pets.contains("pets"))
+            for (const auto& p : pets["pets"])
                 if (!p["deleted"].get<bool>())
                     names.push_back(p["name"].get<std::string>());
         std::sort(names.begin(), names.end());
@@ -137,7 +145,8 @@ TEST(AccountStart, TheProgramSyncsItsPetsWithTheService) {
         auto j = nlohmann::json::parse(px::test::readFile(config), nullptr, false);
         if (!j.is_object() || !j.contains("Purrmanorix.settings.v1"))
             return false;
-        for (const auto& c : j["Purrmanorix.settings.v1"].value("cats", nlohmann::json::array()))
+        auto cats = j["Purrmanorix.settings.v1"].value("cats", nlohmann::json::array());
+        for (const auto& c : cats)
             if (c.value("name", "") == name)
                 return true;
         return false;
@@ -152,9 +161,11 @@ TEST(AccountStart, TheProgramSyncsItsPetsWithTheService) {
     };
     px::test::Program p(home.path, {});
     ASSERT_TRUE(p.waitForErr("account: signed in at start")) << p.err();
-    // The program's own three cats reach the service, and the other device's cat the program.
-    EXPECT_TRUE(eventually([&] { return petNames().size() == 4; })) << ::testing::PrintToString(petNames());
-    EXPECT_TRUE(eventually([&] { return programHas("Fremd"); }));
+    // The program's own cat reaches the service, and the other device's cat the program.
+    EXPECT_TRUE(eventually([&] {
+        return petNames() == std::vector<std::string>{"Eigene", "Fremd"};
+    })) << ::testing::PrintToString(petNames());
+    EXPECT_TRUE(eventually([&] { return programHas("Fremd"); })) << px::test::readFile(config) << p.err();
     p.signal(SIGTERM);
     EXPECT_EQ(p.wait(), 0);
     // The token never reaches a log or the defaults.
