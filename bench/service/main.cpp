@@ -3,6 +3,8 @@
 // Afterwards every sign-in the service acknowledged must still work.
 //
 //   bench_service [clients=200] [seconds=30]
+//   bench_service sync [devices=50] [seconds=60] [pets=20]   (see SyncLoad.cpp)
+#include "SyncLoad.h"
 #include "kit/api/APIClient.h"
 #include "tests/common/TempDir.h"
 #include "tests/service/ServiceProcess.h"
@@ -109,6 +111,8 @@ double percentile(std::vector<double>& v, double p) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "sync")
+        return bench::syncLoad(argc - 1, argv + 1);
     int clients = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     double seconds = argc > 2 ? std::max(2.0, std::atof(argv[2])) : 30.0;
 
