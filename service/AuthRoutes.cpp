@@ -50,11 +50,6 @@ std::string codeHash(const std::string& email, const std::string& code) {
     return secrets::sha256Hex(email + "\n" + code);
 }
 
-void internalError(httplib::Response& res, const Error& e) {
-    std::fprintf(stderr, "px-service: %s\n", e.message.c_str());
-    reply::error(res, 500, reply::internal);
-}
-
 void start(Service& svc, const httplib::Request& req, httplib::Response& res) {
     auto body = reply::objectBody(req, res);
     if (!body)
@@ -89,7 +84,7 @@ void start(Service& svc, const httplib::Request& req, httplib::Response& res) {
         return false;
     });
     if (!limited)
-        return internalError(res, limited.error());
+        return reply::internalError(res, limited.error());
     if (*limited)
         return reply::error(res, 429, reply::tooMany);
     json answer = {{"ok", true}};
@@ -175,7 +170,7 @@ void verify(Service& svc, const httplib::Request& req, httplib::Response& res) {
         return Verified{200, {}, {{"user", user}, {"token", *token}}};
     });
     if (!outcome)
-        return internalError(res, outcome.error());
+        return reply::internalError(res, outcome.error());
     if (outcome->status != 200)
         return reply::error(res, outcome->status, outcome->message);
     reply::json(res, 200, outcome->answer);
@@ -190,7 +185,7 @@ void logout(Service& svc, const httplib::Request& req, httplib::Response& res) {
                        {svc.nowMs(), caller->tokenHash});
     });
     if (!done)
-        return internalError(res, done.error());
+        return reply::internalError(res, done.error());
     reply::empty(res);
 }
 

@@ -11,11 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-void internalError(httplib::Response& res, const Error& e) {
-    std::fprintf(stderr, "px-service: %s\n", e.message.c_str());
-    reply::error(res, 500, reply::internal);
-}
-
 void request(Service& svc, const httplib::Request& req, httplib::Response& res) {
     auto caller = svc.authenticate(req, res);
     if (!caller)
@@ -49,7 +44,7 @@ void request(Service& svc, const httplib::Request& req, httplib::Response& res) 
             return std::optional<std::int64_t>(expires);
         });
     if (!outcome)
-        return internalError(res, outcome.error());
+        return reply::internalError(res, outcome.error());
     if (!*outcome)
         return reply::error(res, 429, reply::tooMany);
     // No mail leaves this service: the confirmation link is out of its reach, so the request stays
@@ -74,7 +69,7 @@ void status(Service& svc, const httplib::Request& req, httplib::Response& res) {
             return std::optional<std::int64_t>(Store::integer(rows->front()[0]));
         });
     if (!expires)
-        return internalError(res, expires.error());
+        return reply::internalError(res, expires.error());
     if (!*expires)
         return reply::json(res, 200, {{"pending", false}});
     reply::json(res, 200, {{"pending", true}, {"expiresAt", **expires}});
@@ -88,7 +83,7 @@ void withdraw(Service& svc, const httplib::Request& req, httplib::Response& res)
         return tx.exec("DELETE FROM deletion_requests WHERE account_id = ?", {caller->accountId});
     });
     if (!done)
-        return internalError(res, done.error());
+        return reply::internalError(res, done.error());
     reply::empty(res);
 }
 

@@ -11,11 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-void internalError(httplib::Response& res, const Error& e) {
-    std::fprintf(stderr, "px-service: %s\n", e.message.c_str());
-    reply::error(res, 500, reply::internal);
-}
-
 Result<json> user(Store::Tx& tx, std::int64_t account) {
     auto rows = tx.query("SELECT email, household, onboarded FROM accounts WHERE id = ?", {account});
     if (!rows)
@@ -37,7 +32,7 @@ void read(Service& svc, const httplib::Request& req, httplib::Response& res) {
         return;
     auto me = svc.store().transaction<json>([&](Store::Tx& tx) { return user(tx, caller->accountId); });
     if (!me)
-        return internalError(res, me.error());
+        return reply::internalError(res, me.error());
     reply::json(res, 200, *me);
 }
 
@@ -76,7 +71,7 @@ void change(Service& svc, const httplib::Request& req, httplib::Response& res) {
         return user(tx, caller->accountId);
     });
     if (!me)
-        return internalError(res, me.error());
+        return reply::internalError(res, me.error());
     reply::json(res, 200, *me);
 }
 

@@ -12,11 +12,6 @@ namespace {
 
 using nlohmann::json;
 
-void internalError(httplib::Response& res, const Error& e) {
-    std::fprintf(stderr, "px-service: %s\n", e.message.c_str());
-    reply::error(res, 500, reply::internal);
-}
-
 // One entry of a push, checked.
 struct Entry {
     std::string id;
@@ -222,7 +217,7 @@ void read(Service& svc, const httplib::Request& req, httplib::Response& res) {
         return;
     auto pets = svc.store().transaction<json>([&](Store::Tx& tx) { return list(tx, caller->accountId); });
     if (!pets)
-        return internalError(res, pets.error());
+        return reply::internalError(res, pets.error());
     reply::json(res, 200, *pets);
 }
 
@@ -252,7 +247,7 @@ void push(Service& svc, const httplib::Request& req, httplib::Response& res) {
         return list(tx, caller->accountId);
     });
     if (!answer)
-        return internalError(res, answer.error());
+        return reply::internalError(res, answer.error());
     reply::json(res, 200, *answer);
 }
 

@@ -1,5 +1,7 @@
 #include "service/Reply.h"
 
+#include <cstdio>
+
 namespace px::service::reply {
 
 void json(httplib::Response& res, int status, const nlohmann::json& body) {
@@ -10,6 +12,11 @@ void json(httplib::Response& res, int status, const nlohmann::json& body) {
 
 void error(httplib::Response& res, int status, const std::string& message) {
     json(res, status, {{"message", message}});
+}
+
+void internalError(httplib::Response& res, const Error& e) {
+    std::fprintf(stderr, "px-service: %s\n", e.message.c_str());
+    error(res, 500, internal);
 }
 
 void empty(httplib::Response& res) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "kit/core/Error.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -13,6 +15,8 @@ namespace reply {
 void json(httplib::Response& res, int status, const nlohmann::json& body);
 void error(httplib::Response& res, int status, const std::string& message);
 void empty(httplib::Response& res); // 204
+// A failure of the service itself: logged here, answered with 500 and the general message.
+void internalError(httplib::Response& res, const Error& e);
 
 // The request body as a JSON object; absent (and a 400 answered) when it is anything else.
 std::optional<nlohmann::json> objectBody(const httplib::Request& req, httplib::Response& res);

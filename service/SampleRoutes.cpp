@@ -49,11 +49,6 @@ json dog(const char* key, const char* name, const char* about) {
     return d;
 }
 
-void internalError(httplib::Response& res, const Error& e) {
-    std::fprintf(stderr, "px-service: %s\n", e.message.c_str());
-    reply::error(res, 500, reply::internal);
-}
-
 const json* sample(const std::string& key) {
     for (const auto& s : SampleRoutes::catalogue()["samples"])
         if (s["key"] == key)
@@ -119,7 +114,7 @@ void adopt(Service& svc, const httplib::Request& req, httplib::Response& res) {
         return json{{"adopted", std::move(adopted)}};
     });
     if (!done)
-        return internalError(res, done.error());
+        return reply::internalError(res, done.error());
     reply::json(res, 200, *done);
 }
 

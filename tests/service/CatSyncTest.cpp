@@ -10,24 +10,29 @@ namespace px::test {
 
 using nlohmann::json;
 
+// User defaults kept in a map.
+AccountSession::Storage storageOver(std::map<std::string, json>& defaults) {
+    return {[&defaults](const std::string& key) -> std::optional<json> {
+                auto it = defaults.find(key);
+                if (it == defaults.end())
+                    return std::nullopt;
+                return it->second;
+            },
+            [&defaults](const std::string& key, std::optional<json> value) {
+                if (value)
+                    defaults[key] = *value;
+                else
+                    defaults.erase(key);
+            }};
+}
+
 struct CatSyncTest : AccountFixture {
     std::vector<CatProfile> cats = CatProfile::defaults();
     int writes = 0;
     std::unique_ptr<CatSync> sync;
 
     void makeSync() {
-        AccountSession::Storage storage{[this](const std::string& key) -> std::optional<json> {
-                                            auto it = defaults.find(key);
-                                            if (it == defaults.end())
-                                                return std::nullopt;
-                                            return it->second;
-                                        },
-                                        [this](const std::string& key, std::optional<json> value) {
-                                            if (value)
-                                                defaults[key] = *value;
-                                            else
-                                                defaults.erase(key);
-                                        }};
+        auto storage = storageOver(defaults);
         CatSync::Hooks hooks;
         hooks.read = [this] { return cats; };
         hooks.write = [this](std::vector<CatProfile> list) {
@@ -167,18 +172,7 @@ struct OtherDevice {
 
     OtherDevice(AccountFixture& f, const std::string& email) {
         client = std::make_unique<APIClient>(f.config());
-        AccountSession::Storage storage{[this](const std::string& key) -> std::optional<json> {
-                                            auto it = defaults.find(key);
-                                            if (it == defaults.end())
-                                                return std::nullopt;
-                                            return it->second;
-                                        },
-                                        [this](const std::string& key, std::optional<json> value) {
-                                            if (value)
-                                                defaults[key] = *value;
-                                            else
-                                                defaults.erase(key);
-                                        }};
+        auto storage = storageOver(defaults);
         session = std::make_unique<AccountSession>(*client, storage, f.queue, f.background, f.clock);
         CatSync::Hooks hooks;
         hooks.read = [this] { return cats; };
