@@ -144,7 +144,7 @@ int syncLoad(int argc, char** argv) {
     std::printf("px-service on %s: %d devices of %d accounts, %d pets each, one sync a second for %.0f s\n",
                 base.c_str(), devices, accounts, pets, seconds);
 
-    std::vector<std::vector<std::string>> tokens(std::size_t(accounts));
+    std::vector<std::vector<std::string>> tokens(static_cast<std::size_t>(accounts));
     for (int a = 0; a < accounts; ++a)
         for (int i = 0; i < signInsPerAccount; ++i) {
             auto t = signIn(base, "sync-" + std::to_string(a) + "@example.org");
@@ -156,7 +156,7 @@ int syncLoad(int argc, char** argv) {
         }
 
     Shared shared;
-    std::vector<Device> all(std::size_t(devices));
+    std::vector<Device> all(static_cast<std::size_t>(devices));
     for (int i = 0; i < devices; ++i) {
         auto& d = all[std::size_t(i)];
         d.index = i;
