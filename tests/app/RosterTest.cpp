@@ -241,12 +241,16 @@ TEST_F(Roster, Soak) {
             ASSERT_TRUE(std::isfinite(c.pos.x) && std::isfinite(c.pos.y)) << f;
             // A pet that rides a window goes where the window goes, partly off screen too; one in
             // flight may pass the corner where one screen ends lower than the other, or drop from a
-            // window that was moved below the floor (it lands on the floor the next frame).
-            double m = c.support.kind == Support::Kind::air ? 200 : 1;
+            // window that was moved below the floor (it lands on the floor the next frame). A long
+            // jump arcs up to about 430 points above where it starts, past a screen's top.
+            bool flying = c.support.kind == Support::Kind::air;
+            double m = flying ? 200 : 1;
+            double above = flying ? 500 : 1;
             bool onScreen = c.support.hasWindow();
             for (auto& s : screens.list)
                 onScreen |= c.pos.x >= s.frame.minX() - m && c.pos.x <= s.frame.maxX() + m &&
-                            c.pos.y >= s.frame.minY() - std::max(m, 40.0) && c.pos.y <= s.frame.maxY() + 1;
+                            c.pos.y >= s.frame.minY() - std::max(m, 40.0) &&
+                            c.pos.y <= s.frame.maxY() + above;
             ASSERT_TRUE(onScreen) << "frame " << f << " pet " << i << " at " << c.pos.x << "," << c.pos.y;
             airborne[i] = c.support.kind == Support::Kind::air ? airborne[i] + 1 : 0;
             ASSERT_LT(airborne[i], 30 * 10) << "pet " << i << " stuck in the air at frame " << f;
