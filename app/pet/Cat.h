@@ -317,6 +317,24 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     std::optional<Plan> seekCupPlan();
     std::optional<Plan> goOutPlan();
     std::optional<Plan> windowSitPlan(std::uint32_t window, double x, int attempt);
+    // Fear and mischief, hiding and chasing.
+    std::optional<Plan> scaredPlan(double from);
+    std::optional<Plan> fleePlan();
+    std::optional<Plan> afterDropPlan();
+    std::optional<Plan> crazyPlan();
+    std::optional<Plan> hidePlan(double awayFrom);
+    std::optional<Plan> chasePlan();
+    // Places: the sun spot, near the user.
+    std::optional<Plan> sunPlan(double x);
+    std::optional<Plan> visitPlan();
+    // Other pets and the user.
+    std::optional<Plan> cuddlePlan();
+    std::optional<Plan> playPlan();
+    std::optional<Plan> teasePlan();
+    std::optional<Plan> fightPlan();
+    std::optional<Plan> begPlan();
+    // A dog that has to go out now.
+    std::optional<Plan> mustGoOutPlan();
     void nudgeBowl();
     void stepOutBriefly(bool byHuman);
     void spawnHearts(int count);
