@@ -17,7 +17,8 @@ namespace {
 // Our drawn frames, whatever picture folders this machine has.
 std::vector<SpriteFramePtr> drawn(const char* name) {
     std::vector<SpriteFramePtr> out;
-    for (auto& c : *PropDrawing::frames(name))
+    auto canvases = PropDrawing::frames(name);
+    for (auto& c : *canvases)
         out.push_back(SpriteFrame::make(c, 0.15));
     return out;
 }
