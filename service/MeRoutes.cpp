@@ -26,31 +26,20 @@ Result<json> user(Store::Tx& tx, std::int64_t account) {
     return json{{"user", std::move(u)}};
 }
 
-void read(Service& svc, const httplib::Request& req, httplib::Response& res) {
-    auto caller = svc.authenticate(req, res);
-    if (!caller)
-        return;
-    auto me = svc.store().transaction<json>([&](Store::Tx& tx) { return user(tx, caller->accountId); });
-    if (!me)
-        return reply::internalError(res, me.error());
-    reply::json(res, 200, *me);
-}
-
 void change(Service& svc, const httplib::Request& req, httplib::Response& res) {
-    auto caller = svc.authenticate(req, res);
-    if (!caller)
+    auto request = svc.authenticateWithBody(req, res);
+    if (!request)
         return;
-    auto body = reply::objectBody(req, res);
-    if (!body)
-        return;
+    const Caller& caller = request->caller;
+    const json& body = request->body;
     std::optional<std::string> household;
     bool onboarded = false;
-    if (auto h = body->find("household"); h != body->end()) {
+    if (auto h = body.find("household"); h != body.end()) {
         if (!h->is_string() || (*h != "katzen" && *h != "hunde" && *h != "beides"))
             return reply::error(res, 400, reply::badRequest);
         household = h->get<std::string>();
     }
-    if (auto o = body->find("onboarded"); o != body->end()) {
+    if (auto o = body.find("onboarded"); o != body.end()) {
         // Onboarding is done once; it is never undone by a later request.
         if (!o->is_boolean() || !o->get<bool>())
             return reply::error(res, 400, reply::badRequest);
@@ -61,14 +50,14 @@ void change(Service& svc, const httplib::Request& req, httplib::Response& res) {
     // The change and the answer it reports are one transaction.
     auto me = svc.store().transaction<json>([&](Store::Tx& tx) -> Result<json> {
         if (household)
-            if (auto r = tx.exec("UPDATE accounts SET household = ? WHERE id = ?",
-                                 {*household, caller->accountId});
+            if (auto r =
+                    tx.exec("UPDATE accounts SET household = ? WHERE id = ?", {*household, caller.accountId});
                 !r)
                 return std::unexpected(r.error());
         if (onboarded)
-            if (auto r = tx.exec("UPDATE accounts SET onboarded = 1 WHERE id = ?", {caller->accountId}); !r)
+            if (auto r = tx.exec("UPDATE accounts SET onboarded = 1 WHERE id = ?", {caller.accountId}); !r)
                 return std::unexpected(r.error());
-        return user(tx, caller->accountId);
+        return user(tx, caller.accountId);
     });
     if (!me)
         return reply::internalError(res, me.error());
@@ -78,7 +67,8 @@ void change(Service& svc, const httplib::Request& req, httplib::Response& res) {
 } // namespace
 
 void MeRoutes::add(Service& svc) {
-    svc.get("me", [&svc](const httplib::Request& req, httplib::Response& res) { read(svc, req, res); });
+    svc.get("me",
+            [&svc](const httplib::Request& req, httplib::Response& res) { svc.answerRead(req, res, user); });
     svc.patch("me", [&svc](const httplib::Request& req, httplib::Response& res) { change(svc, req, res); });
 }
 

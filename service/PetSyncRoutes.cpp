@@ -211,25 +211,13 @@ Result<json> list(Store::Tx& tx, std::int64_t account) {
     return json{{"pets", std::move(pets)}};
 }
 
-void read(Service& svc, const httplib::Request& req, httplib::Response& res) {
-    auto caller = svc.authenticate(req, res);
-    if (!caller)
-        return;
-    auto pets = svc.store().transaction<json>([&](Store::Tx& tx) { return list(tx, caller->accountId); });
-    if (!pets)
-        return reply::internalError(res, pets.error());
-    reply::json(res, 200, *pets);
-}
-
 void push(Service& svc, const httplib::Request& req, httplib::Response& res) {
-    auto caller = svc.authenticate(req, res);
-    if (!caller)
+    auto request = svc.authenticateWithBody(req, res);
+    if (!request)
         return;
-    auto body = reply::objectBody(req, res);
-    if (!body)
-        return;
-    auto pets = body->find("pets");
-    if (pets == body->end() || !pets->is_array() || pets->size() > PetSyncRoutes::maxEntries)
+    const Caller& caller = request->caller;
+    const auto* pets = reply::array(request->body, "pets", PetSyncRoutes::maxEntries);
+    if (!pets)
         return reply::error(res, 400, reply::badRequest);
     std::vector<Entry> entries;
     for (const auto& e : *pets) {
@@ -242,9 +230,9 @@ void push(Service& svc, const httplib::Request& req, httplib::Response& res) {
     // committed, and no other device's push lands in between.
     auto answer = svc.store().transaction<json>([&](Store::Tx& tx) -> Result<json> {
         for (const auto& e : entries)
-            if (auto r = apply(tx, caller->accountId, e); !r)
+            if (auto r = apply(tx, caller.accountId, e); !r)
                 return std::unexpected(r.error());
-        return list(tx, caller->accountId);
+        return list(tx, caller.accountId);
     });
     if (!answer)
         return reply::internalError(res, answer.error());
@@ -255,7 +243,7 @@ void push(Service& svc, const httplib::Request& req, httplib::Response& res) {
 
 void PetSyncRoutes::add(Service& svc) {
     svc.get("sync/pets",
-            [&svc](const httplib::Request& req, httplib::Response& res) { read(svc, req, res); });
+            [&svc](const httplib::Request& req, httplib::Response& res) { svc.answerRead(req, res, list); });
     svc.put("sync/pets",
             [&svc](const httplib::Request& req, httplib::Response& res) { push(svc, req, res); });
 }

@@ -42,4 +42,11 @@ std::optional<std::string> text(const nlohmann::json& body, const char* key, std
     return s;
 }
 
+const nlohmann::json* array(const nlohmann::json& body, const char* key, std::size_t maxSize) {
+    auto it = body.find(key);
+    if (it == body.end() || !it->is_array() || it->size() > maxSize)
+        return nullptr;
+    return &*it;
+}
+
 } // namespace px::service::reply

@@ -23,6 +23,8 @@ std::optional<nlohmann::json> objectBody(const httplib::Request& req, httplib::R
 
 // A text member of at most `maxLength` bytes; absent when missing, not text or too long.
 std::optional<std::string> text(const nlohmann::json& body, const char* key, std::size_t maxLength);
+// An array member of at most `maxSize` elements; null when missing, not an array or too long.
+const nlohmann::json* array(const nlohmann::json& body, const char* key, std::size_t maxSize);
 
 inline constexpr const char* badRequest = "Die Anfrage ist ungültig.";
 inline constexpr const char* tooMany = "Zu viele Versuche. Bitte warte ein wenig.";

@@ -61,14 +61,12 @@ void list(const httplib::Request&, httplib::Response& res) {
 }
 
 void adopt(Service& svc, const httplib::Request& req, httplib::Response& res) {
-    auto caller = svc.authenticate(req, res);
-    if (!caller)
+    auto request = svc.authenticateWithBody(req, res);
+    if (!request)
         return;
-    auto body = reply::objectBody(req, res);
-    if (!body)
-        return;
-    auto keys = body->find("keys");
-    if (keys == body->end() || !keys->is_array() || keys->size() > SampleRoutes::maxKeys)
+    const Caller& caller = request->caller;
+    const auto* keys = reply::array(request->body, "keys", SampleRoutes::maxKeys);
+    if (!keys)
         return reply::error(res, 400, reply::badRequest);
     std::vector<const json*> chosen;
     std::set<std::string> seen;
@@ -88,7 +86,7 @@ void adopt(Service& svc, const httplib::Request& req, httplib::Response& res) {
             auto key = (*s)["key"].get<std::string>();
             auto noted =
                 tx.exec("INSERT OR IGNORE INTO adoptions (account_id, sample, at_ms) VALUES (?, ?, ?)",
-                        {caller->accountId, key, now});
+                        {caller.accountId, key, now});
             if (!noted)
                 return std::unexpected(noted.error());
             if (*noted == 0)
@@ -105,7 +103,7 @@ void adopt(Service& svc, const httplib::Request& req, httplib::Response& res) {
             // No local id: each device takes the pet in as one made elsewhere and binds its own id.
             auto r = tx.exec("INSERT INTO pets (account_id, pet_id, local_id, name, species, profile, "
                              "sample, updated_ms) VALUES (?, ?, NULL, ?, ?, ?, ?, ?)",
-                             {caller->accountId, *petId, (*s)["name"].get<std::string>(),
+                             {caller.accountId, *petId, (*s)["name"].get<std::string>(),
                               (*s)["species"].get<std::string>(), profile, key, now});
             if (!r)
                 return std::unexpected(r.error());

@@ -146,4 +146,26 @@ std::optional<Caller> Service::authenticate(const httplib::Request& req, httplib
     return std::nullopt;
 }
 
+std::optional<Service::CallerRequest> Service::authenticateWithBody(const httplib::Request& req,
+                                                                    httplib::Response& res) {
+    auto caller = authenticate(req, res);
+    if (!caller)
+        return std::nullopt;
+    auto body = reply::objectBody(req, res);
+    if (!body)
+        return std::nullopt;
+    return CallerRequest{std::move(*caller), std::move(*body)};
+}
+
+void Service::answerRead(const httplib::Request& req, httplib::Response& res, const AccountRead& read) {
+    auto caller = authenticate(req, res);
+    if (!caller)
+        return;
+    auto found =
+        store_->transaction<nlohmann::json>([&](Store::Tx& tx) { return read(tx, caller->accountId); });
+    if (!found)
+        return reply::internalError(res, found.error());
+    reply::json(res, 200, *found);
+}
+
 } // namespace px::service

@@ -2,6 +2,7 @@
 #include "service/Store.h"
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,16 @@ class Service {
     // The account of the request's "Authorization: Bearer" token; absent (and a 401 answered) when
     // the token is missing, unknown or revoked.
     std::optional<Caller> authenticate(const httplib::Request& req, httplib::Response& res);
+    // A signed-in caller's request whose body is a JSON object; absent (and a 401 or 400 answered)
+    // otherwise.
+    struct CallerRequest {
+        Caller caller;
+        nlohmann::json body;
+    };
+    std::optional<CallerRequest> authenticateWithBody(const httplib::Request& req, httplib::Response& res);
+    // Answers a signed-in caller with what `read` finds for its account in one transaction.
+    using AccountRead = std::function<Result<nlohmann::json>(Store::Tx&, std::int64_t account)>;
+    void answerRead(const httplib::Request& req, httplib::Response& res, const AccountRead& read);
 
     // Adds a handler under /api/.
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
