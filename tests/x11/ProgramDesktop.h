@@ -1,0 +1,240 @@
+#pragma once
+// The program as a user starts it, watched from outside on a desktop of the test's own: a household
+// in folders of its own, the state lines of its debug log read back, the frames of other
+// applications' windows and the screen's pixels. For the X11 tests and the desktop benchmark, so no
+// test framework here.
+#include "TestDisplay.h"
+
+#include <nlohmann/json.hpp>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace px::test {
+
+// One pet's piece of a state line of the debug log: "Name support anim x=.. y=.. ...".
+struct PetSeen {
+    std::string name;
+    std::string support;        // "floor", "air", "platform", "wall", "slide", "hang" or "held"
+    std::uint32_t windowID = 0; // the window of platform(id), wall(id, side), ...
+    std::string anim;
+    double x = 0, y = 0;
+};
+
+// "t=%.1f hz=%.0f windows=%d platforms=%d hangs=%d", then " | " and a pet's piece for each pet.
+struct StateLine {
+    double t = 0, hz = 0;
+    int windows = -1, platforms = -1, hangs = -1;
+    std::vector<PetSeen> pets;
+
+    const PetSeen* pet(std::string_view name) const {
+        for (const auto& p : pets)
+            if (p.name == name)
+                return &p;
+        return nullptr;
+    }
+};
+
+inline std::optional<StateLine> parseStateLine(const std::string& line) {
+    StateLine s;
+    int used = 0;
+    if (std::sscanf(line.c_str(), "t=%lf hz=%lf windows=%d platforms=%d hangs=%d%n", &s.t, &s.hz, &s.windows,
+                    &s.platforms, &s.hangs, &used) != 5)
+        return std::nullopt;
+    static const std::regex piece(R"(^(\S+) (\w+)(?:\((\d+)(?:, \w+)?\))? (\w+) x=(-?\d+) y=(-?\d+) )");
+    std::size_t at = std::size_t(used);
+    while ((at = line.find(" | ", at)) != std::string::npos) {
+        at += 3;
+        std::smatch m;
+        std::string rest = line.substr(at);
+        if (!std::regex_search(rest, m, piece))
+            return std::nullopt;
+        PetSeen p;
+        p.name = m[1];
+        p.support = m[2];
+        if (m[3].matched)
+            p.windowID = std::uint32_t(std::stoul(m[3]));
+        p.anim = m[4];
+        p.x = std::stod(m[5]);
+        p.y = std::stod(m[6]);
+        s.pets.push_back(std::move(p));
+    }
+    return s;
+}
+
+// Every state line in the debug log at `path` so far, in order.
+inline std::vector<StateLine> readStateLines(const std::filesystem::path& path) {
+    std::vector<StateLine> out;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+        if (auto s = parseStateLine(line))
+            out.push_back(std::move(*s));
+    return out;
+}
+
+// A fresh household under `home`: the welcome is behind it, and the cats are `cats` (the profiles'
+// JSON) or, when null, the three cats a welcomed household starts with.
+inline void writeHousehold(const std::filesystem::path& home, const nlohmann::json& cats = nullptr) {
+    const auto file = home / "config" / "Purrmanorix" / "Purrmanorix.json";
+    std::filesystem::create_directories(file.parent_path());
+    nlohmann::json j{{"Purrmanorix.welcomed", true}};
+    if (!cats.is_null())
+        j["Purrmanorix.settings.v1"] = {{"cats", cats}};
+    std::ofstream(file) << j.dump();
+}
+
+// The program on `display` with the X platform (not offscreen), its folders under `home`, its debug
+// log in home/debug.log and what it prints in home/output.txt. `env`: more variables ("NAME=value").
+inline ChildProcess startProgram(const std::string& display, const std::filesystem::path& home,
+                                 const std::vector<std::string>& env = {}) {
+    namespace fs = std::filesystem;
+    fs::create_directories(home / "rt");
+    fs::permissions(home / "rt", fs::perms::owner_all);
+    std::vector<std::string> argv{"env",
+                                  "-u",
+                                  "QT_QPA_PLATFORM",
+                                  "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                  "XDG_DATA_HOME=" + (home / "data").string(),
+                                  "XDG_RUNTIME_DIR=" + (home / "rt").string(),
+                                  "PX_DEBUG_LOG=" + (home / "debug.log").string()};
+    argv.insert(argv.end(), env.begin(), env.end());
+    argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" >\"$1\" 2>&1", std::string(PX_BIN_DIR) + "/purrmanorix",
+                             (home / "output.txt").string()});
+    return ChildProcess(argv, display);
+}
+
+// A window of another process (tests/tools/px_test_window) with `args`; its id once it is mapped,
+// 0 when it did not come.
+struct OtherWindow {
+    ChildProcess process;
+    xcb_window_t id = 0;
+};
+inline OtherWindow openOtherWindow(const std::string& display, std::vector<std::string> args) {
+    args.insert(args.begin(), std::string(PX_BIN_DIR) + "/px_test_window");
+    OtherWindow w;
+    w.process = ChildProcess(args, display);
+    if (auto line = w.process.line(10))
+        w.id = xcb_window_t(std::strtoul(line->c_str(), nullptr, 10));
+    return w;
+}
+
+struct RootRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The top-level window that holds `w`: the window manager's frame around a client.
+inline xcb_window_t topLevelOf(xcb_connection_t* c, xcb_window_t w) {
+    for (;;) {
+        auto* r = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        if (!r)
+            return w;
+        xcb_window_t parent = r->parent, root = r->root;
+        std::free(r);
+        if (parent == root || parent == XCB_NONE)
+            return w;
+        w = parent;
+    }
+}
+
+// Where `w` is on the root window, its border included.
+inline std::optional<RootRect> rootRect(xcb_connection_t* c, xcb_window_t w) {
+    auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    if (!g)
+        return std::nullopt;
+    auto* t = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, g->root, 0, 0), nullptr);
+    std::optional<RootRect> out;
+    if (t)
+        out = RootRect{t->dst_x - g->border_width, t->dst_y - g->border_width, g->width + 2 * g->border_width,
+                       g->height + 2 * g->border_width};
+    std::free(g);
+    std::free(t);
+    return out;
+}
+
+// Paints the bare root window in one colour, so that whatever stands on it shows.
+inline void paintRoot(xcb_connection_t* c, std::uint32_t rgb) {
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXEL, &rgb);
+    xcb_clear_area(c, 0, root, 0, 0, 0, 0);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// The whole screen as the X server shows it (depth 24, 32 bits a pixel).
+class Screenshot {
+  public:
+    static std::optional<Screenshot> grab(xcb_connection_t* c) {
+        xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        auto* img = xcb_get_image_reply(c,
+                                        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, 0, 0,
+                                                      s->width_in_pixels, s->height_in_pixels, ~0u),
+                                        nullptr);
+        if (!img)
+            return std::nullopt;
+        Screenshot shot;
+        shot.width = s->width_in_pixels;
+        shot.height = s->height_in_pixels;
+        const auto* p = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(img));
+        if (std::size_t(xcb_get_image_data_length(img)) >= std::size_t(shot.width) * shot.height * 4)
+            shot.pixels.assign(p, p + std::size_t(shot.width) * shot.height);
+        std::free(img);
+        if (shot.pixels.empty())
+            return std::nullopt;
+        return shot;
+    }
+
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    // Pixels in the root rectangle [x0, x1) x [y0, y1) (cut to the screen) of another colour.
+    int countUnlike(int x0, int y0, int x1, int y1, std::uint32_t rgb) const {
+        int n = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, width); ++x)
+                n += (pixels[std::size_t(y) * width + x] & 0xffffff) != rgb ? 1 : 0;
+        return n;
+    }
+};
+
+// /proc/<pid>: CPU seconds used so far (user and system) and resident memory in kB.
+inline double processCpuSeconds(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(f)), {});
+    auto close = all.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::vector<std::string> fields;
+    std::size_t at = close + 2;
+    while (at < all.size()) {
+        auto space = all.find(' ', at);
+        fields.push_back(all.substr(at, space == std::string::npos ? std::string::npos : space - at));
+        if (space == std::string::npos)
+            break;
+        at = space + 1;
+    }
+    // after the name: state(3) ... utime(14) stime(15), counted from 1 with pid and name
+    if (fields.size() < 13)
+        return 0;
+    double ticks = std::strtod(fields[11].c_str(), nullptr) + std::strtod(fields[12].c_str(), nullptr);
+    return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
+inline long residentKilobytes(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.starts_with("VmRSS:"))
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+} // namespace px::test
