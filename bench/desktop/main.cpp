@@ -33,22 +33,7 @@ nlohmann::json fivePets() {
     const char* patterns[] = {"van", "solid", "calico", "tabby", "van"};
     nlohmann::json cats = nlohmann::json::array();
     for (int i = 0; i < 5; ++i)
-        cats.push_back({{"id", "bench-" + std::to_string(i)},
-                        {"name", names[i]},
-                        {"enabled", true},
-                        {"appearance",
-                         {{"pattern", patterns[i]},
-                          {"base", bases[i]},
-                          {"secondary", "#F6F2EA"},
-                          {"accent", "#5E5249"},
-                          {"eyes", "#B9B04A"},
-                          {"nose", "#E8A0AC"}}},
-                        {"personality",
-                         {{"activity", 0.5},
-                          {"sleepiness", 0.5},
-                          {"curiosity", 0.5},
-                          {"shyness", 0.5},
-                          {"sociability", 0.5}}}});
+        cats.push_back(catProfile("bench-" + std::to_string(i), names[i], patterns[i], bases[i]));
     return cats;
 }
 
@@ -110,7 +95,7 @@ int main(int argc, char** argv) {
     auto app = startProgram(display, home.path);
     std::printf("program %d on %s\n", int(app.pid()), display.c_str()); // for a profiler to attach
     std::fflush(stdout);
-    const auto log = home.path / "debug.log";
+    const auto log = debugLogFile(home.path);
     auto lastLine = [&]() -> std::optional<StateLine> {
         auto all = readStateLines(log);
         if (all.empty())

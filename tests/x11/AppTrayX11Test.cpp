@@ -1,6 +1,7 @@
 // The program on a desktop with a panel tray: its icon and tooltip, a second start, quitting and a
 // kill. The program runs with the real X platform (not offscreen), as a user starts it.
 #include "OverlayDesktop.h"
+#include "ProgramDesktop.h"
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -107,15 +108,10 @@ std::optional<Found> toolTip(xcb_connection_t* c, xcb_window_t root) {
     return found;
 }
 
-// The program on `display` with its own folders; its log lines arrive on line().
+// The program on `display` with its own folders, signed in and onboarded; its log lines arrive on
+// line().
 ChildProcess startProgram(const std::string& display, const fs::path& home) {
-    fs::create_directories(home / "rt");
-    fs::permissions(home / "rt", fs::perms::owner_all);
-    std::string bin = std::string(PX_BIN_DIR) + "/purrmanorix";
-    return ChildProcess({"env", "-u", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME=" + (home / "config").string(),
-                         "XDG_DATA_HOME=" + (home / "data").string(),
-                         "XDG_RUNTIME_DIR=" + (home / "rt").string(), "sh", "-c", "exec \"$0\" 2>&1", bin},
-                        display);
+    return px::test::startProgram(display, home, {}, px::test::ProgramOutput::lines);
 }
 
 // Reads lines until one contains `text`.
@@ -246,30 +242,12 @@ namespace {
 
 // A stored household of one cat, "a1".
 void storeOneCat(const fs::path& home) {
-    const fs::path file = home / "config" / "Purrmanorix" / "Purrmanorix.json";
-    fs::create_directories(file.parent_path());
-    nlohmann::json cat{{"id", "a1"},
-                       {"name", "Anni"},
-                       {"enabled", true},
-                       {"appearance",
-                        {{"pattern", "solid"},
-                         {"base", "#202020"},
-                         {"secondary", "#FFFFFF"},
-                         {"accent", "#111111"},
-                         {"eyes", "#00FF00"},
-                         {"nose", "#FF0000"}}},
-                       {"personality",
-                        {{"activity", 0.5},
-                         {"sleepiness", 0.5},
-                         {"curiosity", 0.5},
-                         {"shyness", 0.5},
-                         {"sociability", 0.5}}}};
-    std::ofstream(file) << nlohmann::json{{"Purrmanorix.settings.v1", {{"cats", {cat}}}}}.dump();
+    px::test::writeHousehold(home, nlohmann::json::array({px::test::catProfile("a1", "Anni")}));
 }
 
 // When the cat's needs were last written (seconds since 1970), or 0.
 double needsSavedAt(const fs::path& home) {
-    std::ifstream in(home / "config" / "Purrmanorix" / "Purrmanorix.json");
+    std::ifstream in(px::test::defaultsFile(home));
     auto j = nlohmann::json::parse(in, nullptr, false);
     if (!j.is_object() || !j.contains("Purrmanorix.hunger.v1"))
         return 0;

@@ -1,6 +1,6 @@
 // Pets travelling over real windows: the program as users start it, on a private X server with
 // openbox, made to tour (PX_FORCE), followed through the pet lines of its debug log.
-#include "TestDisplay.h"
+#include "ProgramDesktop.h"
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -101,38 +101,13 @@ TEST(PetPlansOnX11, TouringCatsClimbJumpAndHangFromWindowToWindow) {
         window(server.display(), {"--geometry", "500x250+800+250", "--undecorated", "--title", "high"});
 
     TempDir home("px-plans-home");
-    std::filesystem::create_directories(home.path / "rt");
-    std::filesystem::permissions(home.path / "rt", std::filesystem::perms::owner_all);
-    auto log = home.path / "events.log";
+    const auto log = debugLogFile(home.path);
     // three cats, so that one of them is bound to find its way soon
     nlohmann::json cats = nlohmann::json::array();
     for (const char* name : {"Anni", "Bela", "Cleo"})
-        cats.push_back({{"id", std::string("id-") + name},
-                        {"name", name},
-                        {"enabled", true},
-                        {"appearance",
-                         {{"pattern", "solid"},
-                          {"base", "#202020"},
-                          {"secondary", "#FFFFFF"},
-                          {"accent", "#111111"},
-                          {"eyes", "#00FF00"},
-                          {"nose", "#FF0000"}}},
-                        {"personality",
-                         {{"activity", 0.5},
-                          {"sleepiness", 0.5},
-                          {"curiosity", 0.5},
-                          {"shyness", 0.5},
-                          {"sociability", 0.5}}}});
-    std::filesystem::create_directories(home.path / "config" / "Purrmanorix");
-    std::ofstream(home.path / "config" / "Purrmanorix" / "Purrmanorix.json")
-        << nlohmann::json{{"Purrmanorix.settings.v1", {{"cats", cats}}}}.dump();
-    std::string bin = std::string(PX_BIN_DIR) + "/purrmanorix";
-    ChildProcess program(
-        {"env", "-u", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME=" + (home.path / "config").string(),
-         "XDG_DATA_HOME=" + (home.path / "data").string(), "XDG_RUNTIME_DIR=" + (home.path / "rt").string(),
-         "PX_DEBUG_LOG=" + log.string(), "PX_FORCE=tour",
-         "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (home.path / "no-bus").string(), bin},
-        server.display());
+        cats.push_back(catProfile(std::string("id-") + name, name));
+    writeHousehold(home.path, cats);
+    auto program = startProgram(server.display(), home.path, {"PX_FORCE=tour"});
 
     Travels travels;
     bool done = eventually(

@@ -95,7 +95,7 @@ class PetsOnTheDesktop : public ::testing::Test {
         return true;
     }
 
-    std::vector<StateLine> lines() { return readStateLines(home.path / "debug.log"); }
+    std::vector<StateLine> lines() { return readStateLines(debugLogFile(home.path)); }
 
     // The newest state line that `done` holds for, waited for up to `seconds`.
     std::optional<StateLine> waitForLine(const std::function<bool(const StateLine&)>& done,
@@ -120,10 +120,7 @@ class PetsOnTheDesktop : public ::testing::Test {
                     .c_str());
     }
 
-    std::string output() {
-        std::ifstream in(home.path / "output.txt");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string output() { return programOutput(home.path); }
 
     pxtest::OverlayDesktop display;
     xcb_connection_t* c = nullptr;
@@ -137,6 +134,9 @@ TEST_F(PetsOnTheDesktop, TheHouseholdDropsInLandsOnTheWindowTopsAndStays) {
     ASSERT_EQ(open.size(), 3u);
     auto landed = waitForLine([&](const StateLine& s) { return allStanding(s, open); });
     ASSERT_TRUE(landed) << "the cats did not all land; the program said:\n" << output();
+    // The household's account is signed in and onboarded, so no onboarding window covers the
+    // desktop (the pixels above the windows are checked below).
+    EXPECT_NE(output().find("account: signed in at start"), std::string::npos) << output();
 
     // The state line counts what is on screen and has a piece for each pet of the household.
     EXPECT_EQ(landed->windows, 3);

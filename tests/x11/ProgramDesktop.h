@@ -1,9 +1,12 @@
 #pragma once
 // The program as a user starts it, watched from outside on a desktop of the test's own: a household
-// in folders of its own, the state lines of its debug log read back, the frames of other
-// applications' windows and the screen's pixels. For the X11 tests and the desktop benchmark, so no
-// test framework here.
+// in folders of its own whose account is signed in and onboarded, the state lines of its debug log read back,
+// the frames of other applications' windows and the screen's pixels. For the X11 tests and the desktop
+// benchmark, so no test framework here.
 #include "TestDisplay.h"
+#include "app/onboarding/OnboardingGate.h"
+#include "kit/api/APIClient.h"
+#include "kit/api/AccountSession.h"
 
 #include <nlohmann/json.hpp>
 #include <xcb/xcb.h>
@@ -82,35 +85,95 @@ inline std::vector<StateLine> readStateLines(const std::filesystem::path& path) 
     return out;
 }
 
-// A fresh household under `home`: the welcome is behind it, and the cats are `cats` (the profiles'
+// Where the program started by startProgram() keeps its defaults under `home`.
+inline std::filesystem::path defaultsFile(const std::filesystem::path& home) {
+    return home / "config" / "Purrmanorix" / "Purrmanorix.json";
+}
+
+// Its debug log ("PX_DEBUG_LOG") under `home`.
+inline std::filesystem::path debugLogFile(const std::filesystem::path& home) {
+    return home / "debug.log";
+}
+
+// A cat's profile as the settings keep it: a pattern and a base colour, the rest alike.
+inline nlohmann::json catProfile(const std::string& id, const std::string& name,
+                                 const std::string& pattern = "solid", const std::string& base = "#202020") {
+    return {{"id", id},
+            {"name", name},
+            {"enabled", true},
+            {"appearance",
+             {{"pattern", pattern},
+              {"base", base},
+              {"secondary", "#FFFFFF"},
+              {"accent", "#111111"},
+              {"eyes", "#00FF00"},
+              {"nose", "#FF0000"}}},
+            {"personality",
+             {{"activity", 0.5},
+              {"sleepiness", 0.5},
+              {"curiosity", 0.5},
+              {"shyness", 0.5},
+              {"sociability", 0.5}}}};
+}
+
+// A household under `home` that the program starts unlocked with: the welcome is behind it, and
+// its account is signed in and has completed onboarding. The account is the test account that
+// startProgram() hands the program (its token in "PX_TEST_TOKEN", counted only for a service on
+// this machine): the service address is a local port where nothing answers, so every request of
+// the account fails at once and none leaves the machine. The cats are `cats` (the profiles'
 // JSON) or, when null, the three cats a welcomed household starts with.
 inline void writeHousehold(const std::filesystem::path& home, const nlohmann::json& cats = nullptr) {
-    const auto file = home / "config" / "Purrmanorix" / "Purrmanorix.json";
+    const auto file = defaultsFile(home);
     std::filesystem::create_directories(file.parent_path());
-    nlohmann::json j{{"Purrmanorix.welcomed", true}};
+    nlohmann::json j{{px::OnboardingGate::welcomedKey, true},
+                     {px::APIClient::baseKey, "http://127.0.0.1:1"},
+                     {px::OnboardingGate::onboardedKey, true},
+                     {px::OnboardingGate::onboardedAccountKey, px::AccountSession::testEmail}};
     if (!cats.is_null())
         j["Purrmanorix.settings.v1"] = {{"cats", cats}};
     std::ofstream(file) << j.dump();
 }
 
-// The program on `display` with the X platform (not offscreen), its folders under `home`, its debug
-// log in home/debug.log and what it prints in home/output.txt. `env`: more variables ("NAME=value").
+// What the program prints (standard output and error): kept in home/output.txt, or readable line
+// by line through the process's line() (then it must be read, or the program blocks once the
+// pipe is full).
+enum class ProgramOutput { file, lines };
+
+// The program on `display` with the X platform (not offscreen), its folders under `home`, its
+// debug log in debugLogFile(home), signed in with the test account (see writeHousehold()), with
+// no session or system bus to reach (no keychain, no login manager). `env`: more variables
+// ("NAME=value").
 inline ChildProcess startProgram(const std::string& display, const std::filesystem::path& home,
-                                 const std::vector<std::string>& env = {}) {
+                                 const std::vector<std::string>& env = {},
+                                 ProgramOutput output = ProgramOutput::file) {
     namespace fs = std::filesystem;
     fs::create_directories(home / "rt");
     fs::permissions(home / "rt", fs::perms::owner_all);
+    const std::string noBus = "unix:path=" + (home / "no-bus").string();
     std::vector<std::string> argv{"env",
                                   "-u",
                                   "QT_QPA_PLATFORM",
                                   "XDG_CONFIG_HOME=" + (home / "config").string(),
                                   "XDG_DATA_HOME=" + (home / "data").string(),
                                   "XDG_RUNTIME_DIR=" + (home / "rt").string(),
-                                  "PX_DEBUG_LOG=" + (home / "debug.log").string()};
+                                  "PX_DEBUG_LOG=" + debugLogFile(home).string(),
+                                  "PX_TEST_TOKEN=px-test-token",
+                                  "DBUS_SESSION_BUS_ADDRESS=" + noBus,
+                                  "DBUS_SYSTEM_BUS_ADDRESS=" + noBus};
     argv.insert(argv.end(), env.begin(), env.end());
-    argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" >\"$1\" 2>&1", std::string(PX_BIN_DIR) + "/purrmanorix",
-                             (home / "output.txt").string()});
+    const std::string program = std::string(PX_BIN_DIR) + "/purrmanorix";
+    if (output == ProgramOutput::file)
+        argv.insert(argv.end(),
+                    {"sh", "-c", "exec \"$0\" >\"$1\" 2>&1", program, (home / "output.txt").string()});
+    else
+        argv.insert(argv.end(), {"sh", "-c", "exec \"$0\" 2>&1", program});
     return ChildProcess(argv, display);
+}
+
+// What the program printed so far (ProgramOutput::file).
+inline std::string programOutput(const std::filesystem::path& home) {
+    std::ifstream in(home / "output.txt");
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // A window of another process (tests/tools/px_test_window) with `args`; its id once it is mapped,

@@ -1,6 +1,6 @@
 // The monitors' X11 sources on a real server: notification banners and full-screen windows of
 // other processes.
-#include "TestDisplay.h"
+#include "ProgramDesktop.h"
 #include "tests/common/TempDir.h"
 
 #include "app/senses/QuietMonitor.h"
@@ -149,17 +149,9 @@ TEST(SensesOnX11, TheProgramNoticesCallsBannersAndFullScreenWindows) {
     auto wm = windowManager(server.display());
 
     TempDir home("px-senses-home");
-    std::filesystem::create_directories(home.path / "rt");
-    std::filesystem::permissions(home.path / "rt", std::filesystem::perms::owner_all);
-    auto log = home.path / "events.log";
-    std::string bin = std::string(PX_BIN_DIR) + "/purrmanorix";
-    ChildProcess program(
-        {"env", "-u", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME=" + (home.path / "config").string(),
-         "XDG_DATA_HOME=" + (home.path / "data").string(), "XDG_RUNTIME_DIR=" + (home.path / "rt").string(),
-         "PX_DEBUG_LOG=" + log.string(), "PX_FAKE_CALL=1",
-         "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (home.path / "no-bus").string(), "sh", "-c",
-         "exec \"$0\" 2>&1", bin},
-        server.display());
+    writeHousehold(home.path);
+    const auto log = debugLogFile(home.path);
+    auto program = startProgram(server.display(), home.path, {"PX_FAKE_CALL=1"}, ProgramOutput::lines);
     std::vector<std::string> lines;
     ASSERT_TRUE(eventually(
         [&] {
