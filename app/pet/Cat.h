@@ -231,6 +231,23 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     // The plan of the activity forced for tests and debugging, when it has one from here.
     std::optional<Plan> forcedActivity();
 
+    // ---- places and company
+    // To x in the sun patch and rest there; none when x is off the pet's own ground.
+    std::optional<Plan> sunPlan(double x);
+    // Onto the top of `window` and rest there: at the widest visible stretch without an x, else at
+    // the stretch nearest x. `attempt` counts the legs of one visit (0 for a new one); none after
+    // the sixth, without climbing, or without a stretch wide enough.
+    std::optional<Plan> windowSitPlan(std::uint32_t window, std::optional<double> x, int attempt);
+    // Over to the pointer for hearts and a rest; none when it is on another screen or close by.
+    std::optional<Plan> visitPlan();
+    // Scenes with another pet: the partner's plan is replaced too, both sharing one meeting.
+    std::optional<Plan> cuddlePlan();
+    std::optional<Plan> playPlan();
+    std::optional<Plan> teasePlan();
+    std::optional<Plan> fightPlan();
+    // Asking the user at the pointer for food or water.
+    std::optional<Plan> begPlan();
+
     // ---- plan interpreter
     // Starts steps while none runs (at most six a frame) and carries out the current one.
     void runPlan(double dt);
@@ -291,6 +308,9 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     std::optional<Plan> routeUp(double x, double y, const Support& target, const Step& retry);
     // The avoid spot is still in force and x lies within its radius.
     bool avoids(double x) const;
+    // Another pet this one can turn to now, at random; sleeping ones only unless `awake`, dogs
+    // only with `dogs`.
+    Cat* partner(bool awake, bool dogs);
 
     // ---- the interpreter's parts
     void startStep(Step next);
@@ -299,6 +319,8 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     bool retryMayPlan(int attempt);
     void walkStep(double dt, const step::Walk& w);
     void chaseMouseStep(double d, double dt);
+    // The other pet of the meeting has left the roster, is outside or is on its way out.
+    bool partnerGone(const Meeting& m);
     void meetStep(Meeting& m);
     void brawlStep(Meeting& m);
     void chaseYarnStep(double d, double dt);
@@ -316,7 +338,6 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     std::optional<Plan> seekBoxPlan();
     std::optional<Plan> seekCupPlan();
     std::optional<Plan> goOutPlan();
-    std::optional<Plan> windowSitPlan(std::uint32_t window, double x, int attempt);
     // Fear and mischief, hiding and chasing.
     std::optional<Plan> scaredPlan(double from);
     std::optional<Plan> fleePlan();
@@ -324,15 +345,6 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     std::optional<Plan> crazyPlan();
     std::optional<Plan> hidePlan(double awayFrom);
     std::optional<Plan> chasePlan();
-    // Places: the sun spot, near the user.
-    std::optional<Plan> sunPlan(double x);
-    std::optional<Plan> visitPlan();
-    // Other pets and the user.
-    std::optional<Plan> cuddlePlan();
-    std::optional<Plan> playPlan();
-    std::optional<Plan> teasePlan();
-    std::optional<Plan> fightPlan();
-    std::optional<Plan> begPlan();
     // A dog that has to go out now.
     std::optional<Plan> mustGoOutPlan();
     void nudgeBowl();

@@ -540,13 +540,35 @@ void Cat::chaseMouseStep(double d, double dt) {
     shows(AnimKind::run);
 }
 
+bool Cat::partnerGone(const Meeting& m) {
+    for (PetId other : m.pets) {
+        if (!other || other == id)
+            continue;
+        const Cat* c = ctx_.roster.find(other);
+        if (!c || c->isOutside || c->leavingSince)
+            return true;
+    }
+    return false;
+}
+
 void Cat::meetStep(Meeting& m) {
+    if (partnerGone(m)) {
+        // Nobody left to meet: the rest of the plan was the scene with the partner.
+        finishStep();
+        plan.clear();
+        return;
+    }
     m.arrived.insert(id);
     if (m.arrived.size() > 1 || stepTime > 8)
         finishStep();
 }
 
 void Cat::brawlStep(Meeting& m) {
+    if (partnerGone(m)) {
+        finishStep();
+        plan.clear();
+        return;
+    }
     m.arrived.insert(id);
     if (!m.cloudStarted) {
         m.cloudStarted = true;

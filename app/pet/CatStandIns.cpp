@@ -21,9 +21,6 @@ std::optional<Plan> Cat::seekCupPlan() {
 std::optional<Plan> Cat::goOutPlan() {
     return std::nullopt;
 }
-std::optional<Plan> Cat::windowSitPlan(std::uint32_t, double, int) {
-    return std::nullopt;
-}
 std::optional<Plan> Cat::scaredPlan(double) {
     return std::nullopt;
 }
@@ -40,27 +37,6 @@ std::optional<Plan> Cat::hidePlan(double) {
     return std::nullopt;
 }
 std::optional<Plan> Cat::chasePlan() {
-    return std::nullopt;
-}
-std::optional<Plan> Cat::sunPlan(double) {
-    return std::nullopt;
-}
-std::optional<Plan> Cat::visitPlan() {
-    return std::nullopt;
-}
-std::optional<Plan> Cat::cuddlePlan() {
-    return std::nullopt;
-}
-std::optional<Plan> Cat::playPlan() {
-    return std::nullopt;
-}
-std::optional<Plan> Cat::teasePlan() {
-    return std::nullopt;
-}
-std::optional<Plan> Cat::fightPlan() {
-    return std::nullopt;
-}
-std::optional<Plan> Cat::begPlan() {
     return std::nullopt;
 }
 std::optional<Plan> Cat::mustGoOutPlan() {

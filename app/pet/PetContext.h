@@ -54,6 +54,8 @@ class PetMonitors {
     virtual ~PetMonitors() = default;
     // The pet at this place is not to be drawn (a call or a full-screen window there).
     virtual bool hides(Point at) { return false; }
+    // A call is running (camera or microphone in use).
+    virtual bool inCall() const { return false; }
 };
 
 // The stores a pet starts from and writes to.
@@ -117,6 +119,8 @@ class PetItems {
     virtual std::optional<GiftKind> dropGift(PetId pet) { return std::nullopt; }
     virtual std::optional<Flap> flap() const { return std::nullopt; }
     virtual void swingFlap(double seconds) {}
+    // Where in the sun patch this pet may lie down; none without a patch or a place in it.
+    virtual std::optional<double> sunSpot(PetId pet) const { return std::nullopt; }
 };
 
 // Switches the environment sets for tests and debugging.

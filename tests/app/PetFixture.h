@@ -128,7 +128,7 @@ struct PetFixture : WorldFixture {
     FakePets pets{*this, random, stores, items};
     FakeOverlayHost& overlays = pets.overlays;
     FakeRoster& roster = pets.roster;
-    PetMonitors& monitors = pets.monitors;
+    FakeMonitors& monitors = pets.monitors;
     PetContext& context = pets.context;
 
     PetFixture() { settings.set(&SettingsValues::hunger, false); }

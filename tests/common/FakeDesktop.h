@@ -115,13 +115,20 @@ class FakeRoster final : public PetRoster {
     void noteEvent(std::string_view text) override { notes.emplace_back(text); }
 };
 
+// The monitors as a test sets them: nothing hidden, a call while `call` is set.
+class FakeMonitors final : public PetMonitors {
+  public:
+    bool call = false;
+    bool inCall() const override { return call; }
+};
+
 // Pets on a fake desktop: their overlays in memory, their roster, a stand-in for the monitors and
 // the context they are built on. The random source, the stores and the items are the caller's.
 struct FakePets {
     FakeDesktop& desktop;
     FakeOverlayHost overlays;
     FakeRoster roster;
-    PetMonitors monitors;
+    FakeMonitors monitors;
     PetContext context;
     std::uint64_t nextId = 1;
 
