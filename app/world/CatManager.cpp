@@ -1,5 +1,6 @@
 #include "app/world/CatManager.h"
 
+#include "app/items/SunSpot.h"
 #include "app/senses/Power.h"
 #include "app/senses/QuietMonitor.h"
 #include "app/senses/Sound.h"
@@ -57,6 +58,7 @@ namespace {
 class QuietHides final : public PetMonitors {
   public:
     bool hides(Point at) override { return QuietMonitor::shared().hides(at); }
+    bool inCall() const override { return QuietMonitor::shared().inCall(); }
 };
 } // namespace
 
@@ -87,6 +89,19 @@ CatManager& CatManager::shared() {
         c.environment.catchAll = env.isSet("PX_CATCH");
         c.environment.force = env.value("PX_FORCE").value_or("");
         c.sounds = &Sound::shared();
+        static WallClock* wallClock = s.wallClock;
+        if (!wallClock) {
+            static SystemWallClock systemWallClock;
+            wallClock = &systemWallClock;
+        }
+        // Never destroyed either, for its window.
+        SunSpot::Collaborators sun{*s.overlays, World::shared(), AppSettings::shared(), *wallClock,
+                                   env,         *s.random};
+        sun.power = c.power;
+        if (c.monitors)
+            sun.hides = [](Point at) { return QuietMonitor::shared().hides(at); };
+        sun.note = [](std::string_view text) { note(text); };
+        c.sun = new SunSpot(std::move(sun));
         auto* roster = new CatManager(std::move(c));
         // A purr asks the roster each step whether its pet is still here and purring, and where.
         Sound::shared().setRoster([roster](PetId id) -> std::optional<PurrCheck> {
@@ -120,7 +135,7 @@ CatManager::CatManager(Collaborators c)
                                       c.environment,
                                       {},
                                       c.sounds},
-      random_(c.random), sounds_(c.sounds), last_(c.clock.now()), lastNeedsSave_(c.clock.now()) {
+      random_(c.random), sounds_(c.sounds), sun_(c.sun), last_(c.clock.now()), lastNeedsSave_(c.clock.now()) {
     if (!spritesFor_)
         spritesFor_ = [](const CatProfile& p) { return SpriteFactory::build(p, true); };
 }
@@ -385,7 +400,9 @@ void CatManager::normalBranch(double now, double dt) {
     }
 
     hooks_->itemsTick(dt, settings_->paused);
-    hooks_->windowVisit(now);
+    if (sun_)
+        sun_->tick(dt);
+    windowVisit(now);
 
     // A pet may leave the roster while another ticks (never yet); hold them for the frame.
     auto frame = cats_;
@@ -400,6 +417,77 @@ void CatManager::normalBranch(double now, double dt) {
         saveNeeds();
 
     debugDump(now);
+}
+
+// ---------------------------------------------------------------- places
+
+std::optional<double> CatManager::sunSpotFor(PetId id) {
+    const Cat* pet = find(id);
+    if (!sun_ || !pet)
+        return std::nullopt;
+    std::vector<Point> others;
+    for (const auto& c : cats_)
+        // A pet outside lies in no patch on this desktop, wherever it was last.
+        if (c.get() != pet && !c->isOutside)
+            others.push_back(c->pos);
+    return sun_->spot(pet->pos, pet->support, others);
+}
+
+void CatManager::windowVisit(double now) {
+    const std::optional<std::uint32_t> active = world_.activeWindowID;
+    if (!active && lastActive_) {
+        lastActive_.reset();
+        windowVisitAt_ = std::numeric_limits<double>::infinity();
+    } else if (active && active != lastActive_) {
+        lastActive_ = active;
+        windowVisitAt_ = now + random_.rnd(25, 120);
+    }
+    if (now < windowVisitAt_)
+        return;
+    windowVisitAt_ = std::numeric_limits<double>::infinity();
+    if (!active || !settings_->allowClimbing || settings_->paused)
+        return;
+    if (settings_->quietInCalls && context_.monitors.inCall())
+        return;
+    if (!random_.chance(0.3))
+        return;
+    const Support top = Support::platform(*active);
+    if (std::any_of(cats_.begin(), cats_.end(), [&](const CatPtr& c) { return c->support == top; }))
+        return;
+
+    Cat* chosen = nullptr;
+    for (const auto& c : cats_) {
+        if (c->isOutside || c->anim == AnimKind::sleep || c->usingProp || c->inBox || c->inBrawl ||
+            c->carrying || !(c->energy > 0.25))
+            continue;
+        if (c->support.kind != Support::Kind::platform && c->support.kind != Support::Kind::floor)
+            continue;
+        const auto& s = c->current;
+        if (step::is<step::Eat>(s) || step::is<step::Meet>(s) || step::is<step::Brawl>(s) ||
+            step::is<step::ChaseYarn>(s) || step::is<step::SeekWindow>(s) || step::is<step::ChaseLaser>(s) ||
+            step::is<step::ThroughFlap>(s) || step::is<step::FadeIn>(s) || step::is<step::PushCup>(s))
+            continue;
+        if (!chosen) {
+            chosen = c.get();
+            continue;
+        }
+        // The curious and the fond are likelier to go, with a little luck.
+        auto score = [&](const Cat& p) {
+            return p.profile.personality.curiosity + p.affection + random_.rnd(0, 0.5);
+        };
+        double leader = score(*chosen);
+        if (score(*c) > leader)
+            chosen = c.get();
+    }
+    if (!chosen)
+        return;
+    auto sit = chosen->windowSitPlan(*active, std::nullopt, 0);
+    if (!sit)
+        return;
+    note(chosen->profile.name + " goes to sit on the active window");
+    Plan p{step::Pose{AnimKind::lookAround, random_.rnd(0.6, 1.4)}};
+    p.insert(p.end(), sit->begin(), sit->end());
+    chosen->interrupt(std::move(p));
 }
 
 // ---------------------------------------------------------------- fight clouds and claw marks
@@ -520,7 +608,7 @@ std::string CatManager::stateLine(double now) const {
             depth += " INBOX";
         if (c->purrUntil > c->clock)
             depth += " PURR";
-        if (hooks_->sunCovers(c->pos))
+        if (sun_ && sun_->covers(c->pos))
             depth += " SUN";
         if (TailMood m = c->tailMood(); m != TailMood::none)
             depth += " TAIL=" + std::string(tailName(m));

@@ -10,6 +10,7 @@
 #include "kit/sprites/SpriteSet.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -28,6 +29,7 @@ class OverlayHost;
 class Pointer;
 class PowerMonitor;
 class Random;
+class SunSpot;
 class TextRenderer;
 class World;
 
@@ -42,7 +44,6 @@ class FrameHooks {
     virtual void testAt(double now) {}
     virtual void arrivals(double dt) {}
     virtual void itemsTick(double dt, bool paused) {}
-    virtual void windowVisit(double now) {}
     virtual void afterPets(double dt) {}
     // Something of the items keeps the desktop busy (laser, treats in the air, claw marks, ...).
     virtual bool itemsActive() const { return false; }
@@ -53,7 +54,6 @@ class FrameHooks {
     virtual std::string careState() const { return " bowl=0.00 fountain=false/0.00 dirt=0.00 laser=false"; }
     virtual std::string toys() const { return " toys="; }
     virtual std::string propsAndTreats() const { return " props= treats="; }
-    virtual bool sunCovers(Point at) const { return false; }
 };
 
 // The pet roster: owns every pet on the desktop, keeps it in line with the pet profiles and drives
@@ -87,6 +87,8 @@ class CatManager final : public PetRoster {
         DebugLog* debugLog = nullptr;
         // Voices and purring; the pets are silent when absent.
         PetSounds* sounds = nullptr;
+        // The sun patch, ticked with the items; none when absent.
+        SunSpot* sun = nullptr;
     };
 
     explicit CatManager(Collaborators c);
@@ -128,6 +130,9 @@ class CatManager final : public PetRoster {
     void clawsLeft(PetId pet) override;
     void clawsRemoved(PetId pet) override;
 
+    // Where in the sun patch the pet may lie down, with the other pets inside as they lie now.
+    std::optional<double> sunSpotFor(PetId pet);
+
     const std::vector<CatPtr>& cats() const { return cats_; }
     double rate() const { return rate_; }
     double stillFor() const { return stillFor_; }
@@ -149,6 +154,8 @@ class CatManager final : public PetRoster {
     void debugDump(double now);
     // Fades the claw marks and ticks the fight clouds, dropping those that are over.
     void effectsTick(double dt);
+    // Now and then, after the user switched windows, one pet goes to sit on the active one.
+    void windowVisit(double now);
 
     World& world_;
     AppSettings& settings_;
@@ -162,9 +169,19 @@ class CatManager final : public PetRoster {
     std::function<SpriteSetPtr(const CatProfile&)> spritesFor_;
     DebugLog* debugLog_;
 
+    // The items when none are given: none but the sun patch.
+    class OwnItems final : public PetItems {
+      public:
+        explicit OwnItems(CatManager& roster) : roster_(roster) {}
+        std::optional<double> sunSpot(PetId pet) const override { return roster_.sunSpotFor(pet); }
+
+      private:
+        CatManager& roster_;
+    };
+
     // the do-nothing stand-ins for collaborators not given
     PetStores ownStores_;
-    PetItems ownItems_;
+    OwnItems ownItems_{*this};
     PetMonitors ownMonitors_;
     FrameHooks ownHooks_;
 
@@ -172,6 +189,7 @@ class CatManager final : public PetRoster {
     std::vector<CatPtr> cats_;
     Random& random_;
     PetSounds* sounds_;
+    SunSpot* sun_;
     std::vector<std::unique_ptr<FightCloud>> clouds_;
     std::vector<std::unique_ptr<ClawMarks>> claws_;
     std::uint64_t nextId_ = 1;
@@ -184,6 +202,9 @@ class CatManager final : public PetRoster {
     double lastLog_ = 0;
     double lastNeedsSave_;
     bool synced_ = false;
+    // the active window seen last, and when a pet is next due to visit it (never: infinity)
+    std::optional<std::uint32_t> lastActive_;
+    double windowVisitAt_ = std::numeric_limits<double>::infinity();
     // profile ids whose clash was noted already
     std::set<std::string> clashNoted_;
     // the program's quitting and the dog store's changes
