@@ -24,6 +24,11 @@ std::shared_ptr<Meeting> meeting(PetId a, PetId b, Point center) {
     return m;
 }
 
+// +1 when `other` stands to the right of `self`, else -1.
+double sideOf(const Cat& self, const Cat& other) {
+    return other.pos.x > self.pos.x ? 1 : -1;
+}
+
 } // namespace
 
 Cat* Cat::partner(bool awake, bool dogs) {
@@ -58,7 +63,7 @@ std::optional<Plan> Cat::cuddlePlan() {
         return std::nullopt;
     Random& r = ctx_.random;
     const double L = 26 * scale();
-    const double dir = other->pos.x > pos.x ? 1 : -1;
+    const double dir = sideOf(*this, *other);
     const double x = other->pos.x - dir * L * r.rnd(0.7, 0.9);
     // A sleeping pet is left to sleep: this one curls up beside it.
     if (other->anim == AnimKind::sleep)
@@ -90,7 +95,7 @@ std::optional<Plan> Cat::playPlan() {
         return std::nullopt;
     Random& r = ctx_.random;
     const double s = scale(), L = 26 * s;
-    const double dir = other->pos.x > pos.x ? 1 : -1;
+    const double dir = sideOf(*this, *other);
     const XRange range = walkRange();
     const Point at = other->pos;
     const double start = clampInto(at.x - 2.2 * L * dir, range.lo, range.hi);
@@ -131,7 +136,7 @@ std::optional<Plan> Cat::teasePlan() {
         return std::nullopt;
     Random& r = ctx_.random;
     const double L = 26 * scale();
-    const double dir = other->pos.x > pos.x ? 1 : -1;
+    const double dir = sideOf(*this, *other);
     const double spot = other->pos.x - 0.85 * L * dir;
     auto m = meeting(id, other->id, other->pos);
 
@@ -173,7 +178,7 @@ std::optional<Plan> Cat::fightPlan() {
         return std::nullopt;
     Random& r = ctx_.random;
     const double s = scale(), L = 26 * s;
-    const double dir = other->pos.x > pos.x ? 1 : -1;
+    const double dir = sideOf(*this, *other);
     const XRange range = walkRange();
     const double middle = clampInto((pos.x + other->pos.x) / 2, range.lo + L, range.hi - L);
     const double mine = middle - 0.5 * L * dir, theirs = middle + 0.5 * L * dir;
