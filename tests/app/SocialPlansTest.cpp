@@ -124,8 +124,12 @@ TEST_F(SocialPlans, ACuddleLeavesASleeperAsleepAndOtherwiseMayMeet) {
 TEST_F(SocialPlans, TagPouncesAndChasesBeyondThePartner) {
     // chase goal 700 + 350 = 1050; Tom runs ahead to 1050 - 62.4
     random.script({0.5, 0, 0.2, 0, 0, 0, 0, 0, 0});
+    auto tag = mia.playPlan();
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(meetingIn(*tag), meetingIn(tom.plan));
+    EXPECT_EQ(meetingIn(*tag)->center, (Point{700, 0}));
     EXPECT_EQ(
-        shown(mia.playPlan()),
+        shown(tag),
         "[walk(528.4, run: false), faceCat(pet 2), meet(meeting), pose(crouch, 0.9), jump(641.5, 0), "
         "once(swat), "
         "once(swat), walk(1050, run: true), faceCat(pet 2), pose(crouch, 0.6), once(swat), pose(idle, 1)]");
@@ -165,9 +169,11 @@ TEST_F(SocialPlans, ATeasedSleeperWaitsAsleepForTheTeaserThenReacts) {
         if (c.reaction > 0.6)
             random.script({0});
         random.script({0, 0, 0});
-        EXPECT_EQ(shown(mia.teasePlan()),
-                  "[walk(633.7, run: false), faceCat(pet 2), pose(crouch, 0.5), meet(meeting), "
-                  "once(swat), pose(idle, 0.6), once(swat), pose(lookAround, 1)]");
+        auto tease = mia.teasePlan();
+        ASSERT_TRUE(tease);
+        EXPECT_EQ(meetingIn(*tease), meetingIn(tom.plan));
+        EXPECT_EQ(shown(tease), "[walk(633.7, run: false), faceCat(pet 2), pose(crouch, 0.5), meet(meeting), "
+                                "once(swat), pose(idle, 0.6), once(swat), pose(lookAround, 1)]");
         EXPECT_EQ(shown(tom.plan), c.tom);
         EXPECT_TRUE(random.values.empty());
     }
