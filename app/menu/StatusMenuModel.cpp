@@ -1,0 +1,65 @@
+#include "app/menu/StatusMenuModel.h"
+
+#include "app/shell/AppSettings.h"
+
+#include <algorithm>
+
+namespace px {
+
+void StatusMenuModel::refresh(const Sources& src) {
+    const SettingsValues& settings = src.settings();
+    const std::vector<PanelPet> pets = src.pets ? src.pets() : std::vector<PanelPet>{};
+    static const PanelHousehold none;
+    const PanelHousehold& home = src.household ? *src.household : none;
+
+    paused = settings.paused;
+
+    std::vector<CatProfile> profiles = settings.cats;
+    if (src.dogs)
+        std::ranges::move(src.dogs(), std::back_inserter(profiles));
+    std::vector<CatInfo> cards;
+    cards.reserve(profiles.size());
+    for (CatProfile& profile : profiles) {
+        // Two profiles with one id both show the first pet of that id.
+        auto live = std::ranges::find(pets, profile.id, &PanelPet::id);
+        const PanelPet* pet = live == pets.end() ? nullptr : &*live;
+        CatInfo card;
+        card.enabled = profile.enabled;
+        card.status = status(pet, card.enabled, settings.paused, settings);
+        card.pose = pose(pet, card.enabled, settings);
+        card.help = help(pet, settings);
+        card.affection = pet ? pet->affection : 0;
+        card.here = true;
+        card.profile = std::move(profile);
+        cards.push_back(std::move(card));
+    }
+    cats = std::move(cards);
+
+    bowl = home.bowlLevel(PropKind::bowl);
+    dogBowl = home.bowlLevel(PropKind::dogBowl);
+    autoBowl = settings.autoBowl;
+    fountain = home.fountainOn();
+    fountainDirt = home.fountainDirt();
+    litter = home.litterDirt();
+    hasProps = home.hasProps();
+    laser = home.laser();
+    inCall = src.inCall && src.inCall() && settings.quietInCalls;
+    hasBox = home.hasToy(ToyKind::box);
+    hasYarn = home.hasToy(ToyKind::yarn);
+    hasCup = home.hasToy(ToyKind::cup);
+    dogsHere = int(std::ranges::count_if(pets, [](const PanelPet& p) { return p.isDog && !p.isOutside; }));
+    gifts = src.gifts ? src.gifts() : std::map<GiftKind, std::int64_t>{};
+    away = home.away();
+    awayUntil = home.awayUntil();
+    const std::optional<double> minutes = src.awayMinutes ? src.awayMinutes() : std::nullopt;
+    awayMinutes = minutes && *minutes > 0 ? *minutes : 30;
+
+    nobodyHere = false;
+    homeHint.clear();
+    homeMoving = false;
+    homeOffline = false;
+    homeCanCall = false;
+    homeRows.clear();
+}
+
+} // namespace px
