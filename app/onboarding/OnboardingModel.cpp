@@ -459,8 +459,10 @@ void OnboardingModel::saveHousehold(Household household, Finish finish) {
                             if (!s)
                                 return finish(Failure{s.error(), {}});
                             samples_.clear();
+                            // An adopted sample lives here under an id of its own by now, or
+                            // will after the next sync: it is owned too.
                             for (auto& sample : *s)
-                                if (!owned.contains(sample.key))
+                                if (!owned.contains(sample.key) && !adopted_.contains(sample.key))
                                     samples_.push_back(sample);
                             choice_.offer(samples_);
                             if (household == Household::cats) {
@@ -499,6 +501,7 @@ void OnboardingModel::moveIn(Finish finish) {
                 return;
             if (syncError)
                 return finish(Failure{std::nullopt, *syncError});
+            dropArrivedSamples();
             moveDogs(finish);
         });
     };
@@ -552,10 +555,7 @@ void OnboardingModel::moveInDone(Finish finish) {
     auto rest = [this, alive, finish] {
         if (alive.expired())
             return;
-        std::set<std::string> ids;
-        for (auto& e : existing())
-            ids.insert(e.profile.id);
-        std::erase_if(samples_, [&](const SamplePet& s) { return ids.contains(s.key); });
+        dropArrivedSamples();
         note("onboarding: pets " + existingNames());
         finish(std::nullopt);
         if (!alive.expired())
@@ -565,6 +565,17 @@ void OnboardingModel::moveInDone(Finish finish) {
         c_.refreshPresence(rest);
     else
         rest();
+}
+
+void OnboardingModel::dropArrivedSamples() {
+    // The service gives an adopted sample an id of its own, so the key alone rarely finds it among
+    // the pets here; after a good sync every adopted sample is among them.
+    std::set<std::string> ids;
+    for (auto& e : existing())
+        ids.insert(e.profile.id);
+    std::erase_if(samples_,
+                  [&](const SamplePet& s) { return ids.contains(s.key) || adopted_.contains(s.key); });
+    emit();
 }
 
 void OnboardingModel::complete(Finish finish) {

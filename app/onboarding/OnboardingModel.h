@@ -185,6 +185,8 @@ class OnboardingModel {
     void moveIn(Finish finish);
     void moveDogs(Finish finish);
     void moveInDone(Finish finish);
+    // Takes the samples that live here now (adopted, or owned under their key) out of the offer.
+    void dropArrivedSamples();
     void complete(Finish finish);
 
     Context c_;

@@ -126,10 +126,14 @@ void AppDelegate::applicationShouldHandleReopen() {
     openSettings();
 }
 
-StatusLook AppDelegate::statusLook(bool noneHere, bool away, bool locked, std::string_view awayRemaining) {
+StatusLook AppDelegate::statusLook(bool noneHere, bool away, bool locked, bool signedIn,
+                                   std::string_view awayRemaining) {
     StatusLook look;
     look.disabled = noneHere || away || locked;
-    if (noneHere)
+    // Locked, a click opens the onboarding window: the lock is what the user needs to know.
+    if (locked)
+        look.toolTip = signedIn ? setUpToolTip : signedOutToolTip;
+    else if (noneHere)
         look.toolTip = "Purrmanorix – Gerade ist keines deiner Tiere hier";
     else if (away)
         look.toolTip = "Purrmanorix – draußen (" + std::string(awayRemaining) + ")";
@@ -147,8 +151,9 @@ void AppDelegate::refreshStatusIcon() {
     }
     if (!statusItem_)
         return;
-    auto look =
-        statusLook(noneHere, away, locked(), away && parts_.awayRemaining ? parts_.awayRemaining() : "");
+    const bool signedIn = parts_.signedIn ? parts_.signedIn() : true;
+    auto look = statusLook(noneHere, away, locked(), signedIn,
+                           away && parts_.awayRemaining ? parts_.awayRemaining() : "");
     statusItem_->setAppearsDisabled(look.disabled);
     statusItem_->setToolTip(look.toolTip);
 }

@@ -35,6 +35,8 @@ struct AppParts {
     // Locked unless signed in and onboarding is complete (or still being checked) for the account.
     // Without a gate nothing locks the program.
     std::function<bool()> locked;
+    // Whether an account is signed in; tells the status item's tooltip why the program is locked.
+    std::function<bool()> signedIn;
 
     // The status panel: gets the status item to place itself by; opens and closes.
     std::function<void(StatusItem&)> givePanelButton;
@@ -139,7 +141,11 @@ class AppDelegate {
     bool locked() const;
     StatusItem* statusItem() const { return statusItem_.get(); }
 
-    static StatusLook statusLook(bool noneHere, bool away, bool locked, std::string_view awayRemaining);
+    // Locked, the tooltip says why: nobody is signed in, or the account's set-up is not finished.
+    static StatusLook statusLook(bool noneHere, bool away, bool locked, bool signedIn,
+                                 std::string_view awayRemaining);
+    static constexpr const char* signedOutToolTip = "Purrmanorix – Nicht angemeldet";
+    static constexpr const char* setUpToolTip = "Purrmanorix – Einrichtung noch nicht abgeschlossen";
 
   private:
     // Runs `action`, or shows the onboarding window instead while locked.

@@ -63,6 +63,7 @@ struct Launch : ::testing::Test {
             return !(signedIn && onboarded);
         };
         p.locked = [this] { return !(signedIn && onboarded); };
+        p.signedIn = [this] { return signedIn; };
         p.showOnboarding = record("onboarding window");
         p.givePanelButton = [this](StatusItem&) { steps.push_back("panel button"); };
         p.togglePanel = record("panel toggled");
@@ -172,7 +173,7 @@ TEST_F(Launch, LockedLaunchStopsAtTheGateGreysTheIconAndClicksShowTheOnboarding)
         EXPECT_EQ(std::count(steps.begin(), steps.end(), "intro"), 0);
         EXPECT_FALSE(defaults.contains(AppSettings::welcomedKey));
         EXPECT_TRUE(item->appearsDisabled);
-        EXPECT_EQ(item->toolTip, "Purrmanorix");
+        EXPECT_EQ(item->toolTip, in ? AppDelegate::setUpToolTip : AppDelegate::signedOutToolTip);
 
         steps.clear();
         item->click();
@@ -245,23 +246,26 @@ TEST_F(Launch, OnlyASignedCopyStartsTheUpdater) {
 
 TEST(StatusLook, TooltipAndGreyedLookFollowTheHousehold) {
     struct Case {
-        bool noneHere, away, locked;
+        bool noneHere, away, locked, signedIn;
         bool disabled;
         const char* toolTip;
     };
     const Case cases[] = {
-        {false, false, false, false, "Purrmanorix"},
-        {false, false, true, true, "Purrmanorix"},
-        {false, true, false, true, "Purrmanorix – draußen (noch 5 Min.)"},
-        {true, false, false, true, "Purrmanorix – Gerade ist keines deiner Tiere hier"},
+        {false, false, false, true, false, "Purrmanorix"},
+        {false, true, false, true, true, "Purrmanorix – draußen (noch 5 Min.)"},
+        {true, false, false, true, true, "Purrmanorix – Gerade ist keines deiner Tiere hier"},
         // No pet here wins over away.
-        {true, true, false, true, "Purrmanorix – Gerade ist keines deiner Tiere hier"},
-        {false, true, true, true, "Purrmanorix – draußen (noch 5 Min.)"},
+        {true, true, false, true, true, "Purrmanorix – Gerade ist keines deiner Tiere hier"},
+        // Locked, the tooltip tells why, whatever else holds.
+        {false, false, true, false, true, "Purrmanorix – Nicht angemeldet"},
+        {true, true, true, false, true, "Purrmanorix – Nicht angemeldet"},
+        {false, true, true, true, true, "Purrmanorix – Einrichtung noch nicht abgeschlossen"},
     };
     for (const auto& c : cases) {
-        auto look = AppDelegate::statusLook(c.noneHere, c.away, c.locked, "noch 5 Min.");
+        auto look = AppDelegate::statusLook(c.noneHere, c.away, c.locked, c.signedIn, "noch 5 Min.");
         EXPECT_EQ(look, (StatusLook{c.disabled, c.toolTip}))
-            << "none here " << c.noneHere << ", away " << c.away << ", locked " << c.locked;
+            << "none here " << c.noneHere << ", away " << c.away << ", locked " << c.locked << ", signed in "
+            << c.signedIn;
     }
 }
 

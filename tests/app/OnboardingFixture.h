@@ -205,7 +205,8 @@ struct OnboardingFixture : ::testing::Test {
         ASSERT_TRUE(ok);
     }
 
-    // The sync: local cats go up; the adopted samples and added dogs come down.
+    // The sync: local cats go up; the adopted samples and added dogs come down. As with the
+    // service, an adopted sample arrives under an id of its own, not under its key.
     void syncNow(std::function<void(std::optional<std::string>)> done) {
         log.add("sync");
         std::optional<std::string> error;
@@ -217,14 +218,17 @@ struct OnboardingFixture : ::testing::Test {
                 for (auto& s : pets.offered) {
                     if (s.key != key)
                         continue;
+                    const std::string id = "pet-" + key;
                     auto has = [&](const std::vector<CatProfile>& l) {
-                        return std::any_of(l.begin(), l.end(), [&](auto& p) { return p.id == key; });
+                        return std::any_of(l.begin(), l.end(), [&](auto& p) { return p.id == id; });
                     };
-                    if (s.cat && !has(cats))
+                    if (s.cat && !has(cats)) {
                         cats.push_back(*s.cat);
+                        cats.back().id = id;
+                    }
                     if (!s.cat && !has(dogs)) {
                         CatProfile d;
-                        d.id = key;
+                        d.id = id;
                         d.name = s.name;
                         d.species = "dog";
                         dogs.push_back(d);

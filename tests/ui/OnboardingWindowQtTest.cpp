@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QThread>
 
@@ -75,6 +76,12 @@ struct OnboardingWindowQtTest : OnboardingFixture {
         img.save(QString(PX_BIN_DIR) + "/onboarding-shots/" + QString::fromStdString(name) + ".png");
         EXPECT_EQ(img.width(), OnboardingWindow::width) << name;
         EXPECT_EQ(img.height(), OnboardingWindow::height) << name;
+        // Every wrapped text on the page has the height its lines need: none is cut.
+        for (auto* l : window->findChildren<QLabel*>()) {
+            if (l->isVisibleTo(window.get()) && l->wordWrap() && !l->text().isEmpty())
+                EXPECT_GE(l->height(), l->heightForWidth(l->width()))
+                    << name << ": \"" << l->text().toStdString() << "\" is cut";
+        }
         return img;
     }
 

@@ -2,6 +2,7 @@
 
 #include "app/account/Account.h"
 #include "app/onboarding/OnboardingGate.h"
+#include "app/onboarding/ServicePets.h"
 #include "app/onboarding/ui/Brand.h"
 #include "app/onboarding/ui/QtOnboardingHost.h"
 #include "app/shell/AppDelegate.h"
@@ -27,26 +28,6 @@
 namespace px {
 
 namespace {
-
-// Until the service offers sample pets, the pets page has none and asks nothing.
-class NoSamplePets final : public OnboardingPets {
-  public:
-    explicit NoSamplePets(MainQueue& queue) : queue_(queue) {}
-    void samples(Household, std::function<void(APIResult<std::vector<SamplePet>>)> done) override {
-        queue_.post([done] { done(std::vector<SamplePet>{}); });
-    }
-    void adopt(std::vector<std::string>, std::function<void(APIResult<void>)> done) override {
-        queue_.post([done] { done(std::unexpected(APIError{"Beispieltiere gibt es gerade nicht.", 404})); });
-    }
-    void addDog(std::string, DogBreed, std::function<void(APIResult<void>)> done) override {
-        queue_.post([done] {
-            done(std::unexpected(APIError{"Hunde lassen sich gerade nicht anlegen.", 404}));
-        });
-    }
-
-  private:
-    MainQueue& queue_;
-};
 
 struct Installed {
     std::unique_ptr<OnboardingAPI> api;
@@ -97,7 +78,9 @@ void create() {
     auto& account = Account::shared();
     auto& queue = *s.mainQueue;
     i.api = std::make_unique<OnboardingAPI>(account.client(), WorkerPool::shared(), queue);
-    i.pets = std::make_unique<NoSamplePets>(queue);
+    static SystemWallClock wall;
+    const WallClock& clock = s.wallClock ? *s.wallClock : static_cast<const WallClock&>(wall);
+    i.pets = std::make_unique<ServicePets>(account.client(), clock, WorkerPool::shared(), queue);
 
     if (auto appearance = environment().value("PX_TEST_APPEARANCE"))
         Brand::darkMode() = *appearance == "dark";
@@ -128,9 +111,10 @@ void create() {
                 *sv.mainQueue, *sv.defaults,
                 acc.session(), sv.wallClock ? *sv.wallClock : static_cast<const WallClock&>(wall),
                 *in.api,       *in.pets};
-            // The pet sync of the account; without one nothing is pending.
+            // One run of the account's pet sync; the error it leaves behind fails the step.
             m.sync = [](std::function<void(std::optional<std::string>)> done) {
-                services().mainQueue->post([done] { done(std::nullopt); });
+                auto& sync = Account::shared().sync();
+                sync.sync([&sync, done] { done(sync.lastError()); });
             };
             m.cats = [] { return AppSettings::shared()->cats; };
             m.setCats = [](std::vector<CatProfile> cats) {
@@ -178,6 +162,7 @@ void OnboardingApp::install(AppParts& parts) {
         auto* g = gate();
         return g ? g->locked() : false;
     };
+    parts.signedIn = [] { return Account::shared().session().isSignedIn(); };
 }
 
 } // namespace px

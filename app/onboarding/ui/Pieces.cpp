@@ -28,7 +28,11 @@ QLabel* label(const std::string& text, const QFont& font, const AdaptiveColor& r
     pal.setColor(QPalette::WindowText, Brand::color(role, opacity));
     l->setPalette(pal);
     l->setText(QString::fromStdString(text));
-    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // A new policy drops the height-for-width flag that word wrap set: without it a layout sizes
+    // the label for the line its size hint guesses, and a long title is cut.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    l->setSizePolicy(policy);
     return l;
 }
 

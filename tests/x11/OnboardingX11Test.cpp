@@ -1,0 +1,225 @@
+// A new user's first start on a desktop with a tray, against the account service on this machine:
+// the program starts locked and opens its onboarding window; the user signs in with the code the
+// local service hands back, keeps cats, picks two sample cats and answers the autostart question;
+// the window goes and the two cats live on the desktop. The next start is unlocked at once, with
+// the same cats. Typed and clicked with xdotool, as a user would.
+#include "OverlayDesktop.h"
+#include "ProgramDesktop.h"
+#include "tests/common/PrivateSession.h"
+#include "tests/common/TempDir.h"
+#include "tests/service/ServiceProcess.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <xcb/xcb.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using px::test::ChildProcess;
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+bool logHas(const fs::path& log, const std::string& text) {
+    return readAll(log).find(text) != std::string::npos;
+}
+
+std::string windowName(xcb_connection_t* c, xcb_window_t w) {
+    auto* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64), nullptr);
+    std::string s;
+    if (r)
+        s.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                 std::size_t(xcb_get_property_value_length(r)));
+    std::free(r);
+    return s;
+}
+
+// The onboarding window on screen: a mapped client window titled "Purrmanorix" of 860 x 560.
+std::optional<px::test::RootRect> onboardingWindow(xcb_connection_t* c, xcb_window_t root,
+                                                   xcb_window_t* id = nullptr) {
+    std::optional<px::test::RootRect> found;
+    std::function<void(xcb_window_t)> walk = [&](xcb_window_t w) {
+        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        if (!tree)
+            return;
+        auto* kids = xcb_query_tree_children(tree);
+        std::vector<xcb_window_t> children(kids, kids + xcb_query_tree_children_length(tree));
+        std::free(tree);
+        for (auto k : children) {
+            if (found)
+                return;
+            auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, k), nullptr);
+            bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(a);
+            if (!viewable)
+                continue;
+            if (windowName(c, k) == "Purrmanorix") {
+                auto r = px::test::rootRect(c, k);
+                if (r && r->width == 860 && r->height == 560) {
+                    found = r;
+                    return;
+                }
+            }
+            walk(k);
+        }
+    };
+    walk(root);
+    return found;
+}
+
+// The program's account side on this test's own service and keychain.
+class Onboarding : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+        ASSERT_TRUE(display.startWindowManager()) << "openbox did not start";
+        if (!display.startTray())
+            GTEST_SKIP() << "no trayer here";
+        ASSERT_TRUE(service.running()) << "px-service did not start";
+        ASSERT_FALSE(session.address().empty()) << "no private session bus";
+        c = xcb_connect(display.name().c_str(), nullptr);
+        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        px::test::paintRoot(c, ground);
+        const auto config = home.path / "config" / "Purrmanorix" / "Purrmanorix.json";
+        fs::create_directories(config.parent_path());
+        std::ofstream(config) << nlohmann::json{{"PurrmanorixAPIBase", service.base()}}.dump();
+    }
+    void TearDown() override {
+        if (c)
+            xcb_disconnect(c);
+    }
+
+    ChildProcess start() {
+        // The keychain's bus; the program's own folders stay those of its home.
+        return px::test::startProgram(
+            display.name(), home.path,
+            {"DBUS_SESSION_BUS_ADDRESS=" + session.address(), "HOME=" + home.path.string()});
+    }
+    fs::path debugLog() const { return home.path / "debug.log"; }
+    fs::path configFile() const { return home.path / "config" / "Purrmanorix" / "Purrmanorix.json"; }
+    bool waitForLog(const std::string& text, double seconds = 30) {
+        return px::test::eventually([&] { return logHas(debugLog(), text); }, seconds);
+    }
+    std::uint32_t pixel(int x, int y) { return pxtest::screenPixel(c, root, x, y); }
+    void click(int x, int y) {
+        display.xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    }
+    void key(const std::string& k) { display.xdotool("key " + k); }
+    // The names of the pets in the latest state line of the debug log.
+    std::set<std::string> petsOnDesktop() {
+        auto lines = px::test::readStateLines(debugLog());
+        std::set<std::string> names;
+        if (!lines.empty())
+            for (const auto& p : lines.back().pets)
+                names.insert(p.name);
+        return names;
+    }
+    void shot(const std::string& name) {
+        if (const char* dir = std::getenv("PX_ONBOARDING_SHOTS"))
+            std::system(("DISPLAY=" + display.name() + " import -window root " + std::string(dir) + "/" +
+                         name + ".png")
+                            .c_str());
+    }
+
+    static constexpr std::uint32_t ground = 0x203040;
+    pxtest::OverlayDesktop display;
+    px::test::TempDir home{"px-onboarding"};
+    px::test::PrivateSession session{home.path / "session", true};
+    px::test::ServiceProcess service{home.path / "service.sqlite"};
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = 0;
+};
+
+} // namespace
+
+TEST_F(Onboarding, ANewUserGetsTwoSampleCatsOnTheDesktopAndTheNextStartIsUnlocked) {
+    auto app = start();
+    ASSERT_TRUE(waitForLog("onboarding: locked (signed in false, local cats 0)")) << readAll(debugLog());
+
+    std::optional<px::test::RootRect> w;
+    ASSERT_TRUE(px::test::eventually([&] { return (w = onboardingWindow(c, root)).has_value(); }, 20))
+        << "no onboarding window";
+    EXPECT_TRUE(petsOnDesktop().empty()) << "nothing lives on the desktop while locked";
+    shot("01-welcome");
+    // Places in the window: the content column runs from 424 to 816, the secondary button's row
+    // from 518 to 538.
+    auto at = [&](int x, int y) { click(w->x + x, w->y + y); };
+
+    // "Ich habe schon ein Konto" skips the tour; the click gives the window the keyboard too.
+    at(620, 528);
+    ASSERT_TRUE(px::test::eventually([&] { return logHas(configFile(), "tourSeen"); }, 10))
+        << "the tour was not left";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800)); // the page slides in
+    display.xdotool("type --delay 30 neu@example.org");
+    shot("02-email");
+    key("Return");
+    // The local service hands the code back; the code page fills it in and signs in.
+    ASSERT_TRUE(waitForLog("onboarding: signed in, completed false, pets ")) << readAll(debugLog());
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    shot("03-household");
+    key("Return"); // cats, as preset
+
+    // The pets page offers the four sample cats, every one chosen (the first card's check in the
+    // accent colour); two are taken back.
+    auto chosenMark = [&] {
+        std::uint32_t p = pixel(w->x + 525, w->y + 192);
+        int r = int(p >> 16 & 0xff), g = int(p >> 8 & 0xff), b = int(p & 0xff);
+        return r > 150 && g < 120 && b < 110;
+    };
+    ASSERT_TRUE(px::test::eventually(chosenMark, 20)) << "no chosen sample cards";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    shot("04-pets");
+    at(740, 236); // Flocke
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    at(485, 323); // Paula, in the second row
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    shot("05-pets-two");
+    key("Return");
+    ASSERT_TRUE(waitForLog("onboarding: pets Mimi,Kasimir")) << readAll(debugLog());
+
+    // Launch at login: yes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    shot("06-autostart");
+    key("Return");
+    ASSERT_TRUE(waitForLog("onboarding finished (household cats, second device false)"))
+        << readAll(debugLog());
+    EXPECT_TRUE(fs::exists(home.path / "config" / "autostart" / "purrmanorix.desktop"));
+    EXPECT_TRUE(px::test::eventually([&] { return !onboardingWindow(c, root).has_value(); }, 5))
+        << "the window stays";
+
+    // The two cats live on the desktop: in the debug log and on the screen.
+    const std::set<std::string> two{"Kasimir", "Mimi"};
+    EXPECT_TRUE(px::test::eventually([&] { return petsOnDesktop() == two; }, 10));
+    auto drawn = [&] {
+        auto s = px::test::Screenshot::grab(c);
+        return s && s->countUnlike(0, pxtest::OverlayDesktop::height - 120, pxtest::OverlayDesktop::width,
+                                   pxtest::OverlayDesktop::height, ground) > 400;
+    };
+    EXPECT_TRUE(px::test::eventually(drawn, 10)) << "no pets drawn on the floor";
+    shot("07-desktop");
+
+    // The next start is unlocked at once, with the same cats.
+    app.stop();
+    fs::remove(debugLog());
+    app = start();
+    ASSERT_TRUE(px::test::eventually(
+        [&] { return logHas(home.path / "output.txt", "account: signed in at start"); }, 30))
+        << readAll(home.path / "output.txt");
+    // The keychain answers off the main thread, so the start may find nobody signed in for a moment;
+    // the onboarding window, due 0.6 s after such a start, never comes.
+    EXPECT_FALSE(px::test::eventually([&] { return onboardingWindow(c, root).has_value(); }, 2.5));
+    EXPECT_TRUE(px::test::eventually([&] { return petsOnDesktop() == two; }, 10)) << readAll(debugLog());
+    EXPECT_TRUE(px::test::eventually(drawn, 10)) << "no pets drawn on the floor";
+    shot("08-restart");
+}
