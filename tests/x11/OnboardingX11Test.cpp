@@ -91,23 +91,21 @@ class Onboarding : public ::testing::Test {
         c = xcb_connect(display.name().c_str(), nullptr);
         root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         px::test::paintRoot(c, ground);
-        const auto config = home.path / "config" / "Purrmanorix" / "Purrmanorix.json";
-        fs::create_directories(config.parent_path());
-        std::ofstream(config) << nlohmann::json{{"PurrmanorixAPIBase", service.base()}}.dump();
+        fs::create_directories(configFile().parent_path());
+        std::ofstream(configFile()) << nlohmann::json{{px::APIClient::baseKey, service.base()}}.dump();
     }
     void TearDown() override {
         if (c)
             xcb_disconnect(c);
     }
 
+    // A fresh profile: nobody signed in (no test token), the keychain on this test's own bus.
     ChildProcess start() {
-        // The keychain's bus; the program's own folders stay those of its home.
-        return px::test::startProgram(
-            display.name(), home.path,
-            {"DBUS_SESSION_BUS_ADDRESS=" + session.address(), "HOME=" + home.path.string()});
+        return px::test::startProgram(display.name(), home.path,
+                                      {"PX_TEST_TOKEN=", "DBUS_SESSION_BUS_ADDRESS=" + session.address()});
     }
-    fs::path debugLog() const { return home.path / "debug.log"; }
-    fs::path configFile() const { return home.path / "config" / "Purrmanorix" / "Purrmanorix.json"; }
+    fs::path debugLog() const { return px::test::debugLogFile(home.path); }
+    fs::path configFile() const { return px::test::defaultsFile(home.path); }
     bool waitForLog(const std::string& text, double seconds = 30) {
         return px::test::eventually([&] { return logHas(debugLog(), text); }, seconds);
     }
@@ -214,8 +212,12 @@ TEST_F(Onboarding, ANewUserGetsTwoSampleCatsOnTheDesktopAndTheNextStartIsUnlocke
     fs::remove(debugLog());
     app = start();
     ASSERT_TRUE(px::test::eventually(
-        [&] { return logHas(home.path / "output.txt", "account: signed in at start"); }, 30))
-        << readAll(home.path / "output.txt");
+        [&] {
+            return px::test::programOutput(home.path).find("account: signed in at start") !=
+                   std::string::npos;
+        },
+        30))
+        << px::test::programOutput(home.path);
     // The keychain answers off the main thread, so the start may find nobody signed in for a moment;
     // the onboarding window, due 0.6 s after such a start, never comes.
     EXPECT_FALSE(px::test::eventually([&] { return onboardingWindow(c, root).has_value(); }, 2.5));

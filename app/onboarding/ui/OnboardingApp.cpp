@@ -48,6 +48,11 @@ const Environment& environment() {
     return services().environment ? *services().environment : Environment::process();
 }
 
+const WallClock& wallClock() {
+    static SystemWallClock wall;
+    return services().wallClock ? *services().wallClock : static_cast<const WallClock&>(wall);
+}
+
 bool reduceMotion() {
     // The desktop's animation switch stands for the system's reduce-motion setting.
     return environment().isSet("PX_REDUCE_MOTION");
@@ -78,9 +83,7 @@ void create() {
     auto& account = Account::shared();
     auto& queue = *s.mainQueue;
     i.api = std::make_unique<OnboardingAPI>(account.client(), WorkerPool::shared(), queue);
-    static SystemWallClock wall;
-    const WallClock& clock = s.wallClock ? *s.wallClock : static_cast<const WallClock&>(wall);
-    i.pets = std::make_unique<ServicePets>(account.client(), clock, WorkerPool::shared(), queue);
+    i.pets = std::make_unique<ServicePets>(account.client(), wallClock(), WorkerPool::shared(), queue);
 
     if (auto appearance = environment().value("PX_TEST_APPEARANCE"))
         Brand::darkMode() = *appearance == "dark";
@@ -88,7 +91,7 @@ void create() {
         Brand::darkMode() = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 
     OnboardingWindow::Hooks hooks;
-    hooks.now = [] { return services().wallClock ? services().wallClock->now() : 0.0; };
+    hooks.now = [] { return wallClock().now(); };
     hooks.openURL = [](const std::string& url) {
         QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
     };
@@ -106,11 +109,8 @@ void create() {
             auto& in = installed();
             auto& sv = services();
             auto& acc = Account::shared();
-            static SystemWallClock wall;
-            OnboardingModel::Context m{
-                *sv.mainQueue, *sv.defaults,
-                acc.session(), sv.wallClock ? *sv.wallClock : static_cast<const WallClock&>(wall),
-                *in.api,       *in.pets};
+            OnboardingModel::Context m{*sv.mainQueue, *sv.defaults, acc.session(),
+                                       wallClock(),   *in.api,      *in.pets};
             // One run of the account's pet sync; the error it leaves behind fails the step.
             m.sync = [](std::function<void(std::optional<std::string>)> done) {
                 auto& sync = Account::shared().sync();
