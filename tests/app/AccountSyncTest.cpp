@@ -11,8 +11,7 @@
 #include "kit/core/MainQueue.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "platform/fake/MemoryKeychain.h"
-#include "tests/common/TempDir.h"
-#include "tests/service/ServiceProcess.h"
+#include "tests/app/AccountOnService.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +22,7 @@ using nlohmann::json;
 
 namespace {
 
-struct AccountSync : ::testing::Test {
-    test::TempDir dir{"px-account-sync"};
-    test::ServiceProcess service{dir.path / "service.sqlite"};
-    MemoryDefaults defaults;
-    VirtualMainQueue queue;
-    InlineBackground background;
-    MemoryKeychain keychain;
-    FakeWallClock clock{double(std::time(nullptr))};
-    std::unique_ptr<AppSettings> settings;
-    std::unique_ptr<DogStore> dogs;
-    std::unique_ptr<Account> account;
+struct AccountSync : test::AccountOnService {
     std::string token; // the program's
     std::string other; // another device's
 
@@ -58,16 +47,7 @@ struct AccountSync : ::testing::Test {
         ASSERT_TRUE(keychain.save(APIClient::keychainService, "token", token));
         defaults.set(AccountSession::emailKey, "katze@example.org");
 
-        settings = std::make_unique<AppSettings>(defaults, queue);
-        settings->set(&SettingsValues::cats, CatProfile::defaults());
-        queue.runPending();
-        dogs = std::make_unique<DogStore>(defaults, std::vector<CatProfile>{}, [](std::string_view) {});
-        Account::Parts parts{defaults, queue,          background, background,    keychain,
-                             clock,    settings.get(), "Werkbank", service.base()};
-        parts.dogs = dogs.get();
-        account = std::make_unique<Account>(std::move(parts));
-        account->start();
-        queue.runPending();
+        startAccount(CatProfile::defaults());
         ASSERT_TRUE(account->session().isSignedIn());
     }
 

@@ -14,8 +14,7 @@
 #include "kit/sprites/Dogs.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "platform/fake/MemoryKeychain.h"
-#include "tests/common/TempDir.h"
-#include "tests/service/ServiceProcess.h"
+#include "tests/app/AccountOnService.h"
 
 #include <gtest/gtest.h>
 
@@ -28,17 +27,7 @@ namespace {
 
 const char* const email = "neu@example.org";
 
-struct OnboardingOnService : ::testing::Test {
-    test::TempDir dir{"px-onboarding-service"};
-    test::ServiceProcess service{dir.path / "service.sqlite"};
-    MemoryDefaults defaults;
-    VirtualMainQueue queue;
-    InlineBackground background;
-    MemoryKeychain keychain;
-    FakeWallClock clock{double(std::time(nullptr))};
-    std::unique_ptr<AppSettings> settings;
-    std::unique_ptr<DogStore> dogs;
-    std::unique_ptr<Account> account;
+struct OnboardingOnService : test::AccountOnService {
     std::unique_ptr<OnboardingAPI> api;
     std::unique_ptr<ServicePets> pets;
     std::vector<std::string> syncErrors; // what each sync run of the model reported
@@ -46,14 +35,7 @@ struct OnboardingOnService : ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(service.running());
-        settings = std::make_unique<AppSettings>(defaults, queue);
-        dogs = std::make_unique<DogStore>(defaults);
-        Account::Parts parts{defaults, queue,          background, background,    keychain,
-                             clock,    settings.get(), "Werkbank", service.base()};
-        parts.dogs = dogs.get();
-        account = std::make_unique<Account>(std::move(parts));
-        account->start();
-        queue.runPending();
+        startAccount({}); // a new user: no pets, nobody signed in
         ASSERT_FALSE(account->session().isSignedIn());
         api = std::make_unique<OnboardingAPI>(account->client(), background, queue);
         pets = std::make_unique<ServicePets>(account->client(), clock, background, queue);

@@ -25,36 +25,11 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return a;
 }
 
-std::string property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop) {
-    auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, prop, XCB_ATOM_ANY, 0, 256), nullptr);
-    std::string s;
-    if (r)
-        s.assign(static_cast<const char*>(xcb_get_property_value(r)),
-                 std::size_t(xcb_get_property_value_length(r)));
-    std::free(r);
-    return s;
-}
-
 struct Found {
     xcb_window_t id = 0;
     int x = 0, y = 0, width = 0, height = 0;
     bool viewable = false;
 };
-
-// Walks the window tree below `w`; `depth` 0 is a top-level window.
-void walk(xcb_connection_t* c, xcb_window_t w, int depth,
-          const std::function<void(xcb_window_t, int)>& visit) {
-    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-    if (!tree)
-        return;
-    auto* kids = xcb_query_tree_children(tree);
-    std::vector<xcb_window_t> children(kids, kids + xcb_query_tree_children_length(tree));
-    std::free(tree);
-    for (auto k : children) {
-        visit(k, depth);
-        walk(c, k, depth + 1, visit);
-    }
-}
 
 Found describe(xcb_connection_t* c, xcb_window_t root, xcb_window_t w) {
     Found f;
@@ -74,10 +49,10 @@ Found describe(xcb_connection_t* c, xcb_window_t root, xcb_window_t w) {
 std::optional<Found> trayIcon(xcb_connection_t* c, xcb_window_t root) {
     std::optional<Found> found;
     const xcb_atom_t wmClass = XCB_ATOM_WM_CLASS;
-    walk(c, root, 0, [&](xcb_window_t w, int depth) {
+    px::test::walkWindows(c, root, [&](xcb_window_t w, int depth) {
         if (found || depth == 0)
             return;
-        if (property(c, w, wmClass).starts_with("purrmanorix")) {
+        if (px::test::windowProperty(c, w, wmClass).starts_with("purrmanorix")) {
             auto f = describe(c, root, w);
             if (f.viewable && f.width > 0)
                 found = f;
@@ -91,10 +66,10 @@ std::optional<Found> toolTip(xcb_connection_t* c, xcb_window_t root) {
     std::optional<Found> found;
     const xcb_atom_t type = atom(c, "_NET_WM_WINDOW_TYPE");
     const xcb_atom_t tip = atom(c, "_NET_WM_WINDOW_TYPE_TOOLTIP");
-    walk(c, root, 0, [&](xcb_window_t w, int depth) {
+    px::test::walkWindows(c, root, [&](xcb_window_t w, int depth) {
         if (found || depth != 0)
             return;
-        auto types = property(c, w, type);
+        auto types = px::test::windowProperty(c, w, type);
         for (std::size_t i = 0; i + 4 <= types.size(); i += 4) {
             xcb_atom_t a;
             std::memcpy(&a, types.data() + i, 4);
@@ -146,24 +121,8 @@ std::optional<int> endWith(ChildProcess& p, int sig, double seconds) {
 
 } // namespace
 
-class AppTray : public ::testing::Test {
+class AppTray : public pxtest::TrayDesktopTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-        ASSERT_TRUE(display.startWindowManager()) << "openbox did not start";
-        if (!display.startTray())
-            GTEST_SKIP() << "no trayer here";
-        c = xcb_connect(display.name().c_str(), nullptr);
-        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    }
-    void TearDown() override {
-        if (c)
-            xcb_disconnect(c);
-    }
-
-    pxtest::OverlayDesktop display;
-    xcb_connection_t* c = nullptr;
-    xcb_window_t root = 0;
     px::test::TempDir home{"px-tray"};
 };
 

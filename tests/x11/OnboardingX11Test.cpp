@@ -34,71 +34,35 @@ bool logHas(const fs::path& log, const std::string& text) {
     return readAll(log).find(text) != std::string::npos;
 }
 
-std::string windowName(xcb_connection_t* c, xcb_window_t w) {
-    auto* r =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64), nullptr);
-    std::string s;
-    if (r)
-        s.assign(static_cast<const char*>(xcb_get_property_value(r)),
-                 std::size_t(xcb_get_property_value_length(r)));
-    std::free(r);
-    return s;
-}
-
 // The onboarding window on screen: a mapped client window titled "Purrmanorix" of 860 x 560.
-std::optional<px::test::RootRect> onboardingWindow(xcb_connection_t* c, xcb_window_t root,
-                                                   xcb_window_t* id = nullptr) {
+std::optional<px::test::RootRect> onboardingWindow(xcb_connection_t* c, xcb_window_t root) {
     std::optional<px::test::RootRect> found;
-    std::function<void(xcb_window_t)> walk = [&](xcb_window_t w) {
-        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-        if (!tree)
+    px::test::walkWindows(c, root, [&](xcb_window_t w, int) {
+        if (found || px::test::windowProperty(c, w, XCB_ATOM_WM_NAME) != "Purrmanorix")
             return;
-        auto* kids = xcb_query_tree_children(tree);
-        std::vector<xcb_window_t> children(kids, kids + xcb_query_tree_children_length(tree));
-        std::free(tree);
-        for (auto k : children) {
-            if (found)
-                return;
-            auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, k), nullptr);
-            bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-            std::free(a);
-            if (!viewable)
-                continue;
-            if (windowName(c, k) == "Purrmanorix") {
-                auto r = px::test::rootRect(c, k);
-                if (r && r->width == 860 && r->height == 560) {
-                    found = r;
-                    return;
-                }
-            }
-            walk(k);
-        }
-    };
-    walk(root);
+        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        auto r = px::test::rootRect(c, w);
+        if (viewable && r && r->width == 860 && r->height == 560)
+            found = r;
+    });
     return found;
 }
 
 // The program's account side on this test's own service and keychain.
-class Onboarding : public ::testing::Test {
+class Onboarding : public pxtest::TrayDesktopTest {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-        ASSERT_TRUE(display.startWindowManager()) << "openbox did not start";
-        if (!display.startTray())
-            GTEST_SKIP() << "no trayer here";
+        TrayDesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(service.running()) << "px-service did not start";
         ASSERT_FALSE(session.address().empty()) << "no private session bus";
-        c = xcb_connect(display.name().c_str(), nullptr);
-        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         px::test::paintRoot(c, ground);
         fs::create_directories(configFile().parent_path());
         std::ofstream(configFile()) << nlohmann::json{{px::APIClient::baseKey, service.base()}}.dump();
     }
-    void TearDown() override {
-        if (c)
-            xcb_disconnect(c);
-    }
-
     // A fresh profile: nobody signed in (no test token), the keychain on this test's own bus.
     ChildProcess start() {
         return px::test::startProgram(display.name(), home.path,
@@ -131,12 +95,9 @@ class Onboarding : public ::testing::Test {
     }
 
     static constexpr std::uint32_t ground = 0x203040;
-    pxtest::OverlayDesktop display;
     px::test::TempDir home{"px-onboarding"};
     px::test::PrivateSession session{home.path / "session", true};
     px::test::ServiceProcess service{home.path / "service.sqlite"};
-    xcb_connection_t* c = nullptr;
-    xcb_window_t root = 0;
 };
 
 } // namespace

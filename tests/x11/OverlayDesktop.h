@@ -145,6 +145,28 @@ inline void PrintTo(const Desktop& d, std::ostream* os) {
     *os << d.name;
 }
 
+// A test on its own desktop with openbox and a panel tray, as a user's session has them, and a
+// connection of its own to look at the screen. Skipped without trayer.
+class TrayDesktopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+        ASSERT_TRUE(display.startWindowManager()) << "openbox did not start";
+        if (!display.startTray())
+            GTEST_SKIP() << "no trayer here";
+        c = xcb_connect(display.name().c_str(), nullptr);
+        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    }
+    void TearDown() override {
+        if (c)
+            xcb_disconnect(c);
+    }
+
+    OverlayDesktop display;
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = 0;
+};
+
 // A test on its own desktop, with our overlay host on its own X connection and one window of
 // another process (blue) under where the overlays go.
 class OverlayHostTest : public ::testing::TestWithParam<Desktop> {

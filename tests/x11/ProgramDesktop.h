@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -189,6 +190,32 @@ inline OtherWindow openOtherWindow(const std::string& display, std::vector<std::
     if (auto line = w.process.line(10))
         w.id = xcb_window_t(std::strtoul(line->c_str(), nullptr, 10));
     return w;
+}
+
+// A window's property as raw bytes (its first 1 KiB); empty when the window has none.
+inline std::string windowProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property) {
+    auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_ATOM_ANY, 0, 256), nullptr);
+    std::string s;
+    if (r)
+        s.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                 std::size_t(xcb_get_property_value_length(r)));
+    std::free(r);
+    return s;
+}
+
+// Visits every window below `w`, parents before their children; `depth` 0 is a top-level window.
+inline void walkWindows(xcb_connection_t* c, xcb_window_t w,
+                        const std::function<void(xcb_window_t, int depth)>& visit, int depth = 0) {
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    if (!tree)
+        return;
+    auto* kids = xcb_query_tree_children(tree);
+    std::vector<xcb_window_t> children(kids, kids + xcb_query_tree_children_length(tree));
+    std::free(tree);
+    for (auto k : children) {
+        visit(k, depth);
+        walkWindows(c, k, visit, depth + 1);
+    }
 }
 
 struct RootRect {
