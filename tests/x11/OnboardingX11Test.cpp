@@ -116,10 +116,17 @@ TEST_F(Onboarding, ANewUserGetsTwoSampleCatsOnTheDesktopAndTheNextStartIsUnlocke
     auto at = [&](int x, int y) { click(w->x + x, w->y + y); };
 
     // "Ich habe schon ein Konto" skips the tour; the click gives the window the keyboard too.
-    at(620, 528);
-    ASSERT_TRUE(px::test::eventually([&] { return logHas(configFile(), "tourSeen"); }, 10))
+    // A window that came up a moment ago may miss a click: it is clicked again until it answers
+    // (the same place on the sign-in page is empty).
+    ASSERT_TRUE(px::test::eventually(
+        [&] {
+            at(620, 528);
+            return px::test::eventually([&] { return logHas(configFile(), "tourSeen"); }, 3);
+        },
+        15))
         << "the tour was not left";
     std::this_thread::sleep_for(std::chrono::milliseconds(800)); // the page slides in
+    at(620, 364); // into the e-mail field, should the page not have given it the focus yet
     display.xdotool("type --delay 30 neu@example.org");
     shot("02-email");
     key("Return");
