@@ -1,6 +1,7 @@
 #pragma once
 #include "kit/sprites/PixelCanvas.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ class StatusItem {
     virtual void setAppearsDisabled(bool disabled) = 0;
     // Runs on a left or a right click alike.
     virtual void setAction(std::function<void()> action) = 0;
+    // Where the icon is on screen (x, y, width, height), when the tray says.
+    virtual std::optional<std::array<int, 4>> geometry() const { return std::nullopt; }
 };
 
 } // namespace px

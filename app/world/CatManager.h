@@ -137,6 +137,8 @@ class CatManager final : public PetRoster {
     double rate() const { return rate_; }
     double stillFor() const { return stillFor_; }
     PetContext& context() { return context_; }
+    // The sun patch the pets lie in; none when the roster was built without one.
+    const SunSpot* sunSpot() const { return sun_; }
     // Away mode also takes the fight clouds and claw marks off the desktop at once.
     void setAway(bool away);
     const std::vector<std::unique_ptr<FightCloud>>& clouds() const { return clouds_; }

@@ -103,4 +103,11 @@ void QtStatusItem::repaint() {
     tray_->setIcon(makeIcon(art_ ? *art_ : PixelCanvas(), ink(disabled_)));
 }
 
+std::optional<std::array<int, 4>> QtStatusItem::geometry() const {
+    const QRect r = tray_->geometry();
+    if (!tray_->isVisible() || r.isEmpty())
+        return std::nullopt;
+    return std::array<int, 4>{r.x(), r.y(), r.width(), r.height()};
+}
+
 } // namespace px

@@ -22,6 +22,7 @@ class QtStatusItem final : public QObject, public StatusItem {
     void setToolTip(const std::string& text) override;
     void setAppearsDisabled(bool disabled) override;
     void setAction(std::function<void()> action) override;
+    std::optional<std::array<int, 4>> geometry() const override;
 
     // The icon sizes the tray may ask for; each is drawn in whole pixels, never smoothed.
     static QIcon makeIcon(const PixelCanvas& mask, QColor ink);

@@ -3,6 +3,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <numbers>
 
 namespace px::Symbols {
 
@@ -158,6 +159,75 @@ void paint(QPainter& p, std::string_view name, const QRectF& box, const QColor& 
         p.setPen(QPen(color, std::max(1.6, w * 0.12), Qt::SolidLine, Qt::RoundCap));
         p.drawArc(r.adjusted(w * 0.12, w * 0.16, -w * 0.12, -w * 0.08), 125 * 16, -250 * 16);
         p.drawLine(QPointF(r.center().x(), r.top() + w * 0.06), QPointF(r.center().x(), r.top() + w * 0.48));
+    } else if (name == "pause.fill") {
+        filled();
+        p.drawRoundedRect(QRectF(r.left() + w * 0.2, r.top() + w * 0.1, w * 0.22, w * 0.8), w * 0.05,
+                          w * 0.05);
+        p.drawRoundedRect(QRectF(r.left() + w * 0.58, r.top() + w * 0.1, w * 0.22, w * 0.8), w * 0.05,
+                          w * 0.05);
+    } else if (name == "play.fill") {
+        filled();
+        QPainterPath t;
+        t.moveTo(r.left() + w * 0.25, r.top() + w * 0.1);
+        t.lineTo(r.left() + w * 0.88, r.center().y());
+        t.lineTo(r.left() + w * 0.25, r.bottom() - w * 0.1);
+        t.closeSubpath();
+        p.drawPath(t);
+    } else if (name == "gearshape") {
+        stroked();
+        p.setPen(QPen(color, std::max(1.2, w * 0.1)));
+        p.drawEllipse(r.center(), w * 0.3, w * 0.3);
+        p.drawEllipse(r.center(), w * 0.1, w * 0.1);
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * std::numbers::pi / 4;
+            p.drawLine(
+                QPointF(r.center().x() + std::cos(a) * w * 0.3, r.center().y() + std::sin(a) * w * 0.3),
+                QPointF(r.center().x() + std::cos(a) * w * 0.46, r.center().y() + std::sin(a) * w * 0.46));
+        }
+    } else if (name == "arrow.triangle.2.circlepath") {
+        stroked();
+        p.setPen(QPen(color, std::max(1.2, w * 0.1), Qt::SolidLine, Qt::RoundCap));
+        const QRectF ring = r.adjusted(w * 0.12, w * 0.12, -w * 0.12, -w * 0.12);
+        p.drawArc(ring, 20 * 16, 140 * 16);
+        p.drawArc(ring, 200 * 16, 140 * 16);
+        filled();
+        for (int side : {0, 1}) {
+            const double a = (side ? 200.0 : 20.0) * std::numbers::pi / 180;
+            const QPointF tip(ring.center().x() + std::cos(a) * ring.width() / 2,
+                              ring.center().y() - std::sin(a) * ring.height() / 2);
+            const double d = side ? -1 : 1;
+            QPainterPath h;
+            h.moveTo(tip + QPointF(-w * 0.16 * d, 0));
+            h.lineTo(tip + QPointF(w * 0.16 * d, 0));
+            h.lineTo(tip + QPointF(0, w * 0.18 * d));
+            h.closeSubpath();
+            p.drawPath(h);
+        }
+    } else if (name == "face.smiling") {
+        stroked();
+        p.setPen(QPen(color, std::max(1.0, w * 0.1), Qt::SolidLine, Qt::RoundCap));
+        p.drawEllipse(r.adjusted(w * 0.06, w * 0.06, -w * 0.06, -w * 0.06));
+        p.drawArc(r.adjusted(w * 0.28, w * 0.3, -w * 0.28, -w * 0.22), 200 * 16, 140 * 16);
+        filled();
+        p.drawEllipse(QPointF(r.left() + w * 0.36, r.top() + w * 0.4), w * 0.07, w * 0.07);
+        p.drawEllipse(QPointF(r.left() + w * 0.64, r.top() + w * 0.4), w * 0.07, w * 0.07);
+    } else if (name == "moon.zzz.fill") {
+        filled();
+        QPainterPath moon;
+        moon.addEllipse(r.adjusted(w * 0.05, w * 0.15, -w * 0.25, -w * 0.05));
+        QPainterPath bite;
+        bite.addEllipse(r.adjusted(w * 0.3, w * 0.0, -w * 0.0, -w * 0.3));
+        p.drawPath(moon.subtracted(bite));
+    } else if (name == "eye.slash") {
+        stroked();
+        p.setPen(QPen(color, std::max(1.0, w * 0.1), Qt::SolidLine, Qt::RoundCap));
+        QPainterPath eye;
+        eye.moveTo(r.left() + w * 0.05, r.center().y());
+        eye.quadTo(r.center().x(), r.top() + w * 0.05, r.right() - w * 0.05, r.center().y());
+        eye.quadTo(r.center().x(), r.bottom() - w * 0.05, r.left() + w * 0.05, r.center().y());
+        p.drawPath(eye);
+        p.drawLine(QPointF(r.left() + w * 0.15, r.top() + w * 0.1),
+                   QPointF(r.right() - w * 0.15, r.bottom() - w * 0.1));
     } else if (name == "chevron.left") {
         stroked();
         p.setPen(QPen(color, std::max(1.6, w * 0.14), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

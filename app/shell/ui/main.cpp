@@ -1,4 +1,5 @@
 #include "app/account/Account.h"
+#include "app/menu/ui/StatusPanelApp.h"
 #include "app/onboarding/ui/OnboardingApp.h"
 #include "app/senses/Greeter.h"
 #include "app/senses/NotificationWatcher.h"
@@ -262,6 +263,8 @@ struct PurrmanorixMain {
         // Locked until the signed-in account has completed onboarding: the gate comes first and is
         // asked last; while locked the status item opens the onboarding window.
         OnboardingApp::install(parts);
+        // The status item's click opens the panel with the household's state and actions.
+        StatusPanelApp::install(parts);
         // The household on the desktop: the roster follows the settings' pets from its start on,
         // and writes their needs when the program ends.
         if (s.overlays) {

@@ -1,0 +1,126 @@
+#include "app/menu/ui/StatusPanelApp.h"
+
+#include "app/menu/PanelHousehold.h"
+#include "app/menu/StatusPanelController.h"
+#include "app/menu/ui/StatusPanelWindow.h"
+#include "app/senses/QuietMonitor.h"
+#include "app/senses/Sound.h"
+#include "app/shell/AffectionStore.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/AppSettings.h"
+#include "app/shell/DogStore.h"
+#include "app/shell/GiftCollection.h"
+#include "app/shell/PetVisibility.h"
+#include "app/shell/Services.h"
+#include "app/shell/Updater.h"
+#include "app/world/CatManager.h"
+#include "app/world/World.h"
+#include "platform/Defaults.h"
+#include "platform/StatusItem.h"
+
+#include <QMessageBox>
+
+namespace px {
+
+namespace {
+
+// The household's own features answer here as they come; until then the panel shows the pets,
+// their needs and the program's own entries.
+PanelHousehold& household() {
+    static PanelHousehold none;
+    return none;
+}
+
+StatusItem*& trayItem() {
+    static StatusItem* item = nullptr;
+    return item;
+}
+
+// The roster exists only where pets can be shown (an X display with overlays).
+bool hasRoster() {
+    return services().overlays != nullptr;
+}
+
+std::vector<PanelPet> livePets() {
+    std::vector<PanelPet> out;
+    if (!hasRoster())
+        return out;
+    CatManager& roster = CatManager::shared();
+    for (const CatPtr& pet : roster.cats())
+        out.push_back(PanelPet::of(*pet, &World::shared(), roster.sunSpot()));
+    return out;
+}
+
+std::vector<Cat*> rosterPets() {
+    return hasRoster() ? CatManager::shared().pets() : std::vector<Cat*>{};
+}
+
+void showUpdateAnswer() {
+    if (auto alert = Updater::shared().checkForUpdates()) {
+        QMessageBox box;
+        box.setTextFormat(Qt::PlainText);
+        box.setText(QString::fromStdString(alert->message));
+        box.setInformativeText(QString::fromStdString(alert->informativeText));
+        box.exec();
+    }
+}
+
+} // namespace
+
+StatusPanelController& StatusPanelApp::controller() {
+    static StatusPanelController panel{{
+        .queue = *services().mainQueue,
+        .now = [] { return services().mediaClock->now(); },
+        .sources =
+            {
+                .settings = []() -> const SettingsValues& { return AppSettings::shared().values(); },
+                .dogs = [] { return DogStore::shared().dogs(); },
+                .pets = livePets,
+                .household = &household(),
+                .gifts = [] { return GiftCollection::shared().counts(); },
+                .inCall = [] { return QuietMonitor::shared().inCall(); },
+                .awayMinutes = [] { return services().defaults->number(StatusMenuModel::awayMinutesKey); },
+            },
+        .actions =
+            {
+                .settings = AppSettings::shared(),
+                .household = household(),
+                .pets = rosterPets,
+                .toggleVisibility = [](const std::string& id) { PetVisibility::shared().toggle(id); },
+                .saveAffection =
+                    [](const Cat& pet) { AffectionStore::shared().save(pet.profile.id, pet.affection); },
+                .playSound = [](std::string_view name,
+                                double volume) { Sound::shared().system(name, float(volume)); },
+                .pointerX = [] { return services().pointer ? services().pointer->location().x : 0.0; },
+                .openSettings =
+                    [] {
+                        if (auto* app = AppDelegate::current())
+                            app->openSettings();
+                    },
+                .checkForUpdates = showUpdateAnswer,
+                .quit =
+                    [] {
+                        if (auto* app = AppDelegate::current())
+                            app->requestQuit();
+                    },
+            },
+        .makeWindow =
+            [](StatusPanelController& c) {
+                return std::make_unique<StatusPanelWindow>(c, []() -> std::optional<QRect> {
+                    if (StatusItem* item = trayItem())
+                        if (auto g = item->geometry())
+                            return QRect((*g)[0], (*g)[1], (*g)[2], (*g)[3]);
+                    return std::nullopt;
+                });
+            },
+    }};
+    return panel;
+}
+
+void StatusPanelApp::install(AppParts& parts) {
+    parts.givePanelButton = [](StatusItem& item) { trayItem() = &item; };
+    parts.togglePanel = [] { controller().toggle(); };
+    parts.openPanel = [] { controller().open(); };
+}
+
+} // namespace px

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace px {
+
+struct AppParts;
+class StatusPanelController;
+
+// Puts the status panel into the program: the status item's click opens it under the icon.
+class StatusPanelApp {
+  public:
+    static void install(AppParts& parts);
+    // The program's panel; built on first use.
+    static StatusPanelController& controller();
+};
+
+} // namespace px

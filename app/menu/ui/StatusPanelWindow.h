@@ -1,0 +1,48 @@
+#pragma once
+#include "app/menu/PanelWindow.h"
+
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace px {
+
+class StatusMenuView;
+class StatusPanelController;
+
+// The status panel's window: frameless, above normal windows, with the keyboard. It closes on
+// Escape, Control+W, when it loses the focus and on a click outside; Return and the Control-key
+// shortcuts go to the controller.
+class StatusPanelWindow final : public QWidget, public PanelWindow {
+    Q_OBJECT
+  public:
+    // `trayGeometry`: where the status item is on screen, when the desktop says.
+    StatusPanelWindow(StatusPanelController& controller, std::function<std::optional<QRect>()> trayGeometry);
+
+    bool isVisible() const override { return QWidget::isVisible(); }
+    void present() override;
+    void dismiss() override;
+    void refit() override;
+
+    StatusMenuView& view() { return *view_; }
+    // Where the panel of this size goes: under the status item, else at the top right of the
+    // primary screen's work area; always 8 inside the work area sideways. Over an icon in the
+    // lower half of the screen it opens upwards.
+    static QRect placement(QSize size, QRect workArea, std::optional<QRect> tray);
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    bool event(QEvent* e) override;
+
+  private:
+    void applyAppearance();
+
+    StatusPanelController& controller_;
+    std::function<std::optional<QRect>()> tray_;
+    StatusMenuView* view_;
+};
+
+} // namespace px

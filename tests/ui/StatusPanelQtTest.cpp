@@ -1,0 +1,135 @@
+#include "app/menu/StatusMenuModel.h"
+#include "app/menu/ui/StatusMenuView.h"
+#include "app/menu/ui/StatusPanelWindow.h"
+#include "kit/model/CatProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+
+namespace px::test {
+namespace {
+
+QApplication& qtApp() {
+    static int argc = 1;
+    static char name[] = "px_ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   : new QApplication(argc, argv);
+    return *app;
+}
+
+using Tone = StatusMenuModel::Tone;
+
+// The default household in typical states: Nelo hungry, Trixa asleep, Wumbi hidden, a dog
+// fetching; a low cat bowl, a cloudy fountain and a smelly litter box.
+StatusMenuModel household() {
+    StatusMenuModel m;
+    const auto& cats = CatProfile::defaults();
+    auto card = [](CatProfile p, StatusMenuModel::Status s, AnimKind pose, double affection,
+                   bool enabled = true) {
+        p.enabled = enabled;
+        return StatusMenuModel::CatInfo{p,         enabled, std::move(s), pose, "Hunger 80 % · Durst 10 %",
+                                        affection, true};
+    };
+    CatProfile dog;
+    dog.id = "bello";
+    dog.name = "Bello";
+    dog.species = "dog";
+    dog.appearance.base = "#8B5A2B";
+    dog.appearance.eyes = "#3B2A1A";
+    m.cats = {card(cats[0], {"Hunger!", "fork.knife", Tone::hunger, true}, AnimKind::meow, 0.5),
+              card(cats[1], {"Schläft", "moon.zzz.fill", Tone::sleep, false}, AnimKind::sleep, 1),
+              card(cats[2], {"Versteckt", "eye.slash", Tone::neutral, false}, AnimKind::idle, 0.3, false),
+              card(dog, {"Holt den Ball", "tennisball.fill", Tone::brand, false}, AnimKind::idle, 0.2)};
+    m.bowl = 0.245;
+    m.fountain = true;
+    m.fountainDirt = 0.35;
+    m.litter = 0.7;
+    m.hasProps = true;
+    m.dogsHere = 1;
+    return m;
+}
+
+QImage render(StatusMenuView& view, const std::string& name) {
+    view.rebuild();
+    QImage img(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(2);
+    img.fill(Qt::transparent);
+    view.render(&img);
+    QDir().mkpath(QString(PX_BIN_DIR) + "/panel-shots");
+    img.save(QString(PX_BIN_DIR) + "/panel-shots/" + QString::fromStdString(name) + ".png");
+    return img;
+}
+
+TEST(StatusPanelView, RendersTheHouseholdInLightAndDark) {
+    qtApp();
+    StatusMenuModel model = household();
+    std::vector<MenuAction> acted;
+    StatusMenuView view(model, [&](const MenuAction& a) { acted.push_back(a); });
+
+    for (Appearance look : {Appearance::light, Appearance::dark}) {
+        view.setAppearance(look);
+        const bool dark = look == Appearance::dark;
+        QImage img = render(view, dark ? "household-dark" : "household-light");
+        EXPECT_EQ(img.width(), 680);
+        // header, two rows of cards, caption and two rows of tiles, footer
+        EXPECT_EQ(view.height(), 60 + 22 + 2 * 112 + 8 + 12 + 22 + 2 * 58 + 8 + 10 + 1 + 38);
+        // The header's gradient has faded out at 72.
+        const QColor top = img.pixelColor(340, 2), below = img.pixelColor(340, 2 * 74);
+        EXPECT_NE(top, below);
+        const QColor base = dark ? QColor(0x2A, 0x1E, 0x18) : QColor(0xFF, 0xF3, 0xE6);
+        EXPECT_LT(std::abs(below.red() - base.red()) + std::abs(below.green() - base.green()), 12)
+            << below.name().toStdString();
+    }
+
+    // The hidden card is greyed with a dashed border, the enabled ones tinted with their accent.
+    const auto& spots = view.spots();
+    ASSERT_GE(spots.size(), 5u);
+    EXPECT_EQ(spots[0].action, MenuAction::of(MenuAction::Kind::togglePause));
+    EXPECT_EQ(spots[1].tooltip, "Verstecken (Strg+1)\nHunger 80 % · Durst 10 %");
+    EXPECT_EQ(spots[3].tooltip.substr(0, 6), "Zeigen");
+
+    // A click on the second card hides or shows that pet.
+    view.setAppearance(Appearance::light);
+    QImage img = render(view, "household-light");
+    const QRectF trixa = spots[2].rect;
+    const QColor fill = img.pixelColor(int(trixa.left() * 2 + 20), int(trixa.bottom() * 2 - 6));
+    // Trixa's accent at 0.14 over the light base: a warm, reddish tint.
+    EXPECT_GT(fill.red(), fill.blue()) << fill.name().toStdString();
+}
+
+TEST(StatusPanelView, AwayShowsNoPetsAndNoHeaderButtons) {
+    qtApp();
+    StatusMenuModel model = household();
+    model.away = true;
+    StatusMenuView view(model, [](const MenuAction&) {});
+    render(view, "away-light");
+    for (const auto& s : view.spots())
+        EXPECT_NE(s.action.kind, MenuAction::Kind::toggleCat);
+    EXPECT_EQ(view.spots().size(), 3u); // the footer's three
+}
+
+TEST(StatusPanelWindow, SitsUnderTheTrayIconInsideTheWorkArea) {
+    const QRect work(0, 24, 1920, 1056);
+    struct Case {
+        const char* name;
+        std::optional<QRect> tray;
+        QPoint topLeft;
+    };
+    for (const Case& c : {
+             Case{"no tray: top right", std::nullopt, {1920 - 8 - 340, 24 + 6}},
+             Case{"tray at the far right", QRect(1900, 0, 20, 24), {1920 - 8 - 340, 30}},
+             Case{"tray in the middle", QRect(900, 0, 24, 24), {924 + 8 - 340, 30}},
+             Case{"tray at the left edge", QRect(4, 0, 24, 24), {8, 30}},
+             Case{"tray at the bottom", QRect(1800, 1056, 24, 24), {1832 - 340, 1056 - 6 - 500}},
+         }) {
+        EXPECT_EQ(StatusPanelWindow::placement(QSize(340, 500), work, c.tray).topLeft(), c.topLeft) << c.name;
+    }
+}
+
+} // namespace
+} // namespace px::test
