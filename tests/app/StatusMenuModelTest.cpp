@@ -1,4 +1,5 @@
 #include "app/menu/StatusMenuModel.h"
+#include "app/menu/CareTiles.h"
 #include "app/menu/MenuPalette.h"
 #include "app/shell/AppSettings.h"
 #include "kit/props/DogText.h"
@@ -494,6 +495,99 @@ TEST(MenuPalette, AccentsAreFixedForTheDefaultCatsAndDerivedForOthers) {
         EXPECT_EQ(light, c.light) << c.name;
         EXPECT_EQ(dark, c.dark) << c.name;
     }
+}
+
+} // namespace
+} // namespace px
+
+namespace px {
+namespace {
+
+TEST(CareTiles, BowlsFountainAndLitterByTheirThresholds) {
+    struct Case {
+        const char* name;
+        std::function<void(StatusMenuModel&)> setUp;
+        std::vector<std::string> looks; // title: subtitle / tone / active
+    };
+    auto look = [](const CareTile& t) {
+        return t.title + ": " + t.subtitle + " / " + std::to_string(int(t.tone)) +
+               (t.active ? "" : " / off") + (t.stink ? " / stinks" : "");
+    };
+    const std::vector<Case> cases = {
+        {"nothing on the desktop", [](StatusMenuModel&) {}, {}},
+        {"bowl just below a quarter rounds up",
+         [](StatusMenuModel& m) {
+             m.bowl = 0.245;
+             m.autoBowl = false;
+         },
+         {"Katzennapf: 25 % / 2"}},
+        {"empty dog bowl with the feeder",
+         [](StatusMenuModel& m) { m.dogBowl = 0.0; },
+         {"Hundenapf: 0 % · Auto / 2 / off"}},
+        {"bowl at a quarter", [](StatusMenuModel& m) { m.bowl = 0.25; }, {"Katzennapf: 25 % · Auto / 1"}},
+        {"fountain dirty but off",
+         [](StatusMenuModel& m) {
+             m.fountain = false;
+             m.fountainDirt = 0.8;
+         },
+         {"Trinkbrunnen: Aus / 2 / off"}},
+        {"fountain cloudy at 0.3",
+         [](StatusMenuModel& m) {
+             m.fountain = true;
+             m.fountainDirt = 0.3;
+         },
+         {"Trinkbrunnen: Etwas trüb / 3"}},
+        {"fountain runs clean",
+         [](StatusMenuModel& m) {
+             m.fountain = true;
+             m.fountainDirt = 0.29;
+         },
+         {"Trinkbrunnen: Läuft / 3"}},
+        {"fountain must be cleaned",
+         [](StatusMenuModel& m) {
+             m.fountain = true;
+             m.fountainDirt = 0.6;
+         },
+         {"Trinkbrunnen: Reinigen! / 2"}},
+        {"litter used at 0.01", [](StatusMenuModel& m) { m.litter = 0.01; }, {"Katzenklo: Benutzt / 6"}},
+        {"litter dirty at 0.69",
+         [](StatusMenuModel& m) { m.litter = 0.69; },
+         {"Katzenklo: Schmutzig / 2 / stinks"}},
+        {"litter smells at 0.7",
+         [](StatusMenuModel& m) { m.litter = 0.7; },
+         {"Katzenklo: Müffelt! / 5 / stinks"}},
+        {"all four in order",
+         [](StatusMenuModel& m) {
+             m.litter = 0;
+             m.fountain = true;
+             m.dogBowl = 1;
+             m.bowl = 1;
+         },
+         {"Katzennapf: 100 % · Auto / 1", "Hundenapf: 100 % · Auto / 1", "Trinkbrunnen: Läuft / 3",
+          "Katzenklo: Blitzsauber / 6"}},
+    };
+    for (const Case& c : cases) {
+        StatusMenuModel m;
+        c.setUp(m);
+        std::vector<std::string> got;
+        for (const CareTile& t : careTiles(m, false))
+            got.push_back(look(t));
+        EXPECT_EQ(got, c.looks) << c.name;
+    }
+    StatusMenuModel m;
+    m.litter = 0.01;
+    EXPECT_EQ(careTiles(m, false)[0].help, "Ist sauber");
+    EXPECT_EQ(careTiles(m, true)[0].tooltip(), "Leckerlis hinwerfen (Strg+F)");
+}
+
+TEST(CareTiles, ACardNamesItsShortcutOnlyForTheFirstNine) {
+    StatusMenuModel::CatInfo info;
+    info.help = "Hunger 10 %";
+    EXPECT_EQ(cardTooltip(info, 2), "Verstecken (Strg+2)\nHunger 10 %");
+    EXPECT_EQ(cardTooltip(info, 10), "Verstecken\nHunger 10 %");
+    info.enabled = false;
+    info.help.clear();
+    EXPECT_EQ(cardTooltip(info, 9), "Zeigen (Strg+9)");
 }
 
 } // namespace
