@@ -1,5 +1,6 @@
 // The onboarding window's pages rendered offscreen to PNG (into the build folder's
 // "onboarding-shots"), with their size and a few pixels checked.
+#include "QtApp.h"
 #include "app/onboarding/OnboardingFrame.h"
 #include "app/onboarding/ui/Brand.h"
 #include "app/onboarding/ui/OnboardingWindow.h"
@@ -14,16 +15,6 @@
 
 namespace px::test {
 namespace {
-
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "px_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
-}
 
 void pump(int ms) {
     QElapsedTimer t;

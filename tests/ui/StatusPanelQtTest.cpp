@@ -3,6 +3,8 @@
 #include "app/menu/ui/StatusPanelWindow.h"
 #include "kit/model/CatProfile.h"
 
+#include "QtApp.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,16 +13,6 @@
 
 namespace px::test {
 namespace {
-
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "px_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   : new QApplication(argc, argv);
-    return *app;
-}
 
 using Tone = StatusMenuModel::Tone;
 

@@ -1,0 +1,17 @@
+#pragma once
+#include <QApplication>
+
+namespace px::test {
+
+// The one application object of the UI tests, made on first use.
+inline QApplication& qtApp() {
+    static int argc = 1;
+    static char name[] = "px_ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   : new QApplication(argc, argv);
+    return *app;
+}
+
+} // namespace px::test
