@@ -77,10 +77,9 @@ void Cat::spawn() {
 
 void Cat::remove() {
     leaveStep();
+    releaseHeld();
     window_->orderOut();
     ctx_.roster.clawsRemoved(id);
-    ctx_.items.releaseProps(id);
-    ctx_.items.releaseTreats(id);
 }
 
 void Cat::place() {

@@ -124,6 +124,13 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     bool noseDown = false;
     bool isOutside = false;
     std::optional<double> leavingSince;
+    // ---- the cat flap: going out and coming in
+    int goOutAttempts = 0;
+    std::optional<double> flapWaitSince; // clock time a dog began to wait to be let out
+    double flapWaitLimit = 75;
+    bool briefOut = false;
+    std::optional<double> briefBackAt; // wall clock
+    bool letOutByHuman = false;
     bool scratching = false;
     double slideTime = 0;
     HoldMood holdMood = HoldMood::calm;
@@ -276,6 +283,31 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     void mouseUp(Point at) override {}
     Menu contextMenu() override { return {}; }
 
+    // ---- the cat flap
+    // Sets off for the flap after a look round of `after` seconds; gone at once while paused.
+    void goOut(double after);
+    // Gone through the flap (or where it stood, when it took too long): off the desktop, holding
+    // nothing, reported to presence.
+    void leave(bool timedOut);
+    // In through the flap at x on the floor at floorY: walks in and rests, brings a gift now and
+    // then, or walks to its place in the introduction.
+    void comeIn(double x, double floorY, std::optional<double> introduceAt);
+    // A short outing, let out by the user or by itself; back 15 to 30 s after it went.
+    void stepOutBriefly(bool byHuman);
+    // The dog's menu item and the click on the flap: a dog inside steps out, let out by the user.
+    void letOut();
+    // Lets go of everything the pet holds: the gift it carries, the box, a prop, claimed treats.
+    void releaseHeld();
+    // A dog whose bladder is full waits at the flap to be let out, or goes by itself; none when
+    // there is no need (that also ends a wait).
+    std::optional<Plan> mustGoOutPlan();
+
+    // ---- the household's reactions that each pet carries out its own way
+    // Comes to greet the user after `after` seconds, eagerly after a long absence or when fond.
+    void greet(double after, bool eager);
+    // Grows jealous of the other pet, which was just petted.
+    void jealous(PetId of);
+
     // The appetite hash of a profile id and the food index a pet likes most.
     static std::uint32_t appetiteHash(std::string_view id);
     static std::uint32_t cravingHash(std::string_view id);
@@ -345,10 +377,9 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     std::optional<Plan> crazyPlan();
     std::optional<Plan> hidePlan(double awayFrom);
     std::optional<Plan> chasePlan();
-    // A dog that has to go out now.
-    std::optional<Plan> mustGoOutPlan();
     void nudgeBowl();
-    void stepOutBriefly(bool byHuman);
+    void backFromBriefOut();
+    double wallNow() const;
     void spawnHearts(int count);
     void startHeel();
     void chaseLaser(double dt);
@@ -356,7 +387,6 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     void heeling(double dt, double limit);
     void fetching(double dt);
     void waitingAtFlap(double seconds);
-    void leave(bool timedOut);
 
     PetContext& ctx_;
     CatWindow window_;

@@ -18,11 +18,8 @@ void Cat::startFalling() {
     mayCatch = true;
     plan.clear();
     leaveStep();
-    if (usingProp) {
-        ctx_.items.releaseProps(id);
-        usingProp.reset();
-        propWorked = false;
-    }
+    // A falling pet holds on to nothing: gift, box, prop and claimed treats go.
+    releaseHeld();
     if (!zMode.isFront())
         setZ(ZMode::front());
 }

@@ -18,9 +18,6 @@ std::optional<Plan> Cat::seekBoxPlan() {
 std::optional<Plan> Cat::seekCupPlan() {
     return std::nullopt;
 }
-std::optional<Plan> Cat::goOutPlan() {
-    return std::nullopt;
-}
 std::optional<Plan> Cat::scaredPlan(double) {
     return std::nullopt;
 }
@@ -39,15 +36,12 @@ std::optional<Plan> Cat::hidePlan(double) {
 std::optional<Plan> Cat::chasePlan() {
     return std::nullopt;
 }
-std::optional<Plan> Cat::mustGoOutPlan() {
-    return std::nullopt;
-}
 
 void Cat::nudgeBowl() {}
-void Cat::stepOutBriefly(bool) {}
+void Cat::greet(double, bool) {}
+void Cat::jealous(PetId) {}
 void Cat::spawnHearts(int) {}
 void Cat::startHeel() {}
-void Cat::leave(bool) {}
 
 void Cat::chaseLaser(double) {
     finishStep();
@@ -59,9 +53,6 @@ void Cat::heeling(double, double) {
     finishStep();
 }
 void Cat::fetching(double) {
-    finishStep();
-}
-void Cat::waitingAtFlap(double) {
     finishStep();
 }
 

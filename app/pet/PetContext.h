@@ -21,6 +21,7 @@ class OverlayHost;
 class PetSounds;
 class Random;
 class TextRenderer;
+class WallClock;
 class World;
 
 // The other pets as a pet sees them. Pets refer to each other by id; a pointer handed out here is
@@ -46,6 +47,8 @@ class PetRoster {
     virtual void clawsFollow(PetId pet, double bottom) {}
     virtual void clawsLeft(PetId pet) {}
     virtual void clawsRemoved(PetId pet) {}
+    // The pet with this profile id went out through the flap (presence may report it).
+    virtual void wentOut(const std::string& profileId) {}
 };
 
 // What the system monitors tell a pet.
@@ -121,6 +124,9 @@ class PetItems {
     virtual void swingFlap(double seconds) {}
     // Where in the sun patch this pet may lie down; none without a patch or a place in it.
     virtual std::optional<double> sunSpot(PetId pet) const { return std::nullopt; }
+    // A pet coming in after `outsideFor` seconds outside may bring a gift: true when it now
+    // carries one.
+    virtual bool maybeGift(PetId pet, double outsideFor) { return false; }
 };
 
 // Switches the environment sets for tests and debugging.
@@ -150,6 +156,8 @@ struct PetContext {
     PointerState pointer;
     // Voices and purring; none: the pet is silent.
     PetSounds* sounds = nullptr;
+    // Dates: when a pet went out, when a short outing ends. None: every date is 0.
+    const WallClock* wall = nullptr;
 };
 
 } // namespace px

@@ -14,8 +14,10 @@ class Defaults;
 class DefaultsDomains;
 class DockInfo;
 class Environment;
+class HotKey;
 class Keychain;
 class MissionControl;
+class Places;
 class OverlayHost;
 class Pointer;
 class Power;
@@ -53,6 +55,8 @@ struct Services {
     BannerWatch* bannerWatch = nullptr;       // notification banners on screen
     Session* session = nullptr;               // screen lock, sleep, idle time
     Keychain* keychain = nullptr;             // the session token
+    HotKey* hotKey = nullptr;                 // the away key; none: no global key
+    Places* places = nullptr;                 // where the pets are; none: every pet is at home here
 
     // Every way the program ends (the last event-loop turn, a signal, the session closing) announces
     // this first, so that what is kept in memory (the pets' needs) is written before the process goes.

@@ -5,10 +5,12 @@
 #include "app/senses/QuietMonitor.h"
 #include "app/senses/Sound.h"
 #include "app/shell/AffectionStore.h"
+#include "app/shell/AppDelegate.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/DogStore.h"
 #include "app/shell/NeedsStore.h"
 #include "app/shell/Services.h"
+#include "app/world/AwayController.h"
 #include "app/world/DebugLog.h"
 #include "app/world/RosterStores.h"
 #include "app/world/World.h"
@@ -16,11 +18,13 @@
 #include "kit/core/Clock.h"
 #include "kit/core/Environment.h"
 #include "kit/core/Numbers.h"
+#include "kit/props/FlapArt.h"
 #include "kit/sprites/SpriteFactory.h"
 #include "platform/OverlayHost.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -102,6 +106,17 @@ CatManager& CatManager::shared() {
             sun.hides = [](Point at) { return QuietMonitor::shared().hides(at); };
         sun.note = [](std::string_view text) { note(text); };
         c.sun = new SunSpot(std::move(sun));
+        c.wall = wallClock;
+        c.places = s.places;
+        c.awayMode = [] { return AwayController::shared().isAway(); };
+        c.awayCheck = [] { AwayController::shared().check(); };
+        c.refreshStatusIcon = [] { AppDelegate::refreshStatusIconIfRunning(); };
+        if (auto speed = env.value("PX_TEST_LEAVE_SPEED")) {
+            char* end = nullptr;
+            double v = std::strtod(speed->c_str(), &end);
+            if (end && *end == 0 && end != speed->c_str() && std::isfinite(v) && v > 0)
+                Cat::testLeaveSpeed = v;
+        }
         auto* roster = new CatManager(std::move(c));
         // A purr asks the roster each step whether its pet is still here and purring, and where.
         Sound::shared().setRoster([roster](PetId id) -> std::optional<PurrCheck> {
@@ -121,21 +136,40 @@ CatManager& CatManager::shared() {
 CatManager::CatManager(Collaborators c)
     : world_(c.world), settings_(c.settings), queue_(c.queue), clock_(c.clock), overlays_(c.overlays),
       pointer_(c.pointer), power_(c.power), hooks_(c.hooks ? c.hooks : &ownHooks_), dogs_(std::move(c.dogs)),
-      spritesFor_(std::move(c.spritesFor)),
-      debugLog_(c.debugLog), context_{c.world,
-                                      c.settings,
-                                      c.random,
-                                      c.overlays,
-                                      *this,
-                                      c.monitors ? *c.monitors : ownMonitors_,
-                                      c.stores ? *c.stores : ownStores_,
-                                      c.items ? *c.items : ownItems_,
-                                      c.text,
-                                      c.menus,
-                                      c.environment,
-                                      {},
-                                      c.sounds},
-      random_(c.random), sounds_(c.sounds), sun_(c.sun), last_(c.clock.now()), lastNeedsSave_(c.clock.now()) {
+      spritesFor_(std::move(c.spritesFor)), debugLog_(c.debugLog),
+      items_(c.items ? c.items : &ownItems_), context_{c.world,
+                                                       c.settings,
+                                                       c.random,
+                                                       c.overlays,
+                                                       *this,
+                                                       c.monitors ? *c.monitors : ownMonitors_,
+                                                       c.stores ? *c.stores : ownStores_,
+                                                       *this,
+                                                       c.text,
+                                                       c.menus,
+                                                       c.environment,
+                                                       {},
+                                                       c.sounds,
+                                                       c.wall},
+      random_(c.random), sounds_(c.sounds), sun_(c.sun), places_(c.places ? c.places : &ownPlaces_),
+      locked_(std::move(c.locked)), awayMode_(std::move(c.awayMode)), awayCheck_(std::move(c.awayCheck)),
+      refreshStatusIcon_(std::move(c.refreshStatusIcon)), allIn_(std::move(c.allIn)),
+      flap_(CatFlap::Collaborators{c.overlays, c.world, c.settings,
+                                   c.flapArt ? *c.flapArt : FlapArt::shared(),
+                                   [this] {
+                                       return std::any_of(cats_.begin(), cats_.end(), [](const CatPtr& p) {
+                                           return p->flapWaitSince.has_value();
+                                       });
+                                   },
+                                   [this] {
+                                       // Only the first waiting pet counts, and only a dog inside.
+                                       for (auto& p : cats_)
+                                           if (p->flapWaitSince) {
+                                               p->letOut();
+                                               return;
+                                           }
+                                   }}),
+      last_(c.clock.now()), lastNeedsSave_(c.clock.now()) {
     if (!spritesFor_)
         spritesFor_ = [](const CatProfile& p) { return SpriteFactory::build(p, true); };
 }
@@ -200,6 +234,8 @@ void CatManager::sync() {
             c->window().setScale(scale);
             c->view().setPixelScale(scale);
         }
+        if (flap_.window() && flap_.window()->isVisible())
+            flap_.show();
     }
 
     for (const auto& p : wanted) {
@@ -219,8 +255,22 @@ void CatManager::sync() {
         auto pet = std::make_shared<Cat>(context_, PetId{nextId_++}, p, spritesFor_(p));
         pet->view().cat = pet;
         cats_.push_back(pet);
-        // Arrivals through the cat flap come with the flap; until then a new pet drops in.
         pet->spawn();
+        if (!synced_) {
+            // At the start the household drops in, apart from the pets that belong elsewhere.
+            if (!placedHere(*pet))
+                pet->leave(false);
+            continue;
+        }
+        // Later a new pet comes in through the flap, when it belongs here and the household is in.
+        pet->leave(false);
+        if (away_ || !placedHere(*pet))
+            continue;
+        world_.refresh();
+        flap_.show();
+        if (comingIn_.empty())
+            nextIn_ = 0.6;
+        comingIn_.push_back(pet->id);
     }
     synced_ = true;
 }
@@ -301,7 +351,7 @@ double CatManager::chooseRate(double now, double dt) {
         return std::isfinite(hz) ? clampInto(hz, 60, 120) : 60;
     }
 
-    bool busy = hooks_->itemsActive() || !clouds_.empty() || !claws_.empty() ||
+    bool busy = hooks_->itemsActive() || !clouds_.empty() || !claws_.empty() || !comingIn_.empty() ||
                 std::any_of(cats_.begin(), cats_.end(),
                             [](const CatPtr& c) { return !c->isOutside && !c->isStill(); });
     if (busy) {
@@ -336,8 +386,9 @@ void CatManager::tick() {
         return;
     }
 
-    hooks_->awayCheck();
-    hooks_->flapTick(dt);
+    if (awayCheck_)
+        awayCheck_();
+    flap_.tick(dt);
     hooks_->testAt(now);
     if (away_)
         awayBranch(now, dt);
@@ -366,16 +417,25 @@ void CatManager::awayBranch(double now, double dt) {
     }
     for (Cat* c : inside)
         c->tick(dt, now);
-    // Leaving through the flap comes with the flap; until then a pet still inside goes at once.
+    // A pet that was never sent on its way goes at once; one that does not get to the flap in a
+    // minute goes where it stands.
     for (Cat* c : inside) {
-        c->isOutside = true;
-        c->window()->orderOut();
+        if (c->isOutside)
+            continue;
+        if (!c->leavingSince)
+            c->leave(false);
+        else if (c->clock - *c->leavingSince > 60)
+            c->leave(true);
     }
+    if (!flap_.permanent &&
+        std::all_of(cats_.begin(), cats_.end(), [](const CatPtr& c) { return c->isOutside; }))
+        flap_.hideIn = 1.2;
     debugDump(now);
 }
 
 void CatManager::normalBranch(double now, double dt) {
-    hooks_->arrivals(dt);
+    arrivals(dt);
+    followHeadingOut(dt);
 
     bool busy = false;
     for (auto& c : cats_) {
@@ -410,6 +470,7 @@ void CatManager::normalBranch(double now, double dt) {
         if (!c->isOutside)
             c->tick(dt, now);
 
+    bringBackBriefOut();
     hooks_->afterPets(dt);
     effectsTick(dt);
 
@@ -431,63 +492,6 @@ std::optional<double> CatManager::sunSpotFor(PetId id) {
         if (c.get() != pet && !c->isOutside)
             others.push_back(c->pos);
     return sun_->spot(pet->pos, pet->support, others);
-}
-
-void CatManager::windowVisit(double now) {
-    const std::optional<std::uint32_t> active = world_.activeWindowID;
-    if (!active && lastActive_) {
-        lastActive_.reset();
-        windowVisitAt_ = std::numeric_limits<double>::infinity();
-    } else if (active && active != lastActive_) {
-        lastActive_ = active;
-        windowVisitAt_ = now + random_.rnd(25, 120);
-    }
-    if (now < windowVisitAt_)
-        return;
-    windowVisitAt_ = std::numeric_limits<double>::infinity();
-    if (!active || !settings_->allowClimbing || settings_->paused)
-        return;
-    if (settings_->quietInCalls && context_.monitors.inCall())
-        return;
-    if (!random_.chance(0.3))
-        return;
-    const Support top = Support::platform(*active);
-    if (std::any_of(cats_.begin(), cats_.end(), [&](const CatPtr& c) { return c->support == top; }))
-        return;
-
-    Cat* chosen = nullptr;
-    for (const auto& c : cats_) {
-        if (c->isOutside || c->anim == AnimKind::sleep || c->usingProp || c->inBox || c->inBrawl ||
-            c->carrying || !(c->energy > 0.25))
-            continue;
-        if (c->support.kind != Support::Kind::platform && c->support.kind != Support::Kind::floor)
-            continue;
-        const auto& s = c->current;
-        if (step::is<step::Eat>(s) || step::is<step::Meet>(s) || step::is<step::Brawl>(s) ||
-            step::is<step::ChaseYarn>(s) || step::is<step::SeekWindow>(s) || step::is<step::ChaseLaser>(s) ||
-            step::is<step::ThroughFlap>(s) || step::is<step::FadeIn>(s) || step::is<step::PushCup>(s))
-            continue;
-        if (!chosen) {
-            chosen = c.get();
-            continue;
-        }
-        // The curious and the fond are likelier to go, with a little luck.
-        auto score = [&](const Cat& p) {
-            return p.profile.personality.curiosity + p.affection + random_.rnd(0, 0.5);
-        };
-        double leader = score(*chosen);
-        if (score(*c) > leader)
-            chosen = c.get();
-    }
-    if (!chosen)
-        return;
-    auto sit = chosen->windowSitPlan(*active, std::nullopt, 0);
-    if (!sit)
-        return;
-    note(chosen->profile.name + " goes to sit on the active window");
-    Plan p{step::Pose{AnimKind::lookAround, random_.rnd(0.6, 1.4)}};
-    p.insert(p.end(), sit->begin(), sit->end());
-    chosen->interrupt(std::move(p));
 }
 
 // ---------------------------------------------------------------- fight clouds and claw marks
@@ -525,12 +529,13 @@ void CatManager::effectsTick(double dt) {
     std::erase_if(clouds_, [&](const auto& c) { return !c->tick(dt); });
 }
 
-void CatManager::setAway(bool away) {
-    away_ = away;
-    if (away) {
-        clouds_.clear();
-        claws_.clear();
-    }
+void CatManager::wentOut(const std::string& profileId) {
+    places_->wentOut(profileId);
+}
+
+std::optional<PetItems::Flap> CatManager::flap() const {
+    const FlapArt& art = flap_.art();
+    return Flap{flap_.x, flap_.floorY, flap_.targetAlpha, flap_.swing, art.swingTime(), art.openingTime()};
 }
 
 // ---------------------------------------------------------------- debug log

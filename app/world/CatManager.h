@@ -1,8 +1,10 @@
 #pragma once
 #include "app/pet/Cat.h"
 #include "app/pet/PetContext.h"
+#include "app/world/CatFlap.h"
 #include "app/world/ClawMarks.h"
 #include "app/world/FightCloud.h"
+#include "app/world/Places.h"
 #include "kit/core/MainQueue.h"
 #include "kit/core/Signal.h"
 #include "kit/model/CatProfile.h"
@@ -11,6 +13,7 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -24,6 +27,7 @@ class AppSettings;
 class ContextMenus;
 class DebugLog;
 class Environment;
+class FlapArt;
 class MediaClock;
 class OverlayHost;
 class Pointer;
@@ -31,20 +35,20 @@ class PowerMonitor;
 class Random;
 class SunSpot;
 class TextRenderer;
+class WallClock;
 class World;
 
-// The parts of a frame that belong to other features: the cat flap, arrivals through it, the
-// items, the away controller and the scripted tests. Until they come, nothing happens there and
-// nothing is active.
+// The parts of a frame that belong to other features: the items and the scripted tests. Until they
+// come, nothing happens there and nothing is active.
 class FrameHooks {
   public:
     virtual ~FrameHooks() = default;
-    virtual void awayCheck() {}
-    virtual void flapTick(double dt) {}
     virtual void testAt(double now) {}
-    virtual void arrivals(double dt) {}
     virtual void itemsTick(double dt, bool paused) {}
     virtual void afterPets(double dt) {}
+    // The household goes away: the props leave the desktop and the treats go; or it is back and
+    // the props return.
+    virtual void awayItems(bool away) {}
     // Something of the items keeps the desktop busy (laser, treats in the air, claw marks, ...).
     virtual bool itemsActive() const { return false; }
     // An item stands on another application's window.
@@ -58,8 +62,12 @@ class FrameHooks {
 
 // The pet roster: owns every pet on the desktop, keeps it in line with the pet profiles and drives
 // everything that moves with one repeating timer on the main queue. Also the event log, which
-// every subsystem writes to from the start, before any roster exists.
-class CatManager final : public PetRoster {
+// every subsystem writes to from the start, before any roster exists, the traffic through the cat
+// flap (arrivals, departures, the away state) and what the whole household does at once.
+//
+// The pets see the items through the roster: it answers for the flap itself and hands everything
+// else to the items it was given.
+class CatManager final : public PetRoster, public PetItems {
   public:
     struct Collaborators {
         World& world;
@@ -89,6 +97,21 @@ class CatManager final : public PetRoster {
         PetSounds* sounds = nullptr;
         // The sun patch, ticked with the items; none when absent.
         SunSpot* sun = nullptr;
+        // Dates for the pets' outings; none: every date is 0.
+        const WallClock* wall = nullptr;
+        // Where presence places the pets; none: every pet is at home here.
+        Places* places = nullptr;
+        // The cat flap's pictures; FlapArt::shared() when absent.
+        const FlapArt* flapArt = nullptr;
+        // The program is locked until signed in and onboarded: every pet is outside. Never when absent.
+        std::function<bool()> locked;
+        // The away mode: whether it runs, and its once-a-frame check for its end.
+        std::function<bool()> awayMode;
+        std::function<void()> awayCheck;
+        // The status item follows the away state.
+        std::function<void()> refreshStatusIcon;
+        // The introduction is told that every pet came in.
+        std::function<void()> allIn;
     };
 
     explicit CatManager(Collaborators c);
@@ -129,6 +152,63 @@ class CatManager final : public PetRoster {
     void clawsFollow(PetId pet, double bottom) override;
     void clawsLeft(PetId pet) override;
     void clawsRemoved(PetId pet) override;
+    void wentOut(const std::string& profileId) override;
+
+    // ---- PetItems: the flap is the roster's; everything else goes to the items
+    void releaseProps(PetId pet) override { items_->releaseProps(pet); }
+    void releaseTreats(PetId pet) override { items_->releaseTreats(pet); }
+    std::optional<double> litterHeight() const override { return items_->litterHeight(); }
+    double litterDirt() const override { return items_->litterDirt(); }
+    std::optional<Item> treat(int id) const override { return items_->treat(id); }
+    std::optional<Item> prop(PropKind kind) const override { return items_->prop(kind); }
+    std::optional<Toy> toy(ToyKind kind) const override { return items_->toy(kind); }
+    void hitToy(ToyKind kind, double roll, std::optional<Vec> toss) override {
+        items_->hitToy(kind, roll, toss);
+    }
+    bool enterBox(PetId pet) override { return items_->enterBox(pet); }
+    void leaveBox(PetId pet) override { items_->leaveBox(pet); }
+    std::optional<GiftKind> dropGift(PetId pet) override { return items_->dropGift(pet); }
+    bool maybeGift(PetId pet, double outsideFor) override { return items_->maybeGift(pet, outsideFor); }
+    std::optional<Flap> flap() const override;
+    void swingFlap(double seconds) override { flap_.swing = seconds; }
+
+    // ---- arrivals and departures
+    // Presence places these pets here (absent: all of them): pets elsewhere leave, pets placed
+    // here come in through the flap.
+    void setHere(std::optional<std::set<std::string>> ids, bool animated);
+    // Whether the flap stays and the household is away (locked, away mode, or nobody placed here);
+    // the pets walk out or in (animated) or go at once.
+    void updateAway(bool animated);
+    // Pets back from a short outing come in, once per frame.
+    void bringBackBriefOut();
+
+    // ---- the household at once
+    // The user is back after `awayFor` seconds: pets inside may come to greet them.
+    void greet(double awayFor);
+    // A call started: active pets settle down.
+    void calmDown();
+    // Every pet kneads and sleeps.
+    void sleepAll();
+    // Fond pets near the petted one may grow jealous of it.
+    void someonePetted(const Cat& petted);
+    // Every pet goes out and those that belong here come in one by one to their places; false
+    // (and nothing done) while away, without pets, or with none of them placed here.
+    bool introduce();
+
+    CatFlap& catFlap() { return flap_; }
+    const std::vector<PetId>& comingIn() const { return comingIn_; }
+    const std::map<std::string, double>& headingOut() const { return headingOut_; }
+    const std::optional<std::set<std::string>>& hereIDs() const { return hereIDs_; }
+    bool introducing() const { return introducing_; }
+    double nextIn() const { return nextIn_; }
+    double windowVisitAt() const { return windowVisitAt_; }
+    // The frame's step that follows the active window and now and then sends a pet to sit on it.
+    void windowVisit(double now);
+    // The scripted tests' forced visit to the active window, `at` on the frame clock.
+    void forceWindowVisit(double at) {
+        windowVisitAt_ = at;
+        windowVisitForced_ = true;
+    }
 
     // Where in the sun patch the pet may lie down, with the other pets inside as they lie now.
     std::optional<double> sunSpotFor(PetId pet);
@@ -139,8 +219,6 @@ class CatManager final : public PetRoster {
     PetContext& context() { return context_; }
     // The sun patch the pets lie in; none when the roster was built without one.
     const SunSpot* sunSpot() const { return sun_; }
-    // Away mode also takes the fight clouds and claw marks off the desktop at once.
-    void setAway(bool away);
     const std::vector<std::unique_ptr<FightCloud>>& clouds() const { return clouds_; }
     const std::vector<std::unique_ptr<ClawMarks>>& claws() const { return claws_; }
 
@@ -156,8 +234,18 @@ class CatManager final : public PetRoster {
     void debugDump(double now);
     // Fades the claw marks and ticks the fight clouds, dropping those that are over.
     void effectsTick(double dt);
-    // Now and then, after the user switched windows, one pet goes to sit on the active one.
-    void windowVisit(double now);
+    // The arrival queue, the follow-up of pets sent away and the visit to the active window.
+    void arrivals(double dt);
+    void followHeadingOut(double dt);
+    // The pets leave one after another, nearest the flap first.
+    void departStaggered(std::vector<Cat*> pets, bool headOut);
+    // Stops a pet on its way out: it stays.
+    void stay(Cat& pet);
+    bool placedHere(const Cat& pet) const;
+    bool inComingIn(const Cat& pet) const;
+    bool quietForCall() const;
+    // The pets in a uniformly random order.
+    std::vector<Cat*> shuffled(std::vector<Cat*> pets);
 
     World& world_;
     AppSettings& settings_;
@@ -184,6 +272,7 @@ class CatManager final : public PetRoster {
     // the do-nothing stand-ins for collaborators not given
     PetStores ownStores_;
     OwnItems ownItems_{*this};
+    PetItems* items_;
     PetMonitors ownMonitors_;
     FrameHooks ownHooks_;
 
@@ -194,6 +283,23 @@ class CatManager final : public PetRoster {
     SunSpot* sun_;
     std::vector<std::unique_ptr<FightCloud>> clouds_;
     std::vector<std::unique_ptr<ClawMarks>> claws_;
+    Places ownPlaces_;
+    Places* places_;
+    std::function<bool()> locked_;
+    std::function<bool()> awayMode_;
+    std::function<void()> awayCheck_;
+    std::function<void()> refreshStatusIcon_;
+    std::function<void()> allIn_;
+    CatFlap flap_;
+    // the arrival queue: pets outside waiting to come in, the first to come first
+    std::vector<PetId> comingIn_;
+    double nextIn_ = 0;
+    bool introducing_ = false;
+    int introSlot_ = 0;
+    // profile id to seconds since the pet was sent out because it belongs elsewhere
+    std::map<std::string, double> headingOut_;
+    std::optional<std::set<std::string>> hereIDs_;
+    bool windowVisitForced_ = false;
     std::uint64_t nextId_ = 1;
     std::optional<TimerId> timer_;
     double last_;

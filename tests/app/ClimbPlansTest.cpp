@@ -222,7 +222,6 @@ TEST_F(ClimbPlans, AHiddenPetComesOutToAWideStretchOrJumpsDown) {
               "[pose(lookAround, 1), face(right: false), pose(crouch, 0.3), jump(730, 0)]");
 }
 
-
 TEST_F(ClimbPlans, AForcedActivityIsTakenWhereverItHasAPlan) {
     random.lenient = true;
     show({win(1, {600, 0, 400, 300})});

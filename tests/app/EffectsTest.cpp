@@ -12,22 +12,6 @@
 namespace px::test {
 namespace {
 
-// Records the named sounds; pets are silent otherwise.
-class SoundRecorder final : public PetSounds {
-  public:
-    std::vector<std::pair<std::string, float>> played;
-    void meow(const Speaker&, bool) override {}
-    void bark(const Speaker&) override {}
-    void whine(const Speaker&) override {}
-    void say(Voice, const Speaker&) override {}
-    bool voicesAllowed(bool) const override { return true; }
-    double sinceAnyVoice() const override { return 10; }
-    void purr(const Speaker&, double) override {}
-    void system(std::string_view name, float volume) override {
-        played.emplace_back(std::string(name), volume);
-    }
-};
-
 PixelImagePtr solid(int w, int h, std::uint32_t argb) {
     auto img = std::make_shared<PixelImage>();
     img->width = w;
@@ -134,11 +118,13 @@ struct RosterEffects : WorldFixture {
     Random random{7};
     SoundRecorder sounds;
     std::unique_ptr<CatManager> roster;
+    bool awayMode = false;
 
     RosterEffects() {
         CatManager::Collaborators c{*world, settings, queue, clock, random, overlays};
         c.spritesFor = [](const CatProfile&) { return tinySprites(); };
         c.sounds = &sounds;
+        c.awayMode = [this] { return awayMode; };
         roster = std::make_unique<CatManager>(std::move(c));
         std::vector<CatProfile> cats{PetFixture::profile("Mia"), PetFixture::profile("Tom")};
         settings.set(&SettingsValues::cats, cats);
@@ -202,7 +188,8 @@ TEST_F(RosterEffects, ASecondSlideReleasesTheFirstMarksAndAwayModeTakesThemAll) 
     roster->clawsRemoved(tom);
     EXPECT_EQ(roster->claws().size(), 1u);
     roster->showFightCloud({500, 500}, 2.6);
-    roster->setAway(true);
+    awayMode = true;
+    roster->updateAway(true);
     EXPECT_TRUE(roster->claws().empty());
     EXPECT_TRUE(roster->clouds().empty());
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "WorldFixture.h"
 
+#include "app/senses/PetSounds.h"
+
 #include "kit/core/Random.h"
 #include "kit/sprites/SpriteFrame.h"
 #include "kit/sprites/SpriteSet.h"
@@ -110,6 +112,22 @@ class TestItems final : public PetItems {
     }
     std::optional<Flap> flap() const override { return flapState; }
     void swingFlap(double seconds) override { swings.push_back(seconds); }
+};
+
+// Records the named sounds; pets are silent otherwise.
+class SoundRecorder final : public PetSounds {
+  public:
+    std::vector<std::pair<std::string, float>> played;
+    void meow(const Speaker&, bool) override {}
+    void bark(const Speaker&) override {}
+    void whine(const Speaker&) override {}
+    void say(Voice, const Speaker&) override {}
+    bool voicesAllowed(bool) const override { return true; }
+    double sinceAnyVoice() const override { return 10; }
+    void purr(const Speaker&, double) override {}
+    void system(std::string_view name, float volume) override {
+        played.emplace_back(std::string(name), volume);
+    }
 };
 
 class RecordingStores final : public PetStores {

@@ -215,8 +215,24 @@ TEST_F(Roster, Soak) {
             c.interrupt(*p);
     };
     for (int f = 0; f < 100000; ++f) {
-        if (f % 90 == 45)
+        if (f % 90 == 45) {
             givePlan(std::size_t(f / 90) % roster->cats().size());
+            // now and then one brings something home
+            if (Cat& c = *roster->cats()[std::size_t(uni(0, 4.99))]; uni(0, 1) < 0.2 && !c.isOutside)
+                c.carrying = true;
+        }
+        if (f % 700 == 350) {
+            // Presence sends some of them elsewhere and calls them back at random moments, walking
+            // or at once.
+            std::optional<std::set<std::string>> here;
+            if (uni(0, 1) < 0.6) {
+                here.emplace();
+                for (auto& c : roster->cats())
+                    if (uni(0, 1) < 0.5)
+                        here->insert(c->profile.id);
+            }
+            roster->setHere(here, uni(0, 1) < 0.7);
+        }
         if (f % 40 == 0) {
             double r = uni(0, 1);
             if (r < 0.3 && windows.size() < 12) {
@@ -238,6 +254,14 @@ TEST_F(Roster, Soak) {
         frame(f % 500 == 0 ? 0.3 : 1.0 / 30);
         for (std::size_t i = 0; i < roster->cats().size(); ++i) {
             Cat& c = *roster->cats()[i];
+            if (c.isOutside) {
+                // Outside a pet holds nothing: no gift, no box, no prop; it is not drawn.
+                ASSERT_FALSE(c.carrying || c.inBox || c.usingProp || c.current)
+                    << "pet " << i << " frame " << f;
+                ASSERT_FALSE(c.window().overlay().isVisible()) << "pet " << i << " frame " << f;
+                airborne[i] = 0;
+                continue;
+            }
             ASSERT_TRUE(std::isfinite(c.pos.x) && std::isfinite(c.pos.y)) << f;
             // A pet that rides a window goes where the window goes, partly off screen too; one in
             // flight may pass the corner where one screen ends lower than the other, or drop from a
@@ -267,7 +291,8 @@ TEST_F(Roster, Soak) {
             ASSERT_TRUE(c.zMode.kind != ZMode::Kind::behind || comesOut) << "pet " << i << " frame " << f;
         }
     }
-    EXPECT_EQ(overlays.windows().size(), 5u); // one overlay a pet, none left behind
+    // one overlay a pet and the flap's, none left behind
+    EXPECT_EQ(overlays.windows().size(), 5u + (roster->catFlap().window() ? 1 : 0));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "app/shell/DefaultsMigration.h"
 #include "app/shell/Services.h"
 #include "app/shell/Updater.h"
+#include "app/world/AwayController.h"
 #include "app/world/CatManager.h"
 #include "app/world/OverlayLevel.h"
 #include "app/world/ui/QtTextRenderer.h"
@@ -30,6 +31,7 @@
 #include "platform/linux/XBannerWatch.h"
 #include "platform/linux/XConnection.h"
 #include "platform/linux/XDockInfo.h"
+#include "platform/linux/XHotKey.h"
 #include "platform/linux/XOverlayHost.h"
 #include "platform/linux/XPointer.h"
 #include "platform/linux/XScreens.h"
@@ -187,6 +189,7 @@ struct PurrmanorixMain {
         std::unique_ptr<XDockInfo> dockInfo;
         std::unique_ptr<XOverlayHost> overlays;
         std::unique_ptr<XPointer> pointer;
+        std::unique_ptr<XHotKey> hotKey;
         LinuxMissionControl missionControl;
         QtTextRenderer textRenderer;
         QtContextMenus contextMenus;
@@ -202,6 +205,8 @@ struct PurrmanorixMain {
             s.overlays = overlays.get();
             contextMenus.stackWith(*overlays, OverlayLevel::contextMenus);
             s.pointer = pointer.get();
+            hotKey = std::make_unique<XHotKey>(x);
+            s.hotKey = hotKey.get();
             // The X events (clicks on overlays, windows mapped or raised) are read on the main
             // loop: when the socket has data, and before the loop sleeps, since a reply wait may
             // have queued events that leave the socket quiet.
@@ -270,6 +275,16 @@ struct PurrmanorixMain {
         if (s.overlays) {
             parts.resync = [] { CatManager::shared().sync(); };
             parts.startRoster = [] { CatManager::shared().start(); };
+            // The away mode: a period kept from the last run sends the pets out at once; the hot
+            // key sends them out or calls them back; the status item's tooltip says how long.
+            parts.startAway = [] {
+                // Presence comes later: until then every pet is at home here.
+                CatManager::shared().setHere(std::nullopt, false);
+                AwayController::shared().start(services().hotKey);
+                CatManager::shared().updateAway(false);
+            };
+            parts.isAway = [] { return AwayController::shared().isAway(); };
+            parts.awayRemaining = [] { return AwayController::shared().remainingText().value_or(""); };
         }
 
         AppDelegate delegate({queue, domains.standard(), settings, Updater::shared(),

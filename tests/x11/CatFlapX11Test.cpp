@@ -1,0 +1,175 @@
+// The cat flap and the away key in the program as users start it, on a private X server with
+// openbox and a dock-type panel along the bottom.
+#include "TestDisplay.h"
+#include "tests/common/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+using namespace px::test;
+
+namespace {
+
+const std::string tool = std::string(PX_BIN_DIR) + "/px_test_window";
+
+struct Shown {
+    int x, y, width, height;
+};
+
+// The mapped override-redirect windows of exactly w x h pixels on the display: our overlays.
+std::vector<Shown> overlaysOfSize(xcb_connection_t* c, int w, int h) {
+    std::vector<Shown> out;
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree)
+        return out;
+    xcb_window_t* kids = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
+        auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
+        if (a && g && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE && g->width == w &&
+            g->height == h)
+            out.push_back({g->x, g->y, g->width, g->height});
+        std::free(a);
+        std::free(g);
+    }
+    std::free(tree);
+    return out;
+}
+
+// Whether the screen shows `rgb` somewhere inside the rectangle.
+bool screenShows(xcb_connection_t* c, Shown r, std::uint32_t rgb) {
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto* img = xcb_get_image_reply(c,
+                                    xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(r.x),
+                                                  std::int16_t(r.y), std::uint16_t(r.width),
+                                                  std::uint16_t(r.height), ~0u),
+                                    nullptr);
+    if (!img)
+        return false;
+    bool found = false;
+    const std::uint8_t* d = xcb_get_image_data(img);
+    int n = xcb_get_image_data_length(img) / 4;
+    for (int i = 0; i < n && !found; ++i) {
+        std::uint32_t px =
+            std::uint32_t(d[4 * i]) | std::uint32_t(d[4 * i + 1]) << 8 | std::uint32_t(d[4 * i + 2]) << 16;
+        found = px == rgb;
+    }
+    std::free(img);
+    return found;
+}
+
+struct FlapDesktop {
+    XvfbServer server;
+    ChildProcess wm, panel;
+    TempDir home{"px-flap-home"};
+    std::filesystem::path log = home.path / "events.log";
+    std::unique_ptr<ChildProcess> program;
+    xcb_connection_t* c = nullptr;
+
+    FlapDesktop() {
+        startWindowManager(wm, server.display());
+        // a panel along the bottom from x 440 to the right end
+        panel = ChildProcess({tool, "--display", server.display(), "--type", "dock", "--strut", "bottom:48",
+                              "--geometry", "1000x48+440+852", "--color", "303030"},
+                             server.display());
+        panel.line();
+        c = xcb_connect(server.display().c_str(), nullptr);
+        std::filesystem::create_directories(home.path / "rt");
+        std::filesystem::permissions(home.path / "rt", std::filesystem::perms::owner_all);
+    }
+    ~FlapDesktop() {
+        program.reset();
+        if (c)
+            xcb_disconnect(c);
+    }
+    void writeSettings(int cats, std::optional<double> awayUntil = std::nullopt) {
+        nlohmann::json list = nlohmann::json::array();
+        for (int i = 0; i < cats; ++i)
+            list.push_back(
+                {{"id", "id-" + std::to_string(i)}, {"name", "Cat" + std::to_string(i)}, {"enabled", true}});
+        nlohmann::json all{{"Purrmanorix.settings.v1", {{"cats", list}}}};
+        if (awayUntil)
+            all["Purrmanorix.awayUntil"] = *awayUntil;
+        std::filesystem::create_directories(home.path / "config" / "Purrmanorix");
+        std::ofstream(home.path / "config" / "Purrmanorix" / "Purrmanorix.json") << all.dump();
+    }
+    void start() {
+        std::string bin = std::string(PX_BIN_DIR) + "/purrmanorix";
+        program = std::make_unique<ChildProcess>(
+            std::vector<std::string>{
+                "env", "-u", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME=" + (home.path / "config").string(),
+                "XDG_DATA_HOME=" + (home.path / "data").string(),
+                "XDG_RUNTIME_DIR=" + (home.path / "rt").string(), "PX_DEBUG_LOG=" + log.string(),
+                "PX_TEST_LEAVE_SPEED=4",
+                "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (home.path / "no-bus").string(), bin},
+            server.display());
+    }
+    // Pets at the default scale are 96 x 132; the flap 72 x 75.
+    int petsShown() { return int(overlaysOfSize(c, 96, 132).size()); }
+    std::vector<Shown> flaps() { return overlaysOfSize(c, 72, 75); }
+    std::string logText() const {
+        std::ifstream in(log);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    void pressAwayKey() {
+        runOnDisplay({"xdotool", "key", "--clearmodifiers", "ctrl+alt+super+k"}, server.display());
+    }
+};
+
+int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size())
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(CatFlapOnX11, TheFlapStandsBesideThePanelAndTheAwayKeySendsThePetsOutAndBack) {
+    FlapDesktop d;
+    ASSERT_NE(d.c, nullptr);
+    d.writeSettings(3);
+    d.start();
+    ASSERT_TRUE(eventually([&] { return d.petsShown() == 3; }, 30)) << d.petsShown();
+    // the flap stays on the floor at the bottom right, left of the panel and not on it
+    ASSERT_TRUE(eventually([&] { return d.flaps().size() == 1; }, 10));
+    Shown flap = d.flaps().front();
+    EXPECT_EQ(flap.y + flap.height, 900);
+    EXPECT_LE(flap.x + flap.width, 440);
+    EXPECT_GE(flap.x + flap.width, 440 - 30);
+    EXPECT_TRUE(eventually([&] { return screenShows(d.c, flap, 0x3E3631); }, 5)) << "no outline on screen";
+    EXPECT_TRUE(screenShows(d.c, flap, 0xEFE8DC)) << "no door frame on screen";
+
+    d.pressAwayKey();
+    EXPECT_TRUE(eventually([&] { return d.petsShown() == 0; }, 60)) << d.petsShown();
+    std::string text = d.logText();
+    EXPECT_EQ(count(text, "leave: "), 3) << text.substr(0, 4000);
+    EXPECT_NE(text.find(" AWAY"), std::string::npos);
+
+    d.pressAwayKey();
+    EXPECT_TRUE(eventually([&] { return d.petsShown() == 3; }, 20)) << d.petsShown();
+}
+
+TEST(CatFlapOnX11, AProgramStartedDuringAnAwayPeriodStartsWithThePetsOutside) {
+    FlapDesktop d;
+    ASSERT_NE(d.c, nullptr);
+    double now = double(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+    d.writeSettings(2, now + 600);
+    d.start();
+    ASSERT_TRUE(eventually([&] { return d.logText().find(" AWAY") != std::string::npos; }, 30))
+        << d.logText();
+    // nobody was ever on the desktop, nor walked out
+    EXPECT_EQ(d.petsShown(), 0);
+    EXPECT_EQ(count(d.logText(), "leave: "), 0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(d.petsShown(), 0);
+}
