@@ -1,5 +1,6 @@
 #include "app/world/CatManager.h"
 
+#include "app/account/Account.h"
 #include "app/items/SunSpot.h"
 #include "app/senses/Power.h"
 #include "app/senses/QuietMonitor.h"
@@ -108,6 +109,13 @@ CatManager& CatManager::shared() {
         c.sun = new SunSpot(std::move(sun));
         c.wall = wallClock;
         c.places = s.places;
+        // Until the keychain has answered it is not known whether the program is locked: the pets
+        // stay where they are rather than go out and walk back in at every start.
+        c.locked = [] {
+            auto* delegate = AppDelegate::current();
+            auto& account = Account::shared();
+            return delegate && account.restored() && delegate->locked();
+        };
         c.awayMode = [] { return AwayController::shared().isAway(); };
         c.awayCheck = [] { AwayController::shared().check(); };
         c.refreshStatusIcon = [] { AppDelegate::refreshStatusIconIfRunning(); };

@@ -1,5 +1,6 @@
 // The cat flap and the away key in the program as users start it, on a private X server with
 // openbox and a dock-type panel along the bottom.
+#include "ProgramDesktop.h"
 #include "TestDisplay.h"
 #include "tests/common/TempDir.h"
 
@@ -67,55 +68,42 @@ bool screenShows(xcb_connection_t* c, Shown r, std::uint32_t rgb) {
 
 struct FlapDesktop {
     XvfbServer server;
-    ChildProcess wm, panel;
+    ChildProcess wm, panel, program;
     TempDir home{"px-flap-home"};
-    std::filesystem::path log = home.path / "events.log";
-    std::unique_ptr<ChildProcess> program;
     xcb_connection_t* c = nullptr;
 
     FlapDesktop() {
         startWindowManager(wm, server.display());
-        // a panel along the bottom from x 440 to the right end
+        // a dock-type panel along the bottom from x 440 to the right end
         panel = ChildProcess({tool, "--display", server.display(), "--type", "dock", "--strut", "bottom:48",
                               "--geometry", "1000x48+440+852", "--color", "303030"},
                              server.display());
         panel.line();
         c = xcb_connect(server.display().c_str(), nullptr);
-        std::filesystem::create_directories(home.path / "rt");
-        std::filesystem::permissions(home.path / "rt", std::filesystem::perms::owner_all);
     }
     ~FlapDesktop() {
-        program.reset();
+        program.stop();
         if (c)
             xcb_disconnect(c);
     }
-    void writeSettings(int cats, std::optional<double> awayUntil = std::nullopt) {
+    // A signed-in household of `cats` cats; with `awayUntil`, an away period stored by the last run.
+    void household(int cats, std::optional<double> awayUntil = std::nullopt) {
         nlohmann::json list = nlohmann::json::array();
         for (int i = 0; i < cats; ++i)
-            list.push_back(
-                {{"id", "id-" + std::to_string(i)}, {"name", "Cat" + std::to_string(i)}, {"enabled", true}});
-        nlohmann::json all{{"Purrmanorix.settings.v1", {{"cats", list}}}};
-        if (awayUntil)
-            all["Purrmanorix.awayUntil"] = *awayUntil;
-        std::filesystem::create_directories(home.path / "config" / "Purrmanorix");
-        std::ofstream(home.path / "config" / "Purrmanorix" / "Purrmanorix.json") << all.dump();
+            list.push_back(catProfile("id-" + std::to_string(i), "Cat" + std::to_string(i)));
+        writeHousehold(home.path, list);
+        if (awayUntil) {
+            auto j = nlohmann::json::parse(std::ifstream(defaultsFile(home.path)));
+            j["Purrmanorix.awayUntil"] = *awayUntil;
+            std::ofstream(defaultsFile(home.path)) << j.dump();
+        }
     }
-    void start() {
-        std::string bin = std::string(PX_BIN_DIR) + "/purrmanorix";
-        program = std::make_unique<ChildProcess>(
-            std::vector<std::string>{
-                "env", "-u", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME=" + (home.path / "config").string(),
-                "XDG_DATA_HOME=" + (home.path / "data").string(),
-                "XDG_RUNTIME_DIR=" + (home.path / "rt").string(), "PX_DEBUG_LOG=" + log.string(),
-                "PX_TEST_LEAVE_SPEED=4",
-                "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (home.path / "no-bus").string(), bin},
-            server.display());
-    }
+    void start() { program = startProgram(server.display(), home.path, {"PX_TEST_LEAVE_SPEED=4"}); }
     // Pets at the default scale are 96 x 132; the flap 72 x 75.
     int petsShown() { return int(overlaysOfSize(c, 96, 132).size()); }
     std::vector<Shown> flaps() { return overlaysOfSize(c, 72, 75); }
     std::string logText() const {
-        std::ifstream in(log);
+        std::ifstream in(debugLogFile(home.path));
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     void pressAwayKey() {
@@ -135,7 +123,7 @@ int count(const std::string& text, const std::string& what) {
 TEST(CatFlapOnX11, TheFlapStandsBesideThePanelAndTheAwayKeySendsThePetsOutAndBack) {
     FlapDesktop d;
     ASSERT_NE(d.c, nullptr);
-    d.writeSettings(3);
+    d.household(3);
     d.start();
     ASSERT_TRUE(eventually([&] { return d.petsShown() == 3; }, 30)) << d.petsShown();
     // the flap stays on the floor at the bottom right, left of the panel and not on it
@@ -163,7 +151,7 @@ TEST(CatFlapOnX11, AProgramStartedDuringAnAwayPeriodStartsWithThePetsOutside) {
     double now = double(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count());
-    d.writeSettings(2, now + 600);
+    d.household(2, now + 600);
     d.start();
     ASSERT_TRUE(eventually([&] { return d.logText().find(" AWAY") != std::string::npos; }, 30))
         << d.logText();

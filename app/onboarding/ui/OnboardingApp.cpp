@@ -10,6 +10,7 @@
 #include "app/shell/DogStore.h"
 #include "app/shell/LaunchAtLogin.h"
 #include "app/shell/Services.h"
+#include "app/world/AwayController.h"
 #include "app/world/CatManager.h"
 #include "kit/core/Environment.h"
 #include "kit/core/Random.h"
@@ -133,13 +134,25 @@ void create() {
     c.refreshIcon = [] { AppDelegate::refreshStatusIconIfRunning(); };
     c.clearHiddenDogs = [] { DogStore::shared().clearHidden(); };
     c.note = [](std::string_view line) { CatManager::note(line); };
+    // The pets go out while the program is locked and come back when it opens; presence comes
+    // later, so every pet belongs here.
+    if (services().overlays) {
+        c.updateAway = [](bool animated) { CatManager::shared().updateAway(animated); };
+        c.applyPresence = [] { CatManager::shared().setHere(std::nullopt, false); };
+        c.isAway = [] { return CatManager::shared().isAway(); };
+    }
     c.testSignOut = environment().isSet("PX_TEST_SIGNOUT");
     i.gate = std::make_unique<OnboardingGate>(std::move(c));
 
     auto* gate = i.gate.get();
     i.signedIn = account.didSignIn.connect([gate] { gate->signedIn(); });
     i.signedOut = account.didSignOut.connect([gate] { gate->signedOut(); });
-    i.restored = account.didRestore.connect([gate] { gate->accountRestored(); });
+    i.restored = account.didRestore.connect([gate] {
+        gate->accountRestored();
+        // Now it is known whether the program is locked.
+        if (services().overlays)
+            CatManager::shared().updateAway(false);
+    });
 }
 
 } // namespace
