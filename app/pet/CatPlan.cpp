@@ -337,9 +337,9 @@ void Cat::startStep(Step next) {
                     if (auto p = seekCupPlan())
                         insertFront(*p);
             } else if constexpr (std::is_same_v<T, step::GoOut>) {
-                if (retryMayPlan(0))
-                    if (auto p = goOutPlan())
-                        insertFront(*p);
+                // The way out counts its own attempts and, when they run out, leaps to the flap.
+                if (auto p = goOutPlan())
+                    insertFront(*p);
             } else if constexpr (std::is_same_v<T, step::SeekWindow>) {
                 if (retryMayPlan(v.attempt))
                     if (auto p = windowSitPlan(v.window, v.x, v.attempt))

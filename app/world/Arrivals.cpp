@@ -237,11 +237,18 @@ void CatManager::updateAway(bool animated) {
         world_.refresh();
         hooks_->awayItems(false);
         last_ = clock_.now();
-        for (auto& c : cats_)
-            if (!c->isOutside && hereIDs_ && !hereIDs_->count(c->profile.id)) {
+        for (auto& c : cats_) {
+            if (c->isOutside)
+                continue;
+            if (hereIDs_ && !hereIDs_->count(c->profile.id)) {
                 c->goOut(0);
                 headingOut_[c->profile.id] = 0;
+            } else if (c->leavingSince) {
+                // Still on its way out when the household is back: it stops and stays, rather
+                // than walk out later with nobody to let it in again.
+                stay(*c);
             }
+        }
         std::vector<Cat*> arriving;
         for (auto& c : cats_)
             if (c->isOutside && placedHere(*c))

@@ -230,6 +230,22 @@ TEST_F(Household, AwayModeWalksEveryoneOutAndBackIn) {
         EXPECT_FALSE(pet(i).leavingSince);
 }
 
+TEST_F(Household, AwayModeEndingBeforeAPetIsOutKeepsItIn) {
+    standing({"Anni", "Bela"}, {200, 900});
+    awayMode = true;
+    roster->updateAway(true);
+    frames(1);
+    awayMode = false;
+    roster->updateAway(true);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_FALSE(pet(i).leavingSince) << i;
+        ASSERT_FALSE(pet(i).plan.empty());
+        EXPECT_TRUE(step::isPose(pet(i).plan.front(), {AnimKind::lookAround}));
+    }
+    frames(30);
+    EXPECT_TRUE(inside(0) && inside(1));
+}
+
 TEST_F(Household, AtAStartAwayThePetsAreOutAtOnceAndTheLockTakesThePermanentFlap) {
     standing({"Anni", "Bela"}, {200, 900});
     roster->updateAway(false);

@@ -237,10 +237,10 @@ TEST_F(Plans, StepsWhoseItemIsMissingEndAsIfItWereGone) {
         {ChaseLaser{}, "pose(loaf, 7)", "[]"},
         {Fetch{}, "pose(loaf, 7)", "[]"},
         {Heel{5}, "pose(loaf, 7)", "[]"},
-        {WaitAtFlap{5}, "pose(loaf, 7)", "[]"},
+        {WaitAtFlap{5}, "waitAtFlap(5)", "[pose(loaf, 7)]"}, // a dog waits its time, flap or not
         {PushCup{}, "pose(loaf, 7)", "[]"},
         {SeekBox{}, "pose(loaf, 7)", "[]"},
-        {GoOut{}, "pose(loaf, 7)", "[]"},
+        {GoOut{}, "throughFlap", "[pose(loaf, 7)]"}, // without a flap it fades out where it is
     };
     random.lenient = true;
     for (const auto& c : cases) {

@@ -3,10 +3,12 @@
 #include "ProgramDesktop.h"
 #include "TestDisplay.h"
 #include "tests/common/TempDir.h"
+#include "tests/service/ServiceProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -128,7 +130,15 @@ TEST(CatFlapOnX11, TheFlapStandsBesideThePanelAndTheAwayKeySendsThePetsOutAndBac
     ASSERT_TRUE(eventually([&] { return d.petsShown() == 3; }, 30)) << d.petsShown();
     // the flap stays on the floor at the bottom right, left of the panel and not on it
     ASSERT_TRUE(eventually([&] { return d.flaps().size() == 1; }, 10));
+    // once the panel is known the flap moves beside it (the flap checks its place every 3 s)
     Shown flap = d.flaps().front();
+    EXPECT_TRUE(eventually(
+        [&] {
+            auto f = d.flaps();
+            flap = f.empty() ? flap : f.front();
+            return flap.x + flap.width <= 440;
+        },
+        8));
     EXPECT_EQ(flap.y + flap.height, 900);
     EXPECT_LE(flap.x + flap.width, 440);
     EXPECT_GE(flap.x + flap.width, 440 - 30);
@@ -136,10 +146,15 @@ TEST(CatFlapOnX11, TheFlapStandsBesideThePanelAndTheAwayKeySendsThePetsOutAndBac
     EXPECT_TRUE(screenShows(d.c, flap, 0xEFE8DC)) << "no door frame on screen";
 
     d.pressAwayKey();
-    EXPECT_TRUE(eventually([&] { return d.petsShown() == 0; }, 60)) << d.petsShown();
-    std::string text = d.logText();
-    EXPECT_EQ(count(text, "leave: "), 3) << text.substr(0, 4000);
-    EXPECT_NE(text.find(" AWAY"), std::string::npos);
+    // every pet walks out through the flap, and then nobody is here
+    EXPECT_TRUE(eventually(
+        [&] {
+            std::string text = d.logText();
+            return count(text, "leave: ") == 3 && text.find(" AWAY") != std::string::npos;
+        },
+        60))
+        << d.logText().substr(d.logText().size() > 5000 ? d.logText().size() - 5000 : 0);
+    EXPECT_EQ(d.petsShown(), 0);
 
     d.pressAwayKey();
     EXPECT_TRUE(eventually([&] { return d.petsShown() == 3; }, 20)) << d.petsShown();
@@ -160,4 +175,73 @@ TEST(CatFlapOnX11, AProgramStartedDuringAnAwayPeriodStartsWithThePetsOutside) {
     EXPECT_EQ(count(d.logText(), "leave: "), 0);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_EQ(d.petsShown(), 0);
+}
+
+namespace {
+
+// A token of the account "katze@example.org" on the service, for a device called `client`.
+std::string signIn(const std::string& base, const std::string& client) {
+    px::APIClient api(base, std::nullopt);
+    auto started = api.call("POST", "auth/start", {}, nlohmann::json{{"email", "katze@example.org"}}, false);
+    if (!started)
+        return {};
+    auto code = nlohmann::json::parse(*started).value("devCode", "");
+    auto verified =
+        api.call("POST", "auth/verify", {},
+                 nlohmann::json{{"email", "katze@example.org"}, {"code", code}, {"client", client}}, false);
+    return verified ? nlohmann::json::parse(*verified).value("token", "") : std::string();
+}
+
+} // namespace
+
+// The household is on the desktop when another device of the account adds a fourth cat: the
+// program's next sync enables it in the settings, and it comes in through the flap.
+TEST(CatFlapOnX11, AFourthCatEnabledWhileTheHouseholdIsOnTheDesktopComesInThroughTheFlap) {
+    TempDir data("px-flap-service");
+    ServiceProcess service(data.path / "service.sqlite");
+    ASSERT_TRUE(service.running());
+    auto token = signIn(service.base(), "mac"), phone = signIn(service.base(), "ios");
+    ASSERT_FALSE(token.empty() || phone.empty());
+
+    FlapDesktop d;
+    ASSERT_NE(d.c, nullptr);
+    d.household(3);
+    auto defaults = nlohmann::json::parse(std::ifstream(defaultsFile(d.home.path)));
+    defaults[px::APIClient::baseKey] = service.base();
+    std::ofstream(defaultsFile(d.home.path)) << defaults.dump();
+    d.program = startProgram(d.server.display(), d.home.path, {"PX_TEST_TOKEN=" + token});
+    ASSERT_TRUE(eventually([&] { return d.petsShown() == 3; }, 30)) << programOutput(d.home.path);
+    // the flap stands beside the panel, and the program's first sync is done
+    Shown flap{};
+    ASSERT_TRUE(eventually(
+        [&] {
+            auto f = d.flaps();
+            flap = f.empty() ? flap : f.front();
+            return !f.empty() && flap.x + flap.width <= 440;
+        },
+        10));
+
+    px::APIClient other(service.base(), phone);
+    nlohmann::json fourth{{"id", "id-4"},
+                          {"species", "katze"},
+                          {"updatedAt", 1},
+                          {"profile", catProfile("id-4", "Vierte", "tabby", "#B98A5A")}};
+    ASSERT_TRUE(other.call("PUT", "sync/pets", {}, nlohmann::json{{"pets", {fourth}}}));
+
+    // It shows up first at the flap, while the others stay where they are.
+    std::vector<Shown> pets;
+    ASSERT_TRUE(eventually(
+        [&] {
+            pets = overlaysOfSize(d.c, 96, 132);
+            return pets.size() == 4;
+        },
+        100))
+        << programOutput(d.home.path);
+    bool atFlap = std::any_of(pets.begin(), pets.end(), [&](const Shown& p) {
+        return std::abs(p.x + p.width / 2 - (flap.x + flap.width / 2)) < 80 && p.y + p.height >= 900 - 3;
+    });
+    std::string seen;
+    for (auto& p : pets)
+        seen += " " + std::to_string(p.x + p.width / 2) + "," + std::to_string(p.y + p.height);
+    EXPECT_TRUE(atFlap) << "flap " << flap.x + flap.width / 2 << " pets" << seen;
 }
