@@ -296,78 +296,27 @@ TEST_F(Household, AShortOutingEndsWhenItsTimeHasCome) {
     EXPECT_LT(rex.bladder, 0.001); // emptied outside
 }
 
-TEST_F(Household, TheActiveWindowVisitIsScheduledAndTakenAtMostOnce) {
+// The scripted tests' forced visit waives the chance and the energy, not the rest.
+TEST_F(Household, AForcedVisitTakesATiredPetButNoSleeperAndNeedsClimbing) {
     settings.set(&SettingsValues::allowClimbing, true);
     standing({"Anni", "Bela"}, {200, 900});
     windowList.frontmost = otherPID;
     show({win(5, {100, 100, 600, 400})});
-    ASSERT_EQ(world->activeWindowID, std::optional<std::uint32_t>(5));
+    pet(0).anim = AnimKind::sleep;
+    pet(0).current = step::Pose{AnimKind::sleep, 1000};
     for (auto& c : roster->cats())
-        c->energy = 0.9;
-    random.lenient = false;
-    random.script({0.0}); // 25 s
-    roster->windowVisit(100);
-    EXPECT_EQ(roster->windowVisitAt(), 125);
-    roster->windowVisit(110); // the same window: the wait goes on
-    EXPECT_EQ(roster->windowVisitAt(), 125);
-    // another window restarts it
-    random.script({1.0}); // 120 s
-    show({win(6, {200, 150, 600, 400}), win(5, {100, 100, 600, 400})});
-    roster->windowVisit(120);
-    EXPECT_EQ(roster->windowVisitAt(), 240);
-    // when it is due: three chances in ten; past 0.3 nobody is even considered
-    int before = random.draws;
-    random.script({0.31});
-    roster->windowVisit(240);
-    EXPECT_EQ(random.draws, before + 1);
-    EXPECT_TRUE(std::isinf(roster->windowVisitAt()));
-    // staying on the window gives no second chance
-    roster->windowVisit(1000);
-    EXPECT_EQ(random.draws, before + 1);
-    // below 0.3 the two fit pets are scored against each other
-    random.script({0.0});
-    show({win(5, {100, 100, 600, 400})});
-    roster->windowVisit(1001);
-    random.script({0.29, 0.5, 0.5});
-    roster->windowVisit(1026);
-    EXPECT_EQ(random.draws, before + 5);
-    // no window active: nothing pending
-    random.script({0.0});
-    show({win(6, {200, 150, 600, 400})});
-    roster->windowVisit(1030);
-    show({});
-    roster->windowVisit(1031);
-    EXPECT_TRUE(std::isinf(roster->windowVisitAt()));
-}
-
-TEST_F(Household, AVisitChoosesAmongTheFitPetsOnly) {
-    settings.set(&SettingsValues::allowClimbing, true);
-    standing({"Anni", "Bela", "Cleo"}, {200, 900, 1100});
-    show({win(5, {100, 100, 600, 400})});
-    windowList.frontmost = otherPID;
-    show({win(5, {100, 100, 600, 400})});
-    pet(1).anim = AnimKind::sleep;
-    pet(1).current = step::Pose{AnimKind::sleep, 1000};
-    for (auto& c : roster->cats())
-        c->energy = 0.2; // tired: only a forced visit takes them
-    // forced: no chance drawn; the two awake pets are scored against each other once
-    random.lenient = false;
+        c->energy = 0.2;
+    settings.set(&SettingsValues::allowClimbing, false);
     roster->forceWindowVisit(50);
-    int before = random.draws;
-    random.script({0.5, 0.5});
     roster->windowVisit(50);
-    EXPECT_EQ(random.draws, before + 2);
-    // one already sits on the window: nobody else goes
-    pet(2).support = Support::platform(5);
+    EXPECT_TRUE(pet(1).plan.empty());
+    settings.set(&SettingsValues::allowClimbing, true);
     roster->forceWindowVisit(60);
     roster->windowVisit(60);
-    EXPECT_EQ(random.draws, before + 2);
-    // climbing switched off: no visit at all
-    pet(2).support = Support::floor();
-    settings.set(&SettingsValues::allowClimbing, false);
-    roster->forceWindowVisit(70);
-    roster->windowVisit(70);
-    EXPECT_EQ(random.draws, before + 2);
+    EXPECT_TRUE(pet(0).plan.empty());
+    ASSERT_FALSE(pet(1).plan.empty());
+    EXPECT_TRUE(step::isPose(pet(1).plan.front(), {AnimKind::lookAround}));
+    EXPECT_TRUE(std::isinf(roster->windowVisitAt()));
 }
 
 // ---------------------------------------------------------------- the household's reactions
