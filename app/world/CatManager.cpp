@@ -342,11 +342,33 @@ bool CatManager::somethingRidesWindow() const {
     return hooks_->itemsRideWindow();
 }
 
+bool CatManager::petsMove() {
+    // A pet between two steps (its last one ended, the next starts in its own tick of this frame)
+    // has no current step for that one frame. It does not move then: on a window top or the floor
+    // it counts as it did in the frame before, so the gap between two poses does not keep the
+    // desktop at the active rate.
+    std::set<PetId> still;
+    bool moves = false;
+    for (const auto& c : cats_) {
+        if (c->isOutside)
+            continue;
+        bool between = !c->current && (c->support.kind == Support::Kind::platform ||
+                                       c->support.kind == Support::Kind::floor);
+        if (between ? stillBefore_.count(c->id) != 0 : c->isStill())
+            still.insert(c->id);
+        else
+            moves = true;
+    }
+    stillBefore_ = std::move(still);
+    return moves;
+}
+
 double CatManager::chooseRate(double now, double dt) {
     bool saving = power_ && power_->onBattery() && settings_->saveBattery;
     bool low = power_ && power_->lowPower();
     double active = low ? 20 : saving ? 24 : 30;
     double idle = (low || saving) ? 6 : 10;
+    const bool petMoves = petsMove();
 
     bool allOutside = std::all_of(cats_.begin(), cats_.end(), [](const CatPtr& c) { return c->isOutside; });
     if (away_ && allOutside)
@@ -359,9 +381,8 @@ double CatManager::chooseRate(double now, double dt) {
         return std::isfinite(hz) ? clampInto(hz, 60, 120) : 60;
     }
 
-    bool busy = hooks_->itemsActive() || !clouds_.empty() || !claws_.empty() || !comingIn_.empty() ||
-                std::any_of(cats_.begin(), cats_.end(),
-                            [](const CatPtr& c) { return !c->isOutside && !c->isStill(); });
+    bool busy =
+        hooks_->itemsActive() || !clouds_.empty() || !claws_.empty() || !comingIn_.empty() || petMoves;
     if (busy) {
         stillFor_ = 0;
         return active;

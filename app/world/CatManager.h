@@ -228,6 +228,8 @@ class CatManager final : public PetRoster, public PetItems {
   private:
     void reschedule();
     double chooseRate(double now, double dt);
+    // Whether a pet that is not outside is not still in this frame (remembered for the next).
+    bool petsMove();
     bool somethingRidesWindow() const;
     void normalBranch(double now, double dt);
     void awayBranch(double now, double dt);
@@ -307,6 +309,8 @@ class CatManager final : public PetRoster, public PetItems {
     bool away_ = false;
     double rate_ = 30;
     double stillFor_ = 0;
+    // the pets that were still in the last frame's rate choice
+    std::set<PetId> stillBefore_;
     double lastLog_ = 0;
     double lastNeedsSave_;
     bool synced_ = false;

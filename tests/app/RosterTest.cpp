@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace px::test {
@@ -58,9 +59,13 @@ TEST_F(Roster, RatesFollowWhatMoves) {
     make();
     roster->start();
     EXPECT_EQ(roster->rate(), 30);
-    // falling and landing keep the rate up; once everybody sits still for 1.5 s it drops
+    // falling and landing keep the rate up, and so does a walk; once everybody sits still for
+    // 1.5 s it drops
     for (int i = 0; i < 30 * 4; ++i)
         frame(1.0 / 30);
+    roster->cats()[0]->current = step::Walk{10, false};
+    frame(1.0 / 30);
+    EXPECT_EQ(roster->rate(), 30);
     for (auto& c : roster->cats())
         c->current = step::Pose{AnimKind::sleep, 1000};
     for (int i = 0; i < 30; ++i)
@@ -72,6 +77,42 @@ TEST_F(Roster, RatesFollowWhatMoves) {
     // the first activity brings it back at once
     roster->cats()[0]->current = step::Walk{10, false};
     frame(0.1);
+    EXPECT_EQ(roster->rate(), 30);
+}
+
+// Each pose ends with a frame in which the pet has no step yet (the next one starts in its tick).
+// That gap is no movement: pets going from pose to pose let the rate drop, and a pet whose gap
+// follows a walk still counts as moving.
+TEST_F(Roster, TheGapBetweenTwoPosesIsNoMovement) {
+    household(5);
+    make();
+    roster->start();
+    auto run = [&](double seconds) {
+        std::set<double> rates;
+        for (double t = 0; t < seconds; t += 1 / roster->rate()) {
+            frame(1 / roster->rate());
+            rates.insert(roster->rate());
+        }
+        return rates;
+    };
+    run(8); // dropping in, landing, stretching
+    for (auto& c : roster->cats())
+        ASSERT_EQ(c->support.kind, Support::Kind::floor) << c->profile.name;
+    // ten seconds of idle poses, each 3 s, one after another
+    EXPECT_EQ(run(10), std::set<double>{10});
+
+    // a gap after a still pose: the stillness goes on
+    Cat& pet = *roster->cats()[0];
+    double still = roster->stillFor();
+    pet.current.reset();
+    frame(0.1);
+    EXPECT_GT(roster->stillFor(), still);
+    // a gap after a walk: the pet was moving
+    pet.current = step::Walk{pet.pos.x + 400, false};
+    frame(0.1);
+    pet.current.reset();
+    frame(1.0 / 30);
+    EXPECT_EQ(roster->stillFor(), 0);
     EXPECT_EQ(roster->rate(), 30);
 }
 
