@@ -104,6 +104,14 @@ void Cat::place() {
     y += jitter.y;
     if (clock < purrUntil && !dragging && std::sin(clock * 55) > 0.4)
         y += std::max(s / 3, 1.0);
+    // The paws' row reaches one pixel below the ground, into the edge the pet stands on. A
+    // screen's bottom edge has nothing below it on the screen: there the window stays on the screen,
+    // or the paws (all of a crouching pet's legs) would be cut off.
+    if (support.kind == Support::Kind::floor) {
+        double bottom = ctx_.world.screenFor(pos).frame.minY();
+        if (pos.y - bottom < s && y < bottom)
+            y = bottom;
+    }
     // A place that is no number keeps the window where it is.
     if (!std::isfinite(x) || !std::isfinite(y))
         return;

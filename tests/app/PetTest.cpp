@@ -60,6 +60,26 @@ TEST_F(Pets, WindowIsPlacedByTheSupportWithLiftJitterAndRounding) {
     digger.anim = AnimKind::squat;
     digger.place();
     EXPECT_EQ(digger.window().frame().y, 55); // 50 - 2 + 7
+
+    // On the screen's bottom edge the paws' row stays on the screen, also while shaken; a pet in
+    // the air there may reach below it.
+    struct Bottom {
+        const char* what;
+        Support support;
+        Point jitter;
+        double y;
+    };
+    for (const auto& b : {Bottom{"standing on the bottom edge", Support::floor(), {}, 0},
+                          Bottom{"shaken on the bottom edge", Support::floor(), {0, -1.5}, 0},
+                          Bottom{"falling past the bottom edge", Support::air(), {}, -2}}) {
+        random.script({0.2, 0.5, 0});
+        Cat pet(withLitter, PetId{97}, profile("Mia"), tinySprites());
+        pet.pos = {100, 0};
+        pet.support = b.support;
+        pet.jitter = b.jitter;
+        pet.place();
+        EXPECT_EQ(pet.window().frame().y, b.y) << b.what;
+    }
 }
 
 TEST_F(Pets, PlacingTwiceWithoutMovingSendsOneMove) {
