@@ -102,6 +102,15 @@ void XConnection::internAtoms(std::initializer_list<const char*> names) {
     }
 }
 
+bool XConnection::windowManagerPresent() {
+    auto* r = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, root(), atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    bool present = r && xcb_get_property_value_length(r) >= 4;
+    std::free(r);
+    return present;
+}
+
 void XConnection::selectRootEvents(std::uint32_t mask) {
     if ((rootMask_ | mask) == rootMask_)
         return;
@@ -119,6 +128,15 @@ void XConnection::dispatchQueued() {
 }
 
 void XConnection::handOn(xcb_generic_event_t* (*next)(xcb_connection_t*)) {
+    // A subscriber that dispatches (a listing reads what came first) hands on nothing more: the
+    // later events wait for the loop below, so every subscriber sees them in order.
+    if (dispatching_)
+        return;
+    dispatching_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{dispatching_};
     while (xcb_generic_event_t* e = next(c_)) {
         if (noteLayoutChange(*e)) {
             refreshPrimaryMonitor();

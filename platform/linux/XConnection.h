@@ -43,6 +43,9 @@ class XConnection {
     // Interns several atoms in one pipelined batch; later atom() calls find them cached.
     void internAtoms(std::initializer_list<const char*> names);
 
+    // Whether a window manager announces itself on the root (_NET_SUPPORTING_WM_CHECK). One round
+    // trip.
+    bool windowManagerPresent();
     // Adds `mask` to the events this client selects on the root window, keeping what other
     // backends selected before.
     void selectRootEvents(std::uint32_t mask);
@@ -50,6 +53,7 @@ class XConnection {
     // Every event and error read from the server, in order, during dispatch().
     Signal<const xcb_generic_event_t&>& events() { return events_; }
     // Hands every event read so far to events(); never waits. False once the connection broke.
+    // Called while events are handed on (by a subscriber), it hands on nothing more.
     bool dispatch();
     // Hands on only the events already read into xcb's queue; no system call. For the moment before
     // the main loop sleeps.
@@ -86,6 +90,7 @@ class XConnection {
     std::uint32_t rootMask_ = 0;
     std::uint8_t randrEventBase_ = 0;
     bool hasRandr_ = false;
+    bool dispatching_ = false;
     xcb_rectangle_t primary_{};
     std::unordered_map<std::string, xcb_atom_t> atoms_;
     Signal<const xcb_generic_event_t&> events_;

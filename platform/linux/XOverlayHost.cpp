@@ -525,13 +525,7 @@ XOverlayHost::XOverlayHost(std::shared_ptr<XConnection> conn) : conn_(std::move(
     // overlays. Without one, the root's structure events are the only way to see them.
     conn_->internAtoms({"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST"});
     conn_->selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
-    auto* wm = xcb_get_property_reply(
-        c,
-        xcb_get_property(c, 0, conn_->root(), conn_->atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
-        nullptr);
-    bool managed = wm && xcb_get_property_value_length(wm) >= 4;
-    std::free(wm);
-    if (!managed)
+    if (!conn_->windowManagerPresent())
         watchStructure();
     events_ = conn_->events().connect([this](const xcb_generic_event_t& e) { onEvent(e); });
     conn_->flush();

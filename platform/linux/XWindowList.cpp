@@ -11,7 +11,7 @@ namespace {
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 }
 
-XWindowList::XWindowList(XConnection& x) : x_(x), scan_(x) {
+XWindowList::XWindowList(XConnection& x, double fullEvery) : x_(x), scan_(x, fullEvery) {
     x_.internAtoms({"_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_DOCK",
                     "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_NOTIFICATION",
                     "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU",

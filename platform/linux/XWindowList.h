@@ -8,7 +8,8 @@ namespace px {
 // mapped to the client inside it, properties fetched in one pipelined batch.
 class XWindowList final : public WindowList {
   public:
-    explicit XWindowList(XConnection& x);
+    // `fullEvery`: see XWindowScan.
+    explicit XWindowList(XConnection& x, double fullEvery = 1.0);
 
     std::optional<WindowListing> list() override;
     std::optional<std::int32_t> frontmostPid() override;

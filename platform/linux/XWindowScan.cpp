@@ -79,22 +79,76 @@ bool XTopLevel::hasState(xcb_atom_t a) const {
     return std::find(states.begin(), states.end(), a) != states.end();
 }
 
-XWindowScan::XWindowScan(XConnection& x) : x_(x) {
-    x_.internAtoms({"_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW", "_NET_CURRENT_DESKTOP", "_NET_WM_PID",
-                    "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_DESKTOP", "_NET_WM_WINDOW_OPACITY",
-                    "_GTK_FRAME_EXTENTS", "_NET_WM_NAME", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"});
-    events_ = x_.events().connect([this](const xcb_generic_event_t& e) {
-        switch (e.response_type & 0x7f) {
-        case XCB_PROPERTY_NOTIFY:
-            props_.erase(reinterpret_cast<const xcb_property_notify_event_t&>(e).window);
-            break;
-        case XCB_DESTROY_NOTIFY:
-            props_.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(e).window);
-            break;
-        default:
-            break;
+XWindowScan::XWindowScan(XConnection& x, double fullEvery) : x_(x), fullEvery_(fullEvery) {
+    x_.internAtoms({"_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW",
+                    "_NET_CURRENT_DESKTOP", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                    "_NET_WM_DESKTOP", "_NET_WM_WINDOW_OPACITY", "_GTK_FRAME_EXTENTS", "_NET_WM_NAME",
+                    "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT", "_NET_SUPPORTING_WM_CHECK"});
+    x_.selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
+    // Without a window manager nothing lists the windows on the root: a window that comes is told
+    // only by the root's structure events.
+    if (!x_.windowManagerPresent())
+        x_.selectRootEvents(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+    events_ = x_.events().connect([this](const xcb_generic_event_t& e) { onEvent(e); });
+}
+
+void XWindowScan::onEvent(const xcb_generic_event_t& e) {
+    switch (e.response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY: {
+        auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+        if (p.window != x_.root()) {
+            props_.erase(p.window);
+        } else if (p.atom == x_.atom("_NET_SUPPORTING_WM_CHECK") && p.state == XCB_PROPERTY_DELETE) {
+            x_.selectRootEvents(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY); // the window manager went
+            current_ = false;
+        } else if (p.atom == x_.atom("_NET_CLIENT_LIST") || p.atom == x_.atom("_NET_CLIENT_LIST_STACKING") ||
+                   p.atom == x_.atom("_NET_ACTIVE_WINDOW") || p.atom == x_.atom("_NET_CURRENT_DESKTOP")) {
+            current_ = false;
         }
-    });
+        break;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        auto& n = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
+        // a client's own configure events (a window manager's synthetic ones among them) tell
+        // where it is inside its frame, which is not what is listed
+        if ((e.response_type & 0x80) == 0 && n.window != x_.root() && !configured(n))
+            current_ = false;
+        break;
+    }
+    case XCB_DESTROY_NOTIFY:
+        props_.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(e).window);
+        current_ = false;
+        break;
+    case XCB_CREATE_NOTIFY:
+    case XCB_MAP_NOTIFY:
+    case XCB_UNMAP_NOTIFY:
+    case XCB_REPARENT_NOTIFY:
+    case XCB_GRAVITY_NOTIFY:
+    case XCB_CIRCULATE_NOTIFY:
+        current_ = false;
+        break;
+    default:
+        break;
+    }
+}
+
+bool XWindowScan::configured(const xcb_configure_notify_event_t& n) {
+    auto it =
+        std::find_if(children_.begin(), children_.end(), [&](const Child& c) { return c.id == n.window; });
+    if (it == children_.end())
+        // a root child we do not know is one that came since the last listing; any other window
+        // is no root child (a client inside its frame)
+        return n.event != x_.root();
+    // Stacked where it was: directly above the child below it (or at the bottom).
+    const xcb_window_t below = it == children_.begin() ? xcb_window_t(XCB_WINDOW_NONE) : std::prev(it)->id;
+    if (n.above_sibling != below)
+        return false;
+    it->x = n.x;
+    it->y = n.y;
+    it->width = n.width + 2.0 * n.border_width;
+    it->height = n.height + 2.0 * n.border_width;
+    it->overrideRedirect = n.override_redirect;
+    return true;
 }
 
 XWindowScan::~XWindowScan() = default;
@@ -275,24 +329,43 @@ void XWindowScan::readProps(std::vector<XTopLevel>& shown, Options options) {
 }
 
 std::optional<XWindowScan::Scan> XWindowScan::scan(Options options) {
-    auto* c = x_.raw();
+    // what the server said since the last listing
+    x_.dispatch();
     if (x_.broken())
         return std::nullopt;
+    const auto now = std::chrono::steady_clock::now();
+    if (!current_ || now - lastFull_ >= fullEvery_) {
+        if (!readAll())
+            return std::nullopt;
+        lastFull_ = now;
+    }
+    Scan out;
+    out.activeWindow = activeWindow_;
+    out.currentDesktop = currentDesktop_;
+    out.windows = shownWindows();
+    readProps(out.windows, options);
+    return out;
+}
+
+bool XWindowScan::readAll() {
+    auto* c = x_.raw();
     const xcb_window_t root = x_.root();
     const xcb_atom_t clientListAtom = x_.atom("_NET_CLIENT_LIST");
     const xcb_atom_t activeAtom = x_.atom("_NET_ACTIVE_WINDOW");
     const xcb_atom_t desktopAtom = x_.atom("_NET_CURRENT_DESKTOP");
+    // From here on every change is either in what is read now or reported after it.
+    current_ = true;
 
     // ---- step 1: the stacking order and the root's properties; sent along with it, step 2 for
-    // the root children of the last scan, which are nearly always the children of this one: a
-    // steady desktop (or one whose windows only move) costs one round trip a listing.
+    // the root children of the last listing, which are nearly always the children of this one: a
+    // steady desktop costs one round trip a full listing.
     auto treeCookie = xcb_query_tree(c, root);
     auto clientsCookie = ask(c, root, clientListAtom, maxLongs);
     auto activeCookie = ask(c, root, activeAtom, 1);
     auto desktopCookie = ask(c, root, desktopAtom, 1);
     std::map<xcb_window_t, ChildAsks> asked;
-    for (auto w : lastChildren_)
-        asked.emplace(w, askChild(c, w));
+    for (const auto& child : children_)
+        asked.emplace(child.id, askChild(c, child.id));
 
     XReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, treeCookie, nullptr));
     auto clientsReply = take(c, clientsCookie);
@@ -301,28 +374,33 @@ std::optional<XWindowScan::Scan> XWindowScan::scan(Options options) {
     if (!tree) {
         for (auto& [w, a] : asked)
             discardChild(c, a);
-        lastChildren_.clear();
-        return std::nullopt;
+        children_.clear();
+        current_ = false;
+        return false;
     }
 
-    Scan out;
+    activeWindow_.reset();
     if (auto a = cardinal(activeReply.get()); a && *a != XCB_WINDOW_NONE)
-        out.activeWindow = *a;
-    out.currentDesktop = cardinal(desktopReply.get());
+        activeWindow_ = *a;
+    currentDesktop_ = cardinal(desktopReply.get());
 
     const auto* kids = xcb_query_tree_children(tree.get());
     std::vector<xcb_window_t> children(kids, kids + xcb_query_tree_children_length(tree.get()));
-    std::vector<xcb_window_t> clients;
+    clients_.clear();
     for (auto v : cardinals(clientsReply.get()))
-        clients.push_back(v);
+        clients_.push_back(v);
 
-    // ---- step 2: every root child's attributes and geometry (asked now only for new children);
-    // frames of new clients
+    // ---- step 2: every root child's attributes and geometry (asked now only for new children,
+    // which report their changes from now on: watched before they are read); frames of new clients
+    const std::uint32_t watch = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     for (auto w : children)
-        if (!asked.count(w))
+        if (!asked.count(w)) {
+            if (!ours(w))
+                xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &watch);
             asked.emplace(w, askChild(c, w));
-    resolveFrames(clients, children);
-    // the replies for children gone since the last scan are not needed
+        }
+    resolveFrames(clients_, children);
+    // the replies for children gone since the last listing are not needed
     {
         std::set<xcb_window_t> now(children.begin(), children.end());
         for (auto it = asked.begin(); it != asked.end();) {
@@ -334,43 +412,54 @@ std::optional<XWindowScan::Scan> XWindowScan::scan(Options options) {
             }
         }
     }
-    lastChildren_ = children;
 
-    std::map<xcb_window_t, xcb_window_t> clientOf; // frame -> client
-    for (auto w : clients) {
-        if (auto it = frames_.find(w); it != frames_.end())
-            clientOf.emplace(it->second, w);
-    }
-
-    // front to back: query_tree lists the children bottom to top
-    std::vector<XTopLevel> shown;
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        auto& q = asked.at(children[i]);
+    children_.clear();
+    children_.reserve(children.size());
+    for (auto w : children) {
+        auto& q = asked.at(w);
         XReply<xcb_get_window_attributes_reply_t> a(
             xcb_get_window_attributes_reply(c, q.attributes, nullptr));
         XReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, q.geometry, nullptr));
         if (!a || !g)
             continue; // destroyed since the tree was read
-        if (a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+        Child child;
+        child.id = w;
+        child.viewable = a->map_state == XCB_MAP_STATE_VIEWABLE && a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+        child.overrideRedirect = a->override_redirect;
+        child.x = g->x;
+        child.y = g->y;
+        child.width = g->width + 2.0 * g->border_width;
+        child.height = g->height + 2.0 * g->border_width;
+        children_.push_back(child);
+    }
+    return true;
+}
+
+std::vector<XTopLevel> XWindowScan::shownWindows() const {
+    std::map<xcb_window_t, xcb_window_t> clientOf; // frame -> client
+    for (auto w : clients_) {
+        if (auto it = frames_.find(w); it != frames_.end())
+            clientOf.emplace(it->second, w);
+    }
+    // front to back: the children are bottom to top
+    std::vector<XTopLevel> shown;
+    for (auto child = children_.rbegin(); child != children_.rend(); ++child) {
+        if (!child->viewable)
             continue;
         XTopLevel t;
-        t.frame = children[i];
-        auto it = clientOf.find(children[i]);
+        t.frame = child->id;
+        auto it = clientOf.find(child->id);
         // a root child that holds no listed client is its own client: there is no window manager,
         // or it is an override-redirect window (a menu, a tooltip, another program's overlay)
-        t.client = it != clientOf.end() ? it->second : children[i];
-        t.x = g->x;
-        t.y = g->y;
-        t.width = g->width + 2.0 * g->border_width;
-        t.height = g->height + 2.0 * g->border_width;
-        t.overrideRedirect = a->override_redirect;
+        t.client = it != clientOf.end() ? it->second : child->id;
+        t.x = child->x;
+        t.y = child->y;
+        t.width = child->width;
+        t.height = child->height;
+        t.overrideRedirect = child->overrideRedirect;
         shown.push_back(std::move(t));
     }
-    std::reverse(shown.begin(), shown.end());
-
-    readProps(shown, options);
-    out.windows = std::move(shown);
-    return out;
+    return shown;
 }
 
 } // namespace px

@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -44,13 +45,20 @@ struct XTopLevel : XClientProps {
 // The process of a local client, from an X-Resource client-ids reply; nothing when it names none.
 std::optional<std::uint32_t> localClientPid(const xcb_res_query_client_ids_reply_t* reply);
 
-// Lists the shown top-level windows front to back with one pipelined batch of requests per step:
-// the root's children and root properties, then every child's attributes and geometry (asked for
-// the children of the last listing in the first batch already, so only new children wait for a
-// second one). The clients' properties are read once, in one batch for all new clients, and kept
-// until the client reports a property change or goes away (so a steady desktop, or one whose
-// windows only move, costs one round trip a listing). No step waits for one reply before sending
-// the next request.
+// Lists the shown top-level windows front to back. A full listing reads with one pipelined batch
+// of requests per step: the root's children and root properties, then every child's attributes and
+// geometry (asked for the children of the last listing in the first batch already, so only new
+// children wait for a second one). The clients' properties are read once, in one batch for all new
+// clients, and kept until the client reports a property change or goes away. No step waits for one
+// reply before sending the next request.
+//
+// Between full listings the root children of other processes report their own moves, resizes and
+// restacking (structure events), and the root its client list, active window and desktop
+// (property events; without a window manager, the root's structure events tell of new windows):
+// a listing after nothing but moves costs no round trip at all. Anything else
+// (a window coming, going, mapped, unmapped, reparented, or stacked where the last listing did not
+// expect it) makes the next listing a full one, and so does the passing of `fullEvery` seconds
+// (one by default), in case an event was missed.
 class XWindowScan {
   public:
     struct Options {
@@ -64,7 +72,7 @@ class XWindowScan {
         std::optional<std::uint32_t> currentDesktop;
     };
 
-    explicit XWindowScan(XConnection& x);
+    explicit XWindowScan(XConnection& x, double fullEvery = 1.0);
     ~XWindowScan();
     XWindowScan(const XWindowScan&) = delete;
     XWindowScan& operator=(const XWindowScan&) = delete;
@@ -87,6 +95,22 @@ class XWindowScan {
         bool withStrut = false;
     };
 
+    // What the last full listing found of a root child, kept up to date by its structure events.
+    struct Child {
+        xcb_window_t id = 0;
+        bool viewable = false;
+        bool overrideRedirect = false;
+        // in root coordinates, the border included
+        double x = 0, y = 0, width = 0, height = 0;
+    };
+
+    // Reads the root children, their attributes and geometry and the root's properties anew.
+    bool readAll();
+    // The shown windows, front to back, from what is known now.
+    std::vector<XTopLevel> shownWindows() const;
+    void onEvent(const xcb_generic_event_t& e);
+    // A root child moved, was resized or restacked; false when that does not fit what is known.
+    bool configured(const xcb_configure_notify_event_t& n);
     void readProps(std::vector<XTopLevel>& shown, Options options);
     // Windows of this process: their event masks belong to their owners, so they are read anew
     // every time instead of being watched.
@@ -98,8 +122,17 @@ class XWindowScan {
     // client -> its root-child ancestor, kept while that ancestor stays a root child
     std::map<xcb_window_t, xcb_window_t> frames_;
     std::map<xcb_window_t, Props> props_;
-    // the root's children at the last scan, in the order the server gave them
-    std::vector<xcb_window_t> lastChildren_;
+    // the root's children, bottom to top
+    std::vector<Child> children_;
+    // the root's properties
+    std::vector<xcb_window_t> clients_;
+    std::optional<xcb_window_t> activeWindow_;
+    std::optional<std::uint32_t> currentDesktop_;
+    // false until a full listing and after any change that events alone cannot follow
+    bool current_ = false;
+    // the longest a listing goes on from events alone
+    std::chrono::duration<double> fullEvery_;
+    std::chrono::steady_clock::time_point lastFull_;
     Connection events_;
 };
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 using namespace px;
@@ -375,6 +376,76 @@ TEST_P(WorldOnX11, APanelOfAFewPixelsIsNoDock) {
     // the whole bottom of the screen is floor, in one stretch
     EXPECT_EQ(world->floorY(700, 100), 0);
     EXPECT_EQ(world->floorStretches(screens->screens().front(), 0), (std::vector<XRange>{{0, 1440}}));
+}
+
+// Between full listings the list follows the windows by their events alone: after each change it
+// is the same as a full listing. (Here no time passing makes a listing a full one.)
+TEST_P(WorldOnX11, TheListFollowsMovesRestackingAndWindowsComingAndGoingFromEvents) {
+    XWindowList fromEvents(*x, 1e9);
+    XWindowList full(*x, 0);
+    struct Seen {
+        std::string title;
+        std::optional<Rect> bounds;
+        bool operator==(const Seen&) const = default;
+    };
+    auto seen = [&](XWindowList& list) {
+        x->dispatch();
+        std::vector<Seen> out;
+        if (auto l = list.list())
+            for (auto& w : l->windows)
+                if (w.layer == WindowInfo::normalLayer && w.pid != ::getpid())
+                    out.push_back({w.title, w.bounds});
+        return out;
+    };
+    auto same = [&](const std::function<bool(const std::vector<Seen>&)>& expected) {
+        std::vector<Seen> truth, listed;
+        bool ok = eventually([&] {
+            truth = seen(full);
+            listed = seen(fromEvents);
+            return expected(truth) && listed == truth;
+        });
+        std::string diff;
+        for (auto& w : listed)
+            diff +=
+                w.title +
+                (w.bounds ? " at " + std::to_string(w.bounds->x) + "," + std::to_string(w.bounds->y) : "") +
+                "; ";
+        return ::testing::AssertionResult(ok) << "listed from events: " << diff;
+    };
+    auto titles = [](const std::vector<Seen>& ws) {
+        std::vector<std::string> out;
+        for (auto& w : ws)
+            out.push_back(w.title);
+        return out;
+    };
+
+    open("A", 100, 100, 300, 200);
+    open("B", 500, 150, 300, 200);
+    EXPECT_TRUE(same([&](auto& ws) { return titles(ws) == std::vector<std::string>{"B", "A"}; }));
+    const auto before = seen(full);
+
+    auto* c = x->raw();
+    const xcb_window_t a = windows.at("A").client, b = windows.at("B").client;
+    // moved and resized by its client (through the window manager when there is one)
+    std::uint32_t geometry[] = {160, 120, 320, 210};
+    xcb_configure_window(
+        c, a, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+        geometry);
+    x->flush();
+    EXPECT_TRUE(same([&](auto& ws) { return ws.size() == 2 && ws[1].bounds != before[1].bounds; }));
+    // raised above the other, then closed
+    std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c, a, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    x->flush();
+    EXPECT_TRUE(same([&](auto& ws) { return titles(ws) == std::vector<std::string>{"A", "B"}; }));
+    std::uint32_t moved[] = {520, 170};
+    xcb_configure_window(c, b, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, moved);
+    x->flush();
+    EXPECT_TRUE(same([&](auto& ws) { return ws.size() == 2 && ws[1].bounds != before[0].bounds; }));
+    windows.erase("A");
+    EXPECT_TRUE(same([&](auto& ws) { return titles(ws) == std::vector<std::string>{"B"}; }));
+    open("C", 300, 400, 300, 200);
+    EXPECT_TRUE(same([&](auto& ws) { return titles(ws) == std::vector<std::string>{"C", "B"}; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, WorldOnX11, ::testing::Values(false, true), [](const auto& p) {
