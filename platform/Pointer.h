@@ -25,6 +25,10 @@ class Pointer {
   public:
     virtual ~Pointer() = default;
     virtual PointerState state() = 0;
+    // The next state() will do with the state as of now: the window system may be asked already,
+    // so that the answer is there when it is wanted (a frame loop asks at the end of a frame for
+    // the next one). Does nothing where asking costs no wait.
+    virtual void askAhead() {}
 
     Point location() { return state().location; }
     bool leftButtonDown() { return state().leftDown(); }

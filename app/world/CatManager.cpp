@@ -423,6 +423,9 @@ void CatManager::tick() {
         awayBranch(now, dt);
     else
         normalBranch(now, dt);
+    // The next frame's pointer is asked for now and sent with this frame's changes.
+    if (pointer_)
+        pointer_->askAhead();
     overlays_.flush();
 }
 

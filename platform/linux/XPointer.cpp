@@ -4,11 +4,23 @@
 
 namespace px {
 
+XPointer::~XPointer() {
+    if (asked_)
+        xcb_discard_reply(x_.raw(), asked_->sequence);
+}
+
+void XPointer::askAhead() {
+    if (!asked_ && !x_.broken())
+        asked_ = xcb_query_pointer(x_.raw(), x_.root());
+}
+
 PointerState XPointer::state() {
     auto* c = x_.raw();
     if (x_.broken())
         return last_;
-    XReply<xcb_query_pointer_reply_t> r(xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.root()), nullptr));
+    auto cookie = asked_ ? *asked_ : xcb_query_pointer(c, x_.root());
+    asked_.reset();
+    XReply<xcb_query_pointer_reply_t> r(xcb_query_pointer_reply(c, cookie, nullptr));
     if (!r)
         return last_;
     PointerState s;

@@ -34,6 +34,14 @@ TEST(XPointer, LocationInWorldCoordinatesAndTheButtonsHeld) {
     s = pointer.state();
     EXPECT_EQ(s.buttons, 0u);
     EXPECT_EQ(s.location, (Point{0.5, 0.5})); // bottom-left pixel
+
+    // Asked ahead (at the end of a frame): the next call answers with the state of that moment,
+    // the one after it with the state of its own.
+    pointer.askAhead();
+    conn->flush();
+    display.xdotool("mousemove --sync 300 400");
+    EXPECT_EQ(pointer.state().location, (Point{0.5, 0.5}));
+    EXPECT_EQ(pointer.state().location, (Point{300.5, 399.5}));
 }
 
 // Xvfb's modes carry no timing: the screens fall back to 60.
