@@ -19,9 +19,12 @@
 #include "kit/sprites/TailMood.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace px {
@@ -32,6 +35,13 @@ namespace px {
 class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
   public:
     enum class HoldMood { calm, wriggle, escape };
+    // One thing a pet may do next: how much it wants to, and how to get there, built only when
+    // the activity is drawn. `name` says which one (for tests and reading).
+    struct Option {
+        std::string_view name;
+        double weight;
+        std::function<std::optional<Plan>()> build;
+    };
     struct Hop {
         double from, to, liftFrom, liftTo;
     };
@@ -143,6 +153,19 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     // Retry steps started in a row without the pet getting anywhere (see retryMayPlan).
     int stalledRetries = 0;
     std::optional<Point> lastRetryAt;
+    // The laser chase gave up on the dot; the pet no longer runs after it.
+    bool ignoresLaser = false;
+    // Treat searches in a row that found nothing, and the treats the pet will not look for.
+    int seekAttempts = 0;
+    std::set<int> skipTreats;
+    // Trips to a bowl, the fountain or the litter box in a row that did not get there.
+    int propAttempts = 0;
+    // Until these times (on the pet's clock) the pet snubs its bowl or the litter box.
+    double bowlSnubUntil = 0;
+    double litterSnubUntil = 0;
+    // The day keys of the last morning visit to the bowl and of the last night-time crazies.
+    std::string morningDone;
+    std::string crazyDone;
 
     // A factor for the speed of a pet walking out to the cat flap; 1 unless a test sets it.
     static double testLeaveSpeed;
@@ -235,8 +258,20 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     Plan walkAwayPlan(double from);
     // Run one way, run back, stand.
     std::optional<Plan> zoomies();
-    // The plan of the activity forced for tests and debugging, when it has one from here.
-    std::optional<Plan> forcedActivity();
+    // After a fright at x: get down, hide away from x or run to the far end; avoids x for 180 s.
+    Plan scaredPlan(double from);
+    // After escaping the hand: up onto a far window, behind a window, down or away, avoiding the
+    // place it was picked up for 240 s.
+    Plan fleePlan();
+    // After being put down calmly: settle, and now and then go back to where it was picked up.
+    Plan afterDropPlan();
+    // A fit of running about in the small hours.
+    std::optional<Plan> crazyPlan();
+    // Behind a window that reaches down to the floor, nap there, peek out and come back; with an
+    // x, only behind an edge well away from it, running there.
+    std::optional<Plan> hidePlan(std::optional<double> awayFrom);
+    // After the pointer when it is close by on the pet's own ground.
+    std::optional<Plan> chasePlan();
 
     // ---- places and company
     // To x in the sun patch and rest there; none when x is off the pet's own ground.
@@ -273,9 +308,20 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     void hopping(double dt);
     // Out of the box the pet sits in (it is taken away, or the pet hopped out); nothing when in none.
     void leaveBox();
-    // The next plan when the plan has run out. The activity choice fills this in; until then a
-    // pet rests where it is.
+    // ---- activity choice
+    // The next plan when the plan has run out, never empty: first what is urgent (hanging, a
+    // fright, the hand, the laser, treats, the morning bowl, the night crazies, the litter box,
+    // going out), else an activity drawn by weight; that draw is written to the event log.
     Plan decide();
+    // The weighted activities open to the pet now, in a fixed order; only the nap's plan is
+    // already made, the others build theirs when drawn.
+    std::vector<Option> options();
+    // Draws an option by weight and builds its plan; an option without a plan is dropped and the
+    // draw repeated. None when no option is left or all weights are 0.
+    static std::optional<Plan> pick(std::vector<Option>& options, Random& random);
+    // How much more (above 1) or less a pet sleeps at this hour of the day, and how much less it
+    // runs about.
+    static double nightFactor(double hour);
 
     // ---- mouse (the hand comes with its own feature)
     void mouseDown(Point at) override {}
@@ -370,13 +416,6 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     std::optional<Plan> seekBoxPlan();
     std::optional<Plan> seekCupPlan();
     std::optional<Plan> goOutPlan();
-    // Fear and mischief, hiding and chasing.
-    std::optional<Plan> scaredPlan(double from);
-    std::optional<Plan> fleePlan();
-    std::optional<Plan> afterDropPlan();
-    std::optional<Plan> crazyPlan();
-    std::optional<Plan> hidePlan(double awayFrom);
-    std::optional<Plan> chasePlan();
     void nudgeBowl();
     void backFromBriefOut();
     double wallNow() const;

@@ -33,20 +33,6 @@ Speaker speakerOf(const Cat& c, const World& world) {
 
 } // namespace
 
-Plan Cat::decide() {
-    switch (support.kind) {
-    case Support::Kind::hang:
-        return hangPlan();
-    case Support::Kind::platform:
-    case Support::Kind::floor:
-        if (auto forced = forcedActivity(); forced && !forced->empty())
-            return *forced;
-        return {step::Pose{AnimKind::idle, 3}};
-    default:
-        return {step::Pose{AnimKind::idle, 1}};
-    }
-}
-
 // ---------------------------------------------------------------- small helpers
 
 void Cat::shows(AnimKind k) {

@@ -18,24 +18,6 @@ std::optional<Plan> Cat::seekBoxPlan() {
 std::optional<Plan> Cat::seekCupPlan() {
     return std::nullopt;
 }
-std::optional<Plan> Cat::scaredPlan(double) {
-    return std::nullopt;
-}
-std::optional<Plan> Cat::fleePlan() {
-    return std::nullopt;
-}
-std::optional<Plan> Cat::afterDropPlan() {
-    return std::nullopt;
-}
-std::optional<Plan> Cat::crazyPlan() {
-    return std::nullopt;
-}
-std::optional<Plan> Cat::hidePlan(double) {
-    return std::nullopt;
-}
-std::optional<Plan> Cat::chasePlan() {
-    return std::nullopt;
-}
 
 void Cat::nudgeBowl() {}
 void Cat::greet(double, bool) {}

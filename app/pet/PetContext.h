@@ -8,6 +8,7 @@
 #include "platform/Pointer.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +52,9 @@ class PetRoster {
     virtual void wentOut(const std::string& profileId) {}
 };
 
-// What the system monitors tell a pet.
+// What the system monitors tell a pet: calls and full-screen windows, the power state and the
+// time of day. Without monitors there is no call, the computer is on mains power and it is noon
+// of a day without a key (so the morning and night-time habits never start).
 class PetMonitors {
   public:
     virtual ~PetMonitors() = default;
@@ -59,6 +62,12 @@ class PetMonitors {
     virtual bool hides(Point at) { return false; }
     // A call is running (camera or microphone in use).
     virtual bool inCall() const { return false; }
+    virtual bool onBattery() const { return false; }
+    virtual bool lowPower() const { return false; }
+    // Local time of day in hours, 0 <= h < 24.
+    virtual double hour() const { return 12; }
+    // A key that changes once a day, at local midnight.
+    virtual std::string dayKey() const { return {}; }
 };
 
 // The stores a pet starts from and writes to.
@@ -91,7 +100,8 @@ class PetItems {
     struct Toy : Item {
         double roll = 0; // signed rolling speed, points per second
         int occupants = 0;
-        double width = 0; // of its current picture, points
+        double width = 0;    // of its current picture, points
+        bool tipped = false; // the cup lies on its side
     };
     struct Flap {
         double x = 0, floorY = 0;
@@ -122,7 +132,18 @@ class PetItems {
     virtual std::optional<GiftKind> dropGift(PetId pet) { return std::nullopt; }
     virtual std::optional<Flap> flap() const { return std::nullopt; }
     virtual void swingFlap(double seconds) {}
-    // Where in the sun patch this pet may lie down; none without a patch or a place in it.
+
+    // ---- what the activity choice asks of the items
+    // A laser dot is on the desktop.
+    virtual bool laserOn() const { return false; }
+    // The ids of the treats this pet may go for, oldest first: resting, not fading, not in
+    // `skipping`, and unclaimed, claimed by this pet or claimed long ago.
+    virtual std::vector<int> availableTreats(PetId pet, const std::set<int>& skipping) const { return {}; }
+    // How full the cat bowl (bowl) or the dog bowl (dogBowl) is, 0...1.
+    virtual double bowlLevel(PropKind bowl) const { return 0; }
+    virtual bool fountainOn() const { return false; }
+    // An x in the sun patch where this pet may lie down; none when there is no sun patch, the
+    // pet is not on the floor beside it or too far away, or the patch is full.
     virtual std::optional<double> sunSpot(PetId pet) const { return std::nullopt; }
     // A pet coming in after `outsideFor` seconds outside may bring a gift: true when it now
     // carries one.
@@ -133,8 +154,9 @@ class PetItems {
 struct PetEnvironment {
     // "PX_CATCH": every crossing of an underside is caught.
     bool catchAll = false;
-    // "PX_FORCE": the activity a pet takes whenever it can ("tour", "climb", "jump", "hop", "slide",
-    // "hang"); empty when not set.
+    // "PX_FORCE": an activity a pet is to take far more often than it would (its weight counts 60
+    // times: "climb", "jump", "hop", "slide", "hang", "tour", "hide", "chase", "sun", "window",
+    // "box", "yarn", "cup", "social", "play", "tease", "fight", "beg"); empty when not set.
     std::string force;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/account/Account.h"
 #include "app/items/SunSpot.h"
+#include "app/senses/DayClock.h"
 #include "app/senses/Power.h"
 #include "app/senses/QuietMonitor.h"
 #include "app/senses/Sound.h"
@@ -59,11 +60,21 @@ class HostPointer final : public Pointer {
 } // namespace
 
 namespace {
-// What the call and full-screen monitor tells the pets.
-class QuietHides final : public PetMonitors {
+// What the program's monitors tell the pets: calls and full-screen windows (when the program can
+// see them), the power state and the day clock.
+class SystemMonitors final : public PetMonitors {
   public:
-    bool hides(Point at) override { return QuietMonitor::shared().hides(at); }
-    bool inCall() const override { return QuietMonitor::shared().inCall(); }
+    SystemMonitors(bool quiet, const PowerMonitor& power) : quiet_(quiet), power_(power) {}
+    bool hides(Point at) override { return quiet_ && QuietMonitor::shared().hides(at); }
+    bool inCall() const override { return quiet_ && QuietMonitor::shared().inCall(); }
+    bool onBattery() const override { return power_.onBattery(); }
+    bool lowPower() const override { return power_.lowPower(); }
+    double hour() const override { return DayClock::hour(); }
+    std::string dayKey() const override { return DayClock::dayKey(); }
+
+  private:
+    bool quiet_;
+    const PowerMonitor& power_;
 };
 } // namespace
 
@@ -87,9 +98,9 @@ CatManager& CatManager::shared() {
         c.power = &PowerMonitor::shared();
         c.stores = &stores;
         // Pets on a monitor that a full-screen window covers are not drawn until it goes.
-        static QuietHides quiet;
-        if (s.captureDevices && s.windowList && s.screens)
-            c.monitors = &quiet;
+        const bool quietSeen = s.captureDevices && s.windowList && s.screens;
+        static SystemMonitors monitors(quietSeen, PowerMonitor::shared());
+        c.monitors = &monitors;
         c.dogs = [] { return DogStore::shared().dogs(); };
         c.environment.catchAll = env.isSet("PX_CATCH");
         c.environment.force = env.value("PX_FORCE").value_or("");
@@ -103,7 +114,7 @@ CatManager& CatManager::shared() {
         SunSpot::Collaborators sun{*s.overlays, World::shared(), AppSettings::shared(), *wallClock,
                                    env,         *s.random};
         sun.power = c.power;
-        if (c.monitors)
+        if (quietSeen)
             sun.hides = [](Point at) { return QuietMonitor::shared().hides(at); };
         sun.note = [](std::string_view text) { note(text); };
         c.sun = new SunSpot(std::move(sun));

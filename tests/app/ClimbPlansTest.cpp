@@ -222,34 +222,5 @@ TEST_F(ClimbPlans, AHiddenPetComesOutToAWideStretchOrJumpsDown) {
               "[pose(lookAround, 1), face(right: false), pose(crouch, 0.3), jump(730, 0)]");
 }
 
-TEST_F(ClimbPlans, AForcedActivityIsTakenWhereverItHasAPlan) {
-    random.lenient = true;
-    show({win(1, {600, 0, 400, 300})});
-    auto lastStep = [](const std::optional<Plan>& p) {
-        return p && !p->empty() ? std::string(step::name(p->back())) : std::string("none");
-    };
-    struct Case {
-        const char* force;
-        Support support;
-        Point at;
-        bool dog;
-        std::string last;
-    };
-    const Case cases[] = {
-        {"", Support::floor(), {400, 0}, false, "none"},
-        {"tour", Support::floor(), {400, 0}, false, "tour"},
-        {"climb", Support::floor(), {400, 0}, false, "climb"},
-        {"slide", Support::floor(), {400, 0}, false, "climb"},
-        {"slide", Support::platform(1), {800, 300}, false, "slide"},
-        {"hop", Support::floor(), {400, 0}, false, "none"},
-        {"climb", Support::floor(), {400, 0}, true, "none"},
-        {"nap", Support::floor(), {400, 0}, false, "none"},
-    };
-    for (const Case& c : cases) {
-        context.environment.force = c.force;
-        EXPECT_EQ(lastStep(pet(c.support, c.at, c.dog).forcedActivity()), c.last) << c.force;
-    }
-}
-
 } // namespace
 } // namespace px::test

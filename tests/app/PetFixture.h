@@ -77,7 +77,13 @@ inline SpriteSetPtr tinySprites() {
 class TestItems final : public PetItems {
   public:
     std::optional<Flap> flapState;
+    std::map<PropKind, Item> props;
     std::map<ToyKind, Toy> toys;
+    std::map<PropKind, double> levels;
+    bool fountainRuns = false;
+    bool laser = false;
+    std::vector<int> treats;
+    std::optional<double> sun;
     std::optional<GiftKind> carried;
     int propReleases = 0;
     int giftDrops = 0;
@@ -85,6 +91,24 @@ class TestItems final : public PetItems {
     std::vector<PetId> inBox;
 
     void releaseProps(PetId) override { ++propReleases; }
+    std::optional<Item> prop(PropKind kind) const override {
+        auto it = props.find(kind);
+        return it == props.end() ? std::nullopt : std::optional<Item>(it->second);
+    }
+    double bowlLevel(PropKind kind) const override {
+        auto it = levels.find(kind);
+        return it == levels.end() ? 0 : it->second;
+    }
+    bool fountainOn() const override { return fountainRuns; }
+    bool laserOn() const override { return laser; }
+    std::vector<int> availableTreats(PetId, const std::set<int>& skipping) const override {
+        std::vector<int> out;
+        for (int t : treats)
+            if (!skipping.count(t))
+                out.push_back(t);
+        return out;
+    }
+    std::optional<double> sunSpot(PetId) const override { return sun; }
     std::optional<Toy> toy(ToyKind kind) const override {
         auto it = toys.find(kind);
         if (it == toys.end())

@@ -306,6 +306,7 @@ TEST_F(Pets, AFallingPetLandsOnTheWindowBelowOrTheFloor) {
     onWindow.pos = {300, 600};
     Cat& beside = add("Tom");
     beside.pos = {900, 600};
+    random.lenient = true; // what they decide once down does not matter here
     run(1.5);
     EXPECT_EQ(onWindow.support, Support::platform(1));
     EXPECT_DOUBLE_EQ(onWindow.pos.y, 400);
@@ -386,6 +387,7 @@ TEST_F(Pets, APetRidesItsWindowAndFallsWhenItGoes) {
     run(1.0 / 30);
     EXPECT_EQ(c.support, Support::air());
     EXPECT_TRUE(c.plan.empty());
+    random.lenient = true; // what it decides once down does not matter here
     run(1.0);
     EXPECT_EQ(c.support, Support::floor());
 }

@@ -206,7 +206,10 @@ TEST_F(Plans, AClimbThatCannotStartDropsThePlanAndThePetDecidesAtOnce) {
     for (const auto& c : cases) {
         Cat& pet = idleAt(c.x);
         pet.plan = {Climb{c.window, WallSide::left}, Pose{AnimKind::loaf, 9}};
+        roster.notes.clear();
+        random.lenient = true; // whatever it decides
         pet.runPlan(0.1);
+        random.lenient = false;
         if (c.climbs) {
             EXPECT_EQ(pet.support, Support::wall(3, WallSide::left)) << c.what;
             EXPECT_EQ(pet.pos, (Point{600, 14})) << c.what;
@@ -215,8 +218,11 @@ TEST_F(Plans, AClimbThatCannotStartDropsThePlanAndThePetDecidesAtOnce) {
             EXPECT_EQ(step::toString(pet.plan), "[pose(loaf, 9)]") << c.what;
         } else {
             EXPECT_EQ(pet.support, Support::floor()) << c.what;
-            EXPECT_EQ(Plans::now(pet), "pose(idle, 3)") << c.what;
-            EXPECT_TRUE(pet.plan.empty()) << c.what;
+            ASSERT_FALSE(roster.notes.empty()) << c.what;
+            ASSERT_TRUE(pet.current) << c.what;
+            EXPECT_TRUE(
+                roster.notes.back().starts_with("Mia low does " + std::string(step::name(*pet.current))))
+                << c.what << ": " << roster.notes.back();
         }
     }
 }
@@ -355,6 +361,7 @@ TEST_F(Plans, APickUpDuringAFlapPassShowsThePetAgain) {
 // ---------------------------------------------------------------- journeys
 
 TEST_F(Plans, RetriesGiveUpWithinTheirLimit) {
+    random.lenient = true; // what the pets decide after giving up does not matter here
     // A journey counted in its retry steps stops at the limit.
     for (int attempt : {Cat::maxAttempts - 1, Cat::maxAttempts}) {
         Cat& c = idleAt(300);

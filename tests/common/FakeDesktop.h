@@ -115,15 +115,23 @@ class FakeRoster final : public PetRoster {
     void noteEvent(std::string_view text) override { notes.emplace_back(text); }
 };
 
-// The monitors as a test sets them: nothing hidden, a call while `call` is set.
-class FakeMonitors final : public PetMonitors {
-  public:
+// Monitors a test sets: no call, mains power, noon of a day without a key until it says otherwise.
+struct FakeMonitors final : PetMonitors {
     bool call = false;
+    bool battery = false;
+    bool lowPowerMode = false;
+    double hourNow = 12;
+    std::string day;
+
     bool inCall() const override { return call; }
+    bool onBattery() const override { return battery; }
+    bool lowPower() const override { return lowPowerMode; }
+    double hour() const override { return hourNow; }
+    std::string dayKey() const override { return day; }
 };
 
-// Pets on a fake desktop: their overlays in memory, their roster, a stand-in for the monitors and
-// the context they are built on. The random source, the stores and the items are the caller's.
+// Pets on a fake desktop: their overlays in memory, their roster, monitors the test sets and the
+// context they are built on. The random source, the stores and the items are the caller's.
 struct FakePets {
     FakeDesktop& desktop;
     FakeOverlayHost overlays;
