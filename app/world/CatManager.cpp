@@ -46,6 +46,16 @@ void CatManager::note(std::string_view text) {
     log->line(line);
 }
 
+void CatManager::noteEvent(std::string_view text) {
+    if (!debugLog_) {
+        note(text);
+        return;
+    }
+    std::string line = "EVENT ";
+    line += text;
+    debugLog_->line(line);
+}
+
 namespace {
 
 class HostPointer final : public Pointer {

@@ -146,7 +146,8 @@ class CatManager final : public PetRoster, public PetItems {
     std::vector<Cat*> pets() override;
     Cat* find(PetId id) override;
     bool isAway() const override { return away_; }
-    void noteEvent(std::string_view text) override { note(text); }
+    // Into the roster's own debug log when it was given one, else as note() does.
+    void noteEvent(std::string_view text) override;
     void showFightCloud(Point center, double seconds) override;
     void startClaws(PetId pet, double x, double top) override;
     void clawsFollow(PetId pet, double bottom) override;

@@ -3,6 +3,7 @@
 #include "app/pet/Meeting.h"
 #include "app/world/CatManager.h"
 #include "app/world/DebugLog.h"
+#include "kit/core/Numbers.h"
 #include "kit/core/Random.h"
 
 #include "../common/MovePlan.h"
@@ -10,6 +11,9 @@
 
 #include <cmath>
 #include <fstream>
+#include <iostream>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -182,7 +186,8 @@ TEST_F(Roster, TheStateLineHasTheCountsAndASegmentPerPet) {
     std::ifstream in(path);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);)
-        lines.push_back(l);
+        if (l.rfind("EVENT ", 0) != 0) // the pets' notes go to the same log
+            lines.push_back(l);
     ASSERT_EQ(lines.size(), 3u); // at 0.033 s, 0.533 s and 1.033 s
     for (auto& l : lines) {
         EXPECT_EQ(l.rfind("t=", 0), 0u) << l;
@@ -204,22 +209,93 @@ TEST_F(Roster, TheStateLineOfAnEmptyRoster) {
                                         "props= treats=");
 }
 
-// Several pets on two screens while windows open, move, resize and close at random, for 100 000
-// frames: nobody leaves the screens, nobody hangs in the air, nothing piles up.
-TEST_F(Roster, Soak) {
-    screens.list = {screenAt({0, 0, 1440, 900}), screenAt({1440, -100, 1280, 1024})};
-    makeWorld();
-    settings.set(&SettingsValues::allowClimbing, true);
-    household(5);
-    make();
-    roster->sync();
-    std::mt19937 rng(1234);
-    auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+// Pets on two screens while windows open, move, resize and close at random: what must hold for
+// every pet in every frame, whatever it does.
+struct Soak : Roster {
+    std::mt19937 rng{1234};
     std::vector<WindowInfo> windows;
     std::uint32_t nextWindow = 1;
-    std::vector<double> airborne(5, 0);
-    // Every three seconds one pet is given a plan of a random kind: the moves over windows, a
-    // brawl with the next pet, hiding behind a window, fading in.
+    std::vector<double> airborne = std::vector<double>(5, 0);
+
+    double uni(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
+
+    void twoScreensAndFivePets() {
+        screens.list = {screenAt({0, 0, 1440, 900}), screenAt({1440, -100, 1280, 1024})};
+        makeWorld();
+        settings.set(&SettingsValues::allowClimbing, true);
+        household(5);
+    }
+    // Every 40 frames a window may open, move, change its size or close.
+    void churnWindows(int f) {
+        if (f % 40 != 0)
+            return;
+        double r = uni(0, 1);
+        if (r < 0.3 && windows.size() < 12) {
+            windows.insert(windows.begin(),
+                           win(nextWindow++, {uni(-100, 2600), uni(-50, 900), uni(120, 900), uni(50, 700)}));
+        } else if (r < 0.55 && !windows.empty()) {
+            auto& b = *windows[std::size_t(uni(0, double(windows.size()) - 0.01))].bounds;
+            b.x += uni(-200, 200);
+            b.y += uni(-150, 150);
+        } else if (r < 0.7 && !windows.empty()) {
+            auto& b = *windows[std::size_t(uni(0, double(windows.size()) - 0.01))].bounds;
+            b.width = uni(120, 1000);
+            b.height = uni(50, 800);
+        } else if (r < 0.85 && !windows.empty()) {
+            windows.erase(windows.begin() + std::ptrdiff_t(uni(0, double(windows.size()) - 0.01)));
+        }
+        windowList.windows = windows;
+    }
+    // Nobody leaves the screens, nobody hangs in the air, nothing piles up, nobody stays hidden.
+    void checkPets(int f) {
+        for (std::size_t i = 0; i < roster->cats().size(); ++i) {
+            Cat& c = *roster->cats()[i];
+            if (c.isOutside) {
+                // Outside a pet holds nothing: no gift, no box, no prop; it is not drawn.
+                ASSERT_FALSE(c.carrying || c.inBox || c.usingProp || c.current)
+                    << "pet " << i << " frame " << f;
+                ASSERT_FALSE(c.window().overlay().isVisible()) << "pet " << i << " frame " << f;
+                airborne[i] = 0;
+                continue;
+            }
+            ASSERT_TRUE(std::isfinite(c.pos.x) && std::isfinite(c.pos.y)) << f;
+            // A pet that rides a window goes where the window goes, partly off screen too; one in
+            // flight may pass the corner where one screen ends lower than the other, or drop from a
+            // window that was moved below the floor (it lands on the floor the next frame). A long
+            // jump arcs up to about 430 points above where it starts, past a screen's top.
+            bool flying = c.support.kind == Support::Kind::air;
+            double m = flying ? 200 : 1;
+            double above = flying ? 500 : 1;
+            bool onScreen = c.support.hasWindow();
+            for (auto& s : screens.list)
+                onScreen |= c.pos.x >= s.frame.minX() - m && c.pos.x <= s.frame.maxX() + m &&
+                            c.pos.y >= s.frame.minY() - std::max(m, 40.0) &&
+                            c.pos.y <= s.frame.maxY() + above;
+            ASSERT_TRUE(onScreen) << "frame " << f << " pet " << i << " at " << c.pos.x << "," << c.pos.y;
+            airborne[i] = c.support.kind == Support::Kind::air ? airborne[i] + 1 : 0;
+            ASSERT_LT(airborne[i], 30 * 10) << "pet " << i << " stuck in the air at frame " << f;
+            ASSERT_LE(c.particles.size(), 50u);
+            ASSERT_LE(c.plan.size(), 20u);
+            // Hidden or faded only while a brawl, a fade-in or a flap pass runs; behind a window only
+            // while the plan still brings the pet to the front.
+            bool fades = step::is<step::Brawl>(c.current) || step::is<step::FadeIn>(c.current) ||
+                         step::is<step::ThroughFlap>(c.current);
+            ASSERT_TRUE(fades || c.window().overlay().alpha() == 1) << "pet " << i << " frame " << f;
+            ASSERT_TRUE(!c.inBrawl || step::is<step::Brawl>(c.current)) << "pet " << i << " frame " << f;
+            bool comesOut =
+                std::any_of(c.plan.begin(), c.plan.end(), [](const Step& s) { return step::is<step::Z>(s); });
+            ASSERT_TRUE(c.zMode.kind != ZMode::Kind::behind || comesOut) << "pet " << i << " frame " << f;
+        }
+    }
+};
+
+// The moves over windows given from outside, every three seconds one pet, for 100 000 frames.
+TEST_F(Soak, PlansGivenFromOutside) {
+    twoScreensAndFivePets();
+    make();
+    roster->sync();
+    // A plan of a random kind: the moves over windows, a brawl with the next pet, hiding behind a
+    // window, fading in.
     auto givePlan = [&](std::size_t i) {
         Cat& c = *roster->cats()[i];
         bool ground = c.support.kind == Support::Kind::floor || c.support.kind == Support::Kind::platform;
@@ -274,66 +350,79 @@ TEST_F(Roster, Soak) {
             }
             roster->setHere(here, uni(0, 1) < 0.7);
         }
-        if (f % 40 == 0) {
-            double r = uni(0, 1);
-            if (r < 0.3 && windows.size() < 12) {
-                windows.insert(windows.begin(), win(nextWindow++, {uni(-100, 2600), uni(-50, 900),
-                                                                   uni(120, 900), uni(50, 700)}));
-            } else if (r < 0.55 && !windows.empty()) {
-                auto& b = *windows[std::size_t(uni(0, double(windows.size()) - 0.01))].bounds;
-                b.x += uni(-200, 200);
-                b.y += uni(-150, 150);
-            } else if (r < 0.7 && !windows.empty()) {
-                auto& b = *windows[std::size_t(uni(0, double(windows.size()) - 0.01))].bounds;
-                b.width = uni(120, 1000);
-                b.height = uni(50, 800);
-            } else if (r < 0.85 && !windows.empty()) {
-                windows.erase(windows.begin() + std::ptrdiff_t(uni(0, double(windows.size()) - 0.01)));
-            }
-            windowList.windows = windows;
-        }
+        churnWindows(f);
         frame(f % 500 == 0 ? 0.3 : 1.0 / 30);
-        for (std::size_t i = 0; i < roster->cats().size(); ++i) {
-            Cat& c = *roster->cats()[i];
-            if (c.isOutside) {
-                // Outside a pet holds nothing: no gift, no box, no prop; it is not drawn.
-                ASSERT_FALSE(c.carrying || c.inBox || c.usingProp || c.current)
-                    << "pet " << i << " frame " << f;
-                ASSERT_FALSE(c.window().overlay().isVisible()) << "pet " << i << " frame " << f;
-                airborne[i] = 0;
-                continue;
-            }
-            ASSERT_TRUE(std::isfinite(c.pos.x) && std::isfinite(c.pos.y)) << f;
-            // A pet that rides a window goes where the window goes, partly off screen too; one in
-            // flight may pass the corner where one screen ends lower than the other, or drop from a
-            // window that was moved below the floor (it lands on the floor the next frame). A long
-            // jump arcs up to about 430 points above where it starts, past a screen's top.
-            bool flying = c.support.kind == Support::Kind::air;
-            double m = flying ? 200 : 1;
-            double above = flying ? 500 : 1;
-            bool onScreen = c.support.hasWindow();
-            for (auto& s : screens.list)
-                onScreen |= c.pos.x >= s.frame.minX() - m && c.pos.x <= s.frame.maxX() + m &&
-                            c.pos.y >= s.frame.minY() - std::max(m, 40.0) &&
-                            c.pos.y <= s.frame.maxY() + above;
-            ASSERT_TRUE(onScreen) << "frame " << f << " pet " << i << " at " << c.pos.x << "," << c.pos.y;
-            airborne[i] = c.support.kind == Support::Kind::air ? airborne[i] + 1 : 0;
-            ASSERT_LT(airborne[i], 30 * 10) << "pet " << i << " stuck in the air at frame " << f;
-            ASSERT_LE(c.particles.size(), 50u);
-            ASSERT_LE(c.plan.size(), 20u);
-            // Hidden or faded only while a brawl, a fade-in or a flap pass runs; behind a window only
-            // while the plan still brings the pet to the front.
-            bool fades = step::is<step::Brawl>(c.current) || step::is<step::FadeIn>(c.current) ||
-                         step::is<step::ThroughFlap>(c.current);
-            ASSERT_TRUE(fades || c.window().overlay().alpha() == 1) << "pet " << i << " frame " << f;
-            ASSERT_TRUE(!c.inBrawl || step::is<step::Brawl>(c.current)) << "pet " << i << " frame " << f;
-            bool comesOut =
-                std::any_of(c.plan.begin(), c.plan.end(), [](const Step& s) { return step::is<step::Z>(s); });
-            ASSERT_TRUE(c.zMode.kind != ZMode::Kind::behind || comesOut) << "pet " << i << " frame " << f;
-        }
+        checkPets(f);
+        if (HasFatalFailure())
+            return;
     }
     // one overlay a pet and the flap's, none left behind
     EXPECT_EQ(overlays.windows().size(), 5u + (roster->catFlap().window() ? 1 : 0));
+}
+
+// The pets left to themselves for a whole day squeezed into 100 000 frames (the hour moves 24
+// times as fast as the frames, through the night's crazies and the morning): the same holds, and
+// every pet decides something new every few minutes.
+TEST_F(Soak, PetsDecidingThroughADay) {
+    TempDir dir;
+    auto path = dir.path / "debug.log";
+    auto log = DebugLog::open(path.string());
+    twoScreensAndFivePets();
+    FakeMonitors day;
+    CatManager::Collaborators c{*world, settings, queue, clock, random, overlays};
+    c.spritesFor = [](const CatProfile&) { return tinySprites(); };
+    c.debugLog = log.get();
+    c.monitors = &day;
+    roster = std::make_unique<CatManager>(std::move(c));
+    roster->sync();
+    const int frames = 100000;
+    for (int f = 0; f < frames; ++f) {
+        double hours = 20 + 24.0 * f / frames; // from 8 pm to 8 pm
+        day.hourNow = std::fmod(hours, 24);
+        day.day = hours < 24 ? "day 1" : "day 2";
+        churnWindows(f);
+        frame(f % 500 == 0 ? 0.3 : 1.0 / 30);
+        checkPets(f);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_EQ(overlays.windows().size(), 5u + (roster->catFlap().window() ? 1 : 0));
+
+    // When each pet decided, on the clock of the state lines between its notes.
+    std::ifstream in(path);
+    std::map<std::string, std::vector<double>> decided;
+    std::set<std::string> kinds;
+    std::optional<double> start;
+    double t = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("t=", 0) == 0) {
+            t = num::parseDouble(line.substr(2, line.find(' ') - 2)).value_or(t);
+            start = start.value_or(t);
+            continue;
+        }
+        static const std::regex decision(
+            R"(^EVENT (Pet\d) (?:(?:low|high) does (\w+)|3am crazies|morning bowl check))");
+        std::smatch m;
+        if (std::regex_search(line, m, decision)) {
+            decided[m[1].str()].push_back(t);
+            kinds.insert(m[2].str());
+        }
+    }
+    ASSERT_EQ(decided.size(), 5u);
+    ASSERT_TRUE(start);
+    double longest = 0;
+    for (auto& [pet, times] : decided) {
+        double last = *start;
+        for (double at : times) {
+            longest = std::max(longest, at - last);
+            last = at;
+        }
+        longest = std::max(longest, t - last);
+        EXPECT_GT(times.size(), 100u) << pet;
+    }
+    EXPECT_LT(longest, 300) << "a pet went five minutes without deciding anything";
+    std::cout << "longest time without a decision: " << longest << " s\n";
+    EXPECT_GE(kinds.size(), 8u); // the kinds of first steps
 }
 
 } // namespace
