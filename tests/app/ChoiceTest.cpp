@@ -41,6 +41,20 @@ struct Choice : PlanFixture {
         EXPECT_GE(at, 0) << name << " is not offered";
         return at / total;
     }
+    // Window 1 on the floor with the toys on its top, window 2 higher up and active, a sun spot,
+    // and hunger and thirst simulated: every option can be offered to a cat on window 1.
+    void everythingAround() {
+        show({win(1, {600, 0, 400, 300}), win(2, {100, 400, 300, 300})});
+        world->activeWindowID = 2;
+        settings.update([](SettingsValues& s) {
+            s.hunger = true;
+            s.fountain = true;
+        });
+        items.sun = 820;
+        items.toys[ToyKind::box] = {{{900, 300}, Support::platform(1)}};
+        items.toys[ToyKind::yarn] = {{{850, 300}, Support::platform(1)}};
+        items.toys[ToyKind::cup] = {{{650, 300}, Support::platform(1)}};
+    }
     bool decidedByDraw() const {
         for (auto& n : roster.notes)
             if (n.find(" does ") != std::string::npos)
@@ -181,8 +195,9 @@ TEST_F(Choice, UrgentThingsComeFirstInTheirOrder) {
             EXPECT_TRUE(decidedByDraw()) << k.what << ": " << got;
         else
             EXPECT_EQ(got.substr(0, expected.size()), expected) << k.what << ": " << got;
-        if (k.support.kind == Support::Kind::floor) // what set off a plan is used up
+        if (k.support.kind == Support::Kind::floor) { // what set off a plan is used up
             EXPECT_FALSE(c.scaredFrom || c.fleeing || c.justDropped) << k.what;
+        }
     }
 }
 
@@ -325,16 +340,7 @@ TEST_F(Choice, TheDrawnPlanIsLoggedWithEachStepCut) {
 // The rest options weigh three times during a call and everything that disturbs vanishes; the
 // night, Low Power Mode and the battery make pets sleep more and roam less.
 TEST_F(Choice, CallsNightsAndPowerScaleTheirOptions) {
-    show({win(1, {600, 0, 400, 300}), win(2, {100, 400, 300, 300})});
-    world->activeWindowID = 2;
-    settings.update([](SettingsValues& s) {
-        s.hunger = true;
-        s.fountain = true;
-    });
-    items.sun = 820;
-    items.toys[ToyKind::box] = {{{900, 300}, Support::platform(1)}};
-    items.toys[ToyKind::yarn] = {{{850, 300}, Support::platform(1)}};
-    items.toys[ToyKind::cup] = {{{650, 300}, Support::platform(1)}};
+    everythingAround();
     auto rich = [&] {
         Cat& c = pet(Support::platform(1), {800, 300});
         c.zMode = ZMode::on(1);
@@ -429,16 +435,7 @@ TEST_F(Choice, CallsNightsAndPowerScaleTheirOptions) {
 }
 
 TEST_F(Choice, ForcingAnActivityMultipliesItsWeightBySixty) {
-    show({win(1, {600, 0, 400, 300}), win(2, {100, 400, 300, 300})});
-    world->activeWindowID = 2;
-    settings.update([](SettingsValues& s) {
-        s.hunger = true;
-        s.fountain = true;
-    });
-    items.sun = 820;
-    items.toys[ToyKind::box] = {{{900, 300}, Support::platform(1)}};
-    items.toys[ToyKind::yarn] = {{{850, 300}, Support::platform(1)}};
-    items.toys[ToyKind::cup] = {{{650, 300}, Support::platform(1)}};
+    everythingAround();
     auto weightsWith = [&](const char* word) {
         context.environment.force = word;
         Cat& c = pet(Support::platform(1), {800, 300});

@@ -401,7 +401,7 @@ TEST_F(Soak, PetsDecidingThroughADay) {
             continue;
         }
         static const std::regex decision(
-            R"(^EVENT (Pet\d) (?:(?:low|high) does (\w+)|3am crazies|morning bowl check))");
+            R"(^EVENT (Pet\d) (?:(?:low|high) does (\w+(?:\([a-zA-Z]+)?)|3am crazies|morning bowl check))");
         std::smatch m;
         if (std::regex_search(line, m, decision)) {
             decided[m[1].str()].push_back(t);
@@ -422,7 +422,7 @@ TEST_F(Soak, PetsDecidingThroughADay) {
     }
     EXPECT_LT(longest, 300) << "a pet went five minutes without deciding anything";
     std::cout << "longest time without a decision: " << longest << " s\n";
-    EXPECT_GE(kinds.size(), 8u); // the kinds of first steps
+    EXPECT_GE(kinds.size(), 8u); // the kinds of first steps ("pose(sleep", "walk", ...)
 }
 
 } // namespace

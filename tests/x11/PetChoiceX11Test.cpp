@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
@@ -19,15 +20,27 @@ using namespace px::test;
 
 namespace {
 
-// What each pet chose, by the first step of each plan it drew ("pose(loaf", "walk", "climb", ...).
+// What each pet chose: the plans it drew, each told by its steps' case names and, for poses and
+// single animations, the animation ("walk climb", "walk face pose(crouch) jump", "pose(sleep)").
 std::map<std::string, std::set<std::string>> choices(const std::filesystem::path& log) {
-    static const std::regex does(R"(^EVENT (\S+) (?:low|high) does (\w+(?:\((?:idle|loaf|sleep|knead|groom|groomLeg|lookAround|roll|crouch|pant|yawn|stretch|arch))?))");
+    static const std::regex does(R"(^EVENT (\S+) (?:low|high) does (.*)$)");
+    // A step: its name and its payload; steps are joined by commas without a blank.
+    static const std::regex step(R"((\w+)(?:\(([^)]*)\))?(?:,|$))");
     std::map<std::string, std::set<std::string>> out;
     std::ifstream in(log);
     for (std::string line; std::getline(in, line);) {
         std::smatch m;
-        if (std::regex_search(line, m, does))
-            out[m[1].str()].insert(m[2].str());
+        if (!std::regex_search(line, m, does))
+            continue;
+        std::string plan = m[2].str(), kind;
+        for (auto it = std::sregex_iterator(plan.begin(), plan.end(), step); it != std::sregex_iterator();
+             ++it) {
+            std::string name = (*it)[1].str();
+            if (name == "pose" || name == "once")
+                name += "(" + (*it)[2].str().substr(0, (*it)[2].str().find(',')) + ")";
+            kind += (kind.empty() ? "" : " ") + name;
+        }
+        out[m[1].str()].insert(kind);
     }
     return out;
 }
@@ -53,22 +66,24 @@ TEST(PetChoiceOnX11, TheHouseholdFindsThingsToDoAndClimbsOntoAWindow) {
     ASSERT_FALSE(xcb_connection_has_error(c));
     paintRoot(c, 0x204030);
 
-    // Three windows standing on the floor, low enough to climb, and one higher up.
+    // Three windows standing on the floor, too high to jump onto but not to climb, and one higher up.
     std::vector<OtherWindow> windows;
-    for (const char* place : {"360x260+40+540", "300x200+520+600", "320x300+900+500", "400x200+300+150"}) {
+    for (const char* place : {"360x380+40+420", "300x320+520+480", "320x420+900+380", "400x200+300+100"}) {
         auto w = openOtherWindow(display.name(), {"--geometry", place, "--color", "3366aa"});
         ASSERT_NE(w.id, 0u) << place;
         windows.push_back(std::move(w));
     }
     for (auto& w : windows)
-        ASSERT_TRUE(eventually([&] { return topLevelOf(c, w.id) != w.id; })) << "openbox did not frame " << w.id;
+        ASSERT_TRUE(eventually([&] { return topLevelOf(c, w.id) != w.id; }))
+            << "openbox did not frame " << w.id;
 
     TempDir home("px-pet-choice");
     writeHousehold(home.path);
     // Noon: no morning bowl, no night-time crazies, no night sleep factor whatever the clock says.
     ChildProcess app = startProgram(display.name(), home.path, {"PX_HOUR=12"});
 
-    // Two minutes of the household's own life, or until everything was seen.
+    // Two minutes of the household's own life, and one more for a cat that took a long nap; less
+    // once everything was seen.
     const auto log = debugLogFile(home.path);
     auto satisfied = [&] {
         auto seen = choices(log);
@@ -79,7 +94,7 @@ TEST(PetChoiceOnX11, TheHouseholdFindsThingsToDoAndClimbsOntoAWindow) {
                 return false;
         return someoneClimbedUp(readStateLines(log));
     };
-    bool done = eventually(satisfied, 120);
+    bool done = eventually(satisfied, 180);
     if (const char* prefix = std::getenv("PX_PETS_SHOT"))
         std::system(("DISPLAY=" + display.name() + " import -window root " + prefix + "-choice.png").c_str());
     auto seen = choices(log);
@@ -87,9 +102,10 @@ TEST(PetChoiceOnX11, TheHouseholdFindsThingsToDoAndClimbsOntoAWindow) {
     for (auto& [name, kinds] : seen) {
         told += name + ":";
         for (auto& k : kinds)
-            told += " " + k;
+            told += " [" + k + "]";
         told += "\n";
     }
+    std::cout << told;
     EXPECT_TRUE(done) << told << "climbed up: " << someoneClimbedUp(readStateLines(log));
     EXPECT_EQ(seen.size(), 3u) << told;
     for (auto& [name, kinds] : seen)
