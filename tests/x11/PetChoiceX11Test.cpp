@@ -85,15 +85,18 @@ TEST(PetChoiceOnX11, TheHouseholdFindsThingsToDoAndClimbsOntoAWindow) {
     // Two minutes of the household's own life, and one more for a cat that took a long nap; less
     // once everything was seen.
     const auto log = debugLogFile(home.path);
-    auto satisfied = [&] {
-        auto seen = choices(log);
-        if (seen.size() < 3)
-            return false;
-        for (auto& [name, kinds] : seen)
-            if (kinds.size() < 3)
+    // A sleepy cat may nap for nearly three minutes: each does at least two things, the household
+    // at least eight.
+    auto variety = [](const std::map<std::string, std::set<std::string>>& seen) {
+        std::set<std::string> all;
+        for (auto& [name, kinds] : seen) {
+            if (kinds.size() < 2)
                 return false;
-        return someoneClimbedUp(readStateLines(log));
+            all.insert(kinds.begin(), kinds.end());
+        }
+        return seen.size() == 3 && all.size() >= 8;
     };
+    auto satisfied = [&] { return variety(choices(log)) && someoneClimbedUp(readStateLines(log)); };
     bool done = eventually(satisfied, 180);
     if (const char* prefix = std::getenv("PX_PETS_SHOT"))
         std::system(("DISPLAY=" + display.name() + " import -window root " + prefix + "-choice.png").c_str());
@@ -108,8 +111,7 @@ TEST(PetChoiceOnX11, TheHouseholdFindsThingsToDoAndClimbsOntoAWindow) {
     std::cout << told;
     EXPECT_TRUE(done) << told << "climbed up: " << someoneClimbedUp(readStateLines(log));
     EXPECT_EQ(seen.size(), 3u) << told;
-    for (auto& [name, kinds] : seen)
-        EXPECT_GE(kinds.size(), 3u) << name << " did not do several things:\n" << told;
+    EXPECT_TRUE(variety(seen)) << "too little variety:\n" << told;
     EXPECT_TRUE(someoneClimbedUp(readStateLines(log))) << "nobody climbed onto a window";
     app.stop();
     windows.clear();

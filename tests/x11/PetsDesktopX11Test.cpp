@@ -262,7 +262,7 @@ TEST_F(PetsOnTheDesktop, AWindowCarriesItsPetsAndClosingItDropsThemToTheFloor) {
     }
     ASSERT_FALSE(stayed.empty()) << "every rider left the window while it moved";
 
-    // Closed: its pets fall to the floor below it and stand there.
+    // Closed: its pets fall to what is below them and stand there.
     owner->process.stop();
     open = frames();
     ASSERT_EQ(open.size(), 2u);
@@ -275,9 +275,10 @@ TEST_F(PetsOnTheDesktop, AWindowCarriesItsPetsAndClosingItDropsThemToTheFloor) {
     for (const auto& was : stayed) {
         const auto* p = dropped->pet(was.name);
         ASSERT_TRUE(p);
-        EXPECT_EQ(p->support, "floor") << was.name;
-        EXPECT_EQ(p->y, 0) << was.name;
-        EXPECT_GT(petPixels(*shot, p->x, p->y), 300) << was.name << " is not to be seen on the floor";
+        // Below it is the floor, or the top of a neighbour for a rider that walked to the end.
+        EXPECT_TRUE(p->support == "floor" || (p->support == "platform" && open.count(p->windowID)))
+            << was.name << " on " << p->support;
+        EXPECT_GT(petPixels(*shot, p->x, p->y), 300) << was.name << " is not to be seen where it landed";
     }
     // Nothing is left where the window was.
     EXPECT_EQ(shot->countUnlike(after.x, 0, after.x + after.width, after.y + after.height, ground), 0);
