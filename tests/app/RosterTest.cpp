@@ -100,8 +100,11 @@ TEST_F(Roster, TheGapBetweenTwoPosesIsNoMovement) {
         return rates;
     };
     run(8); // dropping in, landing, stretching
-    for (auto& c : roster->cats())
+    for (auto& c : roster->cats()) {
         ASSERT_EQ(c->support.kind, Support::Kind::floor) << c->profile.name;
+        c->interrupt(Plan(5, step::Pose{AnimKind::idle, 3}));
+    }
+    run(2); // whatever they were doing before is over
     // ten seconds of idle poses, each 3 s, one after another
     EXPECT_EQ(run(10), std::set<double>{10});
 
