@@ -3,6 +3,7 @@
 // carry it, a quick release throws it, and a click beside the pet reaches the window below. The
 // pet is followed through the state lines of the debug log.
 #include "OverlayDesktop.h"
+#include "ProgramDesktop.h"
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -20,7 +20,7 @@ using namespace px::test;
 
 namespace {
 
-// The pet's part of the last state line of the debug log.
+// The pet as the last state line of the debug log shows it.
 struct PetState {
     std::string support;
     double x = 0, y = 0;
@@ -32,21 +32,19 @@ std::optional<PetState> lastState(const std::filesystem::path& log, const std::s
     std::ifstream in(log);
     std::string last;
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("t=", 0) == 0)
+        if (parseStateLine(line))
             last = line;
-    std::regex pet(" \\| " + name +
-                   " (\\S+(?:, \\w+\\))?) \\S+ x=(-?\\d+) y=(-?\\d+) [^|]*?z=([^|]*?) plan=");
-    std::smatch m;
-    if (!std::regex_search(last, m, pet))
+    auto parsed = parseStateLine(last);
+    const PetSeen* seen = parsed ? parsed->pet(name) : nullptr;
+    if (!seen)
         return std::nullopt;
-    PetState s;
-    s.support = m[1].str();
-    s.x = std::stod(m[2].str());
-    s.y = std::stod(m[3].str());
-    std::string z = m[4].str();
-    s.purring = z.find(" PURR") != std::string::npos;
-    if (auto at = z.find(" aff="); at != std::string::npos)
-        s.affection = std::stod(z.substr(at + 5));
+    PetState s{seen->support, seen->x, seen->y};
+    // the rest of the pet's piece: "... z=front PURR ... aff=0.31 plan=0"
+    auto piece = last.substr(last.find(" | " + name + " "));
+    piece = piece.substr(0, piece.find(" | ", 3));
+    s.purring = piece.find(" PURR") != std::string::npos;
+    if (auto at = piece.find(" aff="); at != std::string::npos)
+        s.affection = std::stod(piece.substr(at + 5));
     return s;
 }
 
@@ -67,42 +65,20 @@ TEST(TouchOnX11, ClickPetsDragCarriesReleaseThrowsAndBesideReachesTheWindowBelow
     ASSERT_NE(below.id, 0u);
 
     TempDir home("px-touch-home");
-    std::filesystem::create_directories(home.path / "rt");
-    std::filesystem::permissions(home.path / "rt", std::filesystem::perms::owner_all);
-    auto log = home.path / "events.log";
-    nlohmann::json cat = {{"id", "id-Mia"},
-                          {"name", "Mia"},
-                          {"enabled", true},
-                          {"appearance",
-                           {{"pattern", "solid"},
-                            {"base", "#202020"},
-                            {"secondary", "#FFFFFF"},
-                            {"accent", "#111111"},
-                            {"eyes", "#00FF00"},
-                            {"nose", "#FF0000"}}},
-                          {"personality",
-                           {{"activity", 0.5},
-                            {"sleepiness", 0.5},
-                            {"curiosity", 0.5},
-                            {"shyness", 0.0},
-                            {"sociability", 1.0}}}};
-    std::filesystem::create_directories(home.path / "config" / "Purrmanorix");
-    std::ofstream(home.path / "config" / "Purrmanorix" / "Purrmanorix.json")
-        << nlohmann::json{{"Purrmanorix.settings.v1", {{"cats", nlohmann::json::array({cat})}}}}.dump();
-    std::string bin = std::string(PX_BIN_DIR) + "/purrmanorix";
-    ChildProcess program({"env", "-u", "QT_QPA_PLATFORM",
-                          "XDG_CONFIG_HOME=" + (home.path / "config").string(),
-                          "XDG_DATA_HOME=" + (home.path / "data").string(),
-                          "XDG_RUNTIME_DIR=" + (home.path / "rt").string(), "PX_DEBUG_LOG=" + log.string(),
-                          "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (home.path / "no-bus").string(), bin},
-                         display.name());
+    // A sociable, bold cat: most pick-ups find it calm.
+    auto cat = catProfile("id-Mia", "Mia");
+    cat["personality"]["shyness"] = 0.0;
+    cat["personality"]["sociability"] = 1.0;
+    writeHousehold(home.path, nlohmann::json::array({cat}));
+    auto program = startProgram(display.name(), home.path);
+    const auto log = debugLogFile(home.path);
 
     auto state = [&] { return lastState(log, "Mia"); };
     auto standing = [&] {
         auto s = state();
-        return s && (s->support == "floor" || s->support.rfind("platform(", 0) == 0);
+        return s && (s->support == "floor" || s->support == "platform");
     };
-    ASSERT_TRUE(eventually(standing, 30)) << "the pet never landed";
+    ASSERT_TRUE(eventually(standing, 30)) << "the pet never landed: " << programOutput(home.path);
     const double scale = 3; // the settings' default size
     // root pixels of a world point (y up from the screen's bottom)
     auto rootY = [&](double worldY) { return int(height - worldY); };
