@@ -90,8 +90,8 @@ void Cat::pickUp() {
     // Claw marks of a slide start fading; either way the pet lets go of them.
     ctx_.roster.clawsLeft(id);
     support = Support::held();
-    leaveBox();
-    dropGift();
+    // Out of the box, the carried gift dropped, the prop and the claimed treats let go.
+    releaseHeld();
     // Whatever the pet was doing ends the way every step ends (a fade-in shows again, a brawl
     // comes out of its cloud, half a hop stays where it got to).
     leaveStep();
@@ -99,14 +99,8 @@ void Cat::pickUp() {
     vel = {0, 0};
     leaping = false;
     grabbing.reset();
-    hop.reset();
-    if (usingProp)
-        ctx_.items.releaseProps(id);
-    usingProp.reset();
-    propWorked = false;
     if (zMode.kind != ZMode::Kind::front)
         setZ(ZMode::front());
-    ctx_.items.releaseTreats(id);
     std::erase_if(particles, [](const Particle& p) { return p.glyph == Glyph::z; });
     particles.emplace_back(Glyph::bang, facingRight ? 23 : 9, 31, 0, 5, 0.7, ctx_.random);
 

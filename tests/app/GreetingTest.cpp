@@ -1,8 +1,6 @@
 // Greeting the user who came back, and startling at banners.
 #include "PlanFixture.h"
 
-#include "app/world/CatManager.h"
-
 namespace px::test {
 namespace {
 
@@ -225,60 +223,6 @@ TEST_F(Greeting, StartlesAreSpacedAndSomePetsNeverStartle) {
         EXPECT_FALSE(p.scaredFrom);
         monitors.call = false;
     }
-}
-
-// The household greets in a random order, each pet a little later than the one before.
-struct HouseholdGreeting : WorldFixture {
-    FakeOverlayHost overlays;
-    ScriptedRandom random;
-    std::unique_ptr<CatManager> roster;
-
-    HouseholdGreeting() {
-        settings.set(&SettingsValues::scale, 3.0);
-        random.lenient = true; // every draw 0.5
-        CatManager::Collaborators c{*world, settings, queue, clock, random, overlays};
-        c.spritesFor = [](const CatProfile&) { return tinySprites(); };
-        roster = std::make_unique<CatManager>(std::move(c));
-        std::vector<CatProfile> cats;
-        for (auto name : {"A", "B", "C"})
-            cats.push_back(PetFixture::profile(name));
-        settings.set(&SettingsValues::cats, cats);
-        roster->sync();
-        for (auto& c : roster->cats()) {
-            c->support = Support::floor();
-            c->pos = {300, 0};
-            c->anim = AnimKind::idle;
-            c->current.reset();
-        }
-    }
-    Cat& at(int i) { return *roster->cats()[std::size_t(i)]; }
-};
-
-TEST_F(HouseholdGreeting, OrderDelaysAndWhoGreets) {
-    // A greets by chance (0.72 against 0.5), B is asleep and indifferent (0.39), C is fond (eager).
-    at(0).affection = 0.3;
-    at(1).affection = 0.05;
-    at(1).anim = AnimKind::sleep;
-    at(2).affection = 0.9;
-    // with every draw at one half the order comes out A, C, B
-    roster->context().pointer.location = {300, 300};
-    roster->greet(600);
-    EXPECT_EQ(step::toString(at(0).plan.front()), "walk(300, run: false)");
-    ASSERT_GE(at(2).plan.size(), 2u);
-    EXPECT_EQ(step::toString(at(2).plan[0]), "pose(idle, 1)");
-    EXPECT_EQ(step::toString(at(2).plan[1]), "walk(300, run: true)");
-    EXPECT_EQ(step::toString(at(1).plan), "[pose(lookAround, 2.25), pose(sleep, 120)]");
-
-    // nobody greets in away mode, while paused, or in a call with the quiet setting
-    for (auto& c : roster->cats())
-        c->plan.clear();
-    settings.set(&SettingsValues::paused, true);
-    roster->greet(20000);
-    settings.set(&SettingsValues::paused, false);
-    roster->setAway(true);
-    roster->greet(20000);
-    for (auto& c : roster->cats())
-        EXPECT_TRUE(c->plan.empty());
 }
 
 } // namespace

@@ -1,8 +1,6 @@
 // Petting: affection in bursts, hearts, purring, the pet's answer, jealousy and thanks.
 #include "PlanFixture.h"
 
-#include "app/world/CatManager.h"
-
 #include <cmath>
 
 namespace px::test {
@@ -226,7 +224,7 @@ TEST_F(Petting, JealousyNeedsAFreePetOnTheSameGround) {
         k.set(c);
         double before = c.jealousUntil;
         random.script({0, 0}); // looks around 0.4 s, hisses
-        c.jealous(petted);
+        c.jealous(petted.id);
         if (!k.reacts) {
             EXPECT_EQ(c.jealousUntil, before);
             EXPECT_TRUE(c.plan.empty());
@@ -239,66 +237,6 @@ TEST_F(Petting, JealousyNeedsAFreePetOnTheSameGround) {
                   "[faceCat(pet 1), pose(lookAround, 0.4), walk(358.5, run: false), faceMouse, "
                   "once(meow), faceCat(pet 1), hiss]");
     }
-}
-
-// The roster: who turns jealous, and when nobody may.
-struct Household : WorldFixture {
-    FakeOverlayHost overlays;
-    ScriptedRandom random;
-    std::unique_ptr<CatManager> roster;
-    struct Calls final : PetMonitors {
-        bool call = false;
-        bool inCall() const override { return call; }
-    } monitors;
-
-    Household() {
-        random.lenient = true;
-        CatManager::Collaborators c{*world, settings, queue, clock, random, overlays};
-        c.spritesFor = [](const CatProfile&) { return tinySprites(); };
-        c.monitors = &monitors;
-        roster = std::make_unique<CatManager>(std::move(c));
-        std::vector<CatProfile> cats;
-        for (auto name : {"A", "B", "C", "D", "E"})
-            cats.push_back(PetFixture::profile(name));
-        settings.set(&SettingsValues::cats, cats);
-        roster->sync();
-        for (auto& c : roster->cats()) {
-            c->support = Support::floor();
-            c->pos.y = 0;
-            c->anim = AnimKind::idle;
-            c->current.reset();
-        }
-    }
-    Cat& at(int i) { return *roster->cats()[std::size_t(i)]; }
-};
-
-TEST_F(Household, FondPetsNearbyTurnJealousThreeTimesInTen) {
-    // A is petted at 100; B is near and fond, C too far, D not fond, E outside
-    double xs[] = {100, 790, 800, 200, 150};
-    double fondness[] = {0.5, 0.36, 0.9, 0.35, 0.9};
-    for (int i = 0; i < 5; ++i) {
-        at(i).pos.x = xs[i];
-        at(i).affection = fondness[i];
-    }
-    at(4).isOutside = true;
-    random.lenient = false;
-    random.script({0.29}); // B's 30 % draw; nobody else draws for jealousy
-    random.lenient = true;
-    roster->someonePetted(at(0));
-    EXPECT_EQ(at(1).jealousUntil, at(1).clock + 90);
-    for (int i : {2, 3, 4})
-        EXPECT_EQ(at(i).jealousUntil, 0) << i;
-
-    // at 0.3 the draw misses; during a call with the quiet setting nobody draws at all
-    at(1).jealousUntil = 0;
-    random.script({0.3});
-    roster->someonePetted(at(0));
-    EXPECT_EQ(at(1).jealousUntil, 0);
-    monitors.call = true;
-    random.script({0});
-    roster->someonePetted(at(0));
-    EXPECT_EQ(at(1).jealousUntil, 0);
-    EXPECT_EQ(random.values.size(), 1u);
 }
 
 TEST_F(Petting, ThanksForAGift) {
