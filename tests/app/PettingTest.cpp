@@ -115,6 +115,7 @@ TEST_F(Petting, DogsTakeItAsPraiseOnce) {
     Cat& w = pet(Support::floor(), {500, 0}, true);
     w.flapWaitSince = 3;
     double fondness = w.affection;
+    random.lenient = true; // the outing's own draws
     w.petted();
     EXPECT_TRUE(w.particles.empty());
     EXPECT_EQ(w.affection, fondness);
