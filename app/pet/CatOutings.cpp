@@ -130,7 +130,6 @@ void Cat::goOut(double after) {
     case Support::Kind::held:
         // Out of the user's hand first.
         dragging = false;
-        releasePointer();
         jitter = {};
         [[fallthrough]];
     case Support::Kind::wall:
@@ -235,7 +234,6 @@ void Cat::comeIn(double x, double floorY, std::optional<double> introduceAt) {
     noCatch.reset();
     mayCatch = false;
     dragging = false;
-    releasePointer();
     jitter = {};
     inBrawl = false;
     pos = {x, floorY};

@@ -18,7 +18,6 @@ namespace px {
 class AppSettings;
 class Cat;
 class ContextMenus;
-class MediaClock;
 class OverlayHost;
 class PetSounds;
 class Random;
@@ -38,8 +37,6 @@ class PetRoster {
     virtual bool isAway() const = 0;
     // The event log.
     virtual void noteEvent(std::string_view text) = 0;
-    // The user petted this pet: fond pets nearby may turn jealous.
-    virtual void someonePetted(const Cat& pet) {}
 
     // The desktop effects the roster keeps in its lists and the frame loop ticks and fades.
     // A fight dust cloud centred at the point for `seconds`, with its thud.
@@ -183,8 +180,6 @@ struct PetContext {
     PetSounds* sounds = nullptr;
     // Dates: when a pet went out, when a short outing ends. None: every date is 0.
     const WallClock* wall = nullptr;
-    // The clock of the pointer samples a throw is measured with; the system's when none.
-    MediaClock* mediaClock = nullptr;
 };
 
 } // namespace px

@@ -138,14 +138,9 @@ class TestItems final : public PetItems {
     void swingFlap(double seconds) override { swings.push_back(seconds); }
 };
 
-// The pets' sound player as a recorder: the purrs and the named sounds; voices are dropped.
+// Records the named sounds; pets are silent otherwise.
 class SoundRecorder final : public PetSounds {
   public:
-    struct Purr {
-        PetId pet;
-        double seconds;
-    };
-    std::vector<Purr> purrs;
     std::vector<std::pair<std::string, float>> played;
     void meow(const Speaker&, bool) override {}
     void bark(const Speaker&) override {}
@@ -153,7 +148,7 @@ class SoundRecorder final : public PetSounds {
     void say(Voice, const Speaker&) override {}
     bool voicesAllowed(bool) const override { return true; }
     double sinceAnyVoice() const override { return 10; }
-    void purr(const Speaker& cat, double seconds) override { purrs.push_back({cat.id, seconds}); }
+    void purr(const Speaker&, double) override {}
     void system(std::string_view name, float volume) override {
         played.emplace_back(std::string(name), volume);
     }
