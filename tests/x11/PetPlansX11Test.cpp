@@ -88,9 +88,12 @@ struct Travels {
 
 } // namespace
 
-// Two windows: one standing on the floor (climbable), one hanging higher up (out of climbing
-// reach, but its underside within a leap). Touring cats climb, leap up and hang, climb up from
-// hanging and jump across, and get from the floor onto one top and on to the other.
+// Two windows: a low one near the floor (its side climbable, its underside within a leap from the
+// floor) and a higher one beside it whose top is one jump up from the low top. Touring cats climb
+// or leap up and hang, climb up from hanging, jump across from one top to the other, and slide or
+// jump down again. Every way between the floor and the two tops is open: a layout with a top that
+// can only be reached by dropping in from above leaves the outcome to where the pets happen to
+// drop in.
 TEST(PetPlansOnX11, TouringCatsClimbJumpAndHangFromWindowToWindow) {
     XvfbServer server;
     ASSERT_FALSE(server.display().empty());
@@ -98,7 +101,7 @@ TEST(PetPlansOnX11, TouringCatsClimbJumpAndHangFromWindowToWindow) {
     ASSERT_TRUE(startWindowManager(wm, server.display())) << "openbox does not manage windows";
     auto low = window(server.display(), {"--geometry", "400x350+100+550", "--undecorated", "--title", "low"});
     auto high =
-        window(server.display(), {"--geometry", "500x250+800+250", "--undecorated", "--title", "high"});
+        window(server.display(), {"--geometry", "500x200+600+350", "--undecorated", "--title", "high"});
 
     TempDir home("px-plans-home");
     const auto log = debugLogFile(home.path);
