@@ -99,9 +99,8 @@ TEST(ExportJobs, APathThroughASymbolicLinkGoesWhereTheSystemResolvesIt) {
 
 TEST(ExportJobs, JobsNotAvailableYetSaySoAndFail) {
     Sandbox box;
-    std::ofstream(box.dir / "cat.png") << "not looked at";
-    const std::vector<std::vector<std::string>> runs{
-        {"--analyze-photo", "cat.png"}, {"--export-bubbles", "bubbles"}, {"--export-menu", "menu"}};
+    const std::vector<std::vector<std::string>> runs{{"--export-bubbles", "bubbles"},
+                                                     {"--export-menu", "menu"}};
     for (const auto& args : runs) {
         px::test::Program p(box.dir, args);
         EXPECT_EQ(p.wait(), 1) << args[0];
