@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -9,6 +10,11 @@ namespace px {
 enum class PropKind { bowl, dogBowl, fountain, litter };
 
 namespace propKind {
+inline constexpr std::array<PropKind, 4> allCases{PropKind::bowl, PropKind::dogBowl, PropKind::fountain,
+                                                  PropKind::litter};
+inline constexpr bool isBowl(PropKind k) {
+    return k == PropKind::bowl || k == PropKind::dogBowl;
+}
 inline std::string_view toString(PropKind k) {
     switch (k) {
     case PropKind::bowl:

@@ -166,6 +166,10 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     // The day keys of the last morning visit to the bowl and of the last night-time crazies.
     std::string morningDone;
     std::string crazyDone;
+    // The treat the pet last sniffed at; each treat is judged once.
+    std::optional<int> sniffedTreat;
+    // Litter box refusals in a row.
+    int litterRefusals = 0;
 
     // A factor for the speed of a pet walking out to the cat flap; 1 unless a test sets it.
     static double testLeaveSpeed;
@@ -323,6 +327,14 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     // runs about.
     static double nightFactor(double hour);
 
+    // ---- food and furniture
+    // Treats were thrown: a free pet goes for them.
+    void treatsDropped();
+    // Food or water was put down: a hungry or thirsty pet comes running.
+    void noticeFood();
+    // The chance that the pet turns down a treat it has just reached.
+    double pickiness() const;
+
     // ---- mouse (the hand comes with its own feature)
     void mouseDown(Point at) override {}
     void mouseDragged(Point to) override {}
@@ -419,6 +431,12 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     void nudgeBowl();
     void backFromBriefOut();
     double wallNow() const;
+    // The refusal of treat `id` at `at` and of its neighbours on the pet's ground.
+    Plan snubTreatsPlan(int treat, Point at);
+    // The steps of a use of prop `kind` that the pet has just claimed.
+    Plan propUsePlan(PropKind kind);
+    // The effect of a finished use: the meal, the drink, the visit.
+    void applyPropUse(PropKind kind);
     void spawnHearts(int count);
     void startHeel();
     void chaseLaser(double dt);

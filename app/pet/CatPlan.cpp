@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace px {
 
@@ -286,18 +287,69 @@ void Cat::startStep(Step next) {
                     plan.insert(plan.begin(), step::SeekTreat{});
                 } else {
                     facingRight = treat->pos.x >= pos.x;
+                    // Each treat is judged once: a picky pet turns it down, else it often sniffs first.
+                    if (sniffedTreat != v.treat) {
+                        sniffedTreat = v.treat;
+                        if (pickiness() > r.unit()) {
+                            insertFront(snubTreatsPlan(v.treat, treat->pos));
+                            return;
+                        }
+                        if (r.chance(0.65)) {
+                            insertFront({step::Sniff{uniform(0.5, 1.1)}, v});
+                            return;
+                        }
+                    }
                     current = v;
                     restarts(AnimKind::eat);
                 }
             } else if constexpr (std::is_same_v<T, step::UseProp>) {
                 auto prop = ctx_.items.prop(v.kind);
-                if (!prop || !prop->rests() || !onSameGround(prop->support, prop->pos))
+                if (!prop || !prop->rests() || !onSameGround(prop->support, prop->pos)) {
                     plan.insert(plan.begin(), step::SeekProp{v.kind});
+                    return;
+                }
+                double spotX = prop->pos.x;
+                bool faceRight = prop->pos.x > pos.x;
+                if (v.kind != PropKind::litter) {
+                    double d = prop->width * 0.3 + s * 11 * 0.9;
+                    faceRight = prop->pos.x >= pos.x;
+                    spotX = faceRight ? prop->pos.x - d : prop->pos.x + d;
+                }
+                if (std::fabs(pos.x - spotX) >= 14 * s) {
+                    plan.insert(plan.begin(), step::SeekProp{v.kind});
+                    return;
+                }
+                if (!ctx_.items.claimProp(v.kind, id)) {
+                    // Another pet is at it: step aside, wait and look again.
+                    double d = 0.7 * 26 * s * (pos.x < prop->pos.x ? -1 : 1);
+                    double x = freeX(pos.x + d);
+                    Step wait = r.chance(0.2) ? Step{step::Hiss{}}
+                                              : Step{step::Pose{AnimKind::idle, uniform(2.5, 4)}};
+                    insertFront(
+                        {step::Walk{x, false}, step::Face{x < prop->pos.x}, wait, step::SeekProp{v.kind}});
+                    return;
+                }
+                facingRight = faceRight;
+                usingProp = v.kind;
+                propAttempts = 0;
+                insertFront(propUsePlan(v.kind));
             } else if constexpr (std::is_same_v<T, step::DoneProp>) {
                 if (usingProp)
                     ctx_.items.releaseProps(id);
                 usingProp.reset();
-                propWorked = false;
+                bool worked = std::exchange(propWorked, false);
+                if (v.kind != PropKind::litter) {
+                    if (auto prop = ctx_.items.prop(v.kind)) {
+                        XRange range = walkRange();
+                        double dir = prop->pos.x > pos.x ? -1 : 1;
+                        double x = pos.x + 26 * s * dir * uniform(0.8, 1.3);
+                        if (x < range.lo || x > range.hi)
+                            x = prop->pos.x - dir * (26 * s * 0.9 + prop->width / 2);
+                        insertFront({step::Walk{clampInto(x, range.lo, range.hi), false}});
+                    }
+                }
+                if (worked)
+                    applyPropUse(v.kind);
             } else if constexpr (std::is_same_v<T, step::WaitFountain>) {
                 current = v;
                 if (auto fountain = ctx_.items.prop(PropKind::fountain);
@@ -426,20 +478,42 @@ void Cat::runPlan(double dt) {
                     finishStep();
                     plan.insert(plan.begin(), step::SeekTreat{});
                 } else if (stepTime >= 2.4) {
-                    // The meal itself (the treat eaten, the needs) comes with the treats.
+                    ctx_.items.eatTreat(v.treat);
+                    hunger = std::max(0.0, hunger - 0.3);
+                    affection = std::min(1.0, std::max(0.05, affection + 0.008));
+                    ctx_.stores.saveAffection(*this);
+                    ctx_.stores.saveNeeds({this});
+                    seekAttempts = 0;
                     finishStep();
+                    if (ctx_.random.chance(0.5))
+                        spawnHearts(2);
+                    if (!ctx_.items.availableTreats(id, skipTreats).empty() || ctx_.items.treatsFalling())
+                        plan = {step::SeekTreat{}};
+                    else
+                        plan = {step::Pose{AnimKind::happy, uniform(1, 1.8)},
+                                step::Pose{AnimKind::groom, uniform(3, 6)}};
                 }
             } else if constexpr (std::is_same_v<T, step::WaitFountain>) {
-                if (ctx_.items.prop(PropKind::fountain) && stepTime < v.seconds) {
+                auto& items = ctx_.items;
+                bool stillDirty =
+                    items.prop(PropKind::fountain) && items.fountainOn() && items.fountainDirt() >= 0.6;
+                if (stillDirty && stepTime < v.seconds) {
                     resolveOverlap(0);
-                } else {
-                    bool missing = !ctx_.items.prop(PropKind::fountain);
+                } else if (stillDirty) {
                     finishStep();
-                    if (missing) {
-                        plan.clear();
-                        if (thirst > 0.25)
-                            plan = {step::Once{AnimKind::stretch}, step::SeekProp{PropKind::fountain}};
+                    if (thirst >= 0.99) {
+                        propAttempts = 0;
+                        plan = {step::Once{AnimKind::stretch}, step::SeekProp{PropKind::fountain}};
+                    } else {
+                        plan = {step::FaceMouse{}, step::Once{AnimKind::meow},
+                                step::WaitFountain{uniform(40, 90)}};
                     }
+                } else {
+                    // Cleaned, switched off or taken away.
+                    finishStep();
+                    plan.clear();
+                    if (thirst > 0.25)
+                        plan = {step::Once{AnimKind::stretch}, step::SeekProp{PropKind::fountain}};
                 }
             } else if constexpr (std::is_same_v<T, step::Meet>) {
                 meetStep(*v.meeting);

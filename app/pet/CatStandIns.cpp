@@ -6,12 +6,6 @@
 
 namespace px {
 
-std::optional<Plan> Cat::seekTreatPlan() {
-    return std::nullopt;
-}
-std::optional<Plan> Cat::seekPropPlan(PropKind) {
-    return std::nullopt;
-}
 std::optional<Plan> Cat::seekBoxPlan() {
     return std::nullopt;
 }
@@ -19,7 +13,6 @@ std::optional<Plan> Cat::seekCupPlan() {
     return std::nullopt;
 }
 
-void Cat::nudgeBowl() {}
 void Cat::greet(double, bool) {}
 void Cat::jealous(PetId) {}
 void Cat::spawnHearts(int) {}

@@ -103,6 +103,9 @@ class PetItems {
         double width = 0;    // of its current picture, points
         bool tipped = false; // the cup lies on its side
     };
+    struct Prop : Item {
+        double width = 0; // on screen, points
+    };
     struct Flap {
         double x = 0, floorY = 0;
         double targetAlpha = 0; // above 0 while it shows or fades in
@@ -120,7 +123,7 @@ class PetItems {
     virtual double litterDirt() const { return 0; }
 
     virtual std::optional<Item> treat(int id) const { return std::nullopt; }
-    virtual std::optional<Item> prop(PropKind kind) const { return std::nullopt; }
+    virtual std::optional<Prop> prop(PropKind kind) const { return std::nullopt; }
     virtual std::optional<Toy> toy(ToyKind kind) const { return std::nullopt; }
     // Sets the toy rolling; with a toss it also flies off at that velocity.
     virtual void hitToy(ToyKind kind, double roll, std::optional<Vec> toss) {}
@@ -148,6 +151,34 @@ class PetItems {
     // A pet coming in after `outsideFor` seconds outside may bring a gift: true when it now
     // carries one.
     virtual bool maybeGift(PetId pet, double outsideFor) { return false; }
+
+    // ---- treats
+    // The ids of the treats this pet may go for, oldest first: resting, not fading, not in
+    // `skipping`, and unclaimed, claimed by this pet or claimed long ago.
+    virtual std::vector<int> availableTreats(PetId pet, const std::set<int>& skipping) const { return {}; }
+    // Some treat is still in the air or held.
+    virtual bool treatsFalling() const { return false; }
+    virtual std::optional<PetId> treatClaimedBy(int id) const { return std::nullopt; }
+    // The pet sets out for this treat (its other claims go).
+    virtual void claimTreat(int id, PetId pet) {}
+    virtual void eatTreat(int id) {}
+    // The pet turned these treats down: its claims go and the treats fade soon.
+    virtual void snubTreats(const std::vector<int>& ids, PetId pet) {}
+
+    // ---- bowls, fountain and litter box
+    // How full the cat bowl (bowl) or the dog bowl (dogBowl) is, 0...1.
+    virtual double bowlLevel(PropKind bowl) const { return 0; }
+    virtual bool fountainOn() const { return false; }
+    virtual double fountainDirt() const { return 0; }
+    // Reserves the prop for this pet; false while another pet holds a fresh reservation.
+    virtual bool claimProp(PropKind kind, PetId pet) { return false; }
+    // Another pet holds a fresh reservation of the prop.
+    virtual bool propBusy(PropKind kind, PetId pet) const { return false; }
+    virtual void setBowlLevel(PropKind bowl, double level) {}
+    virtual void setFountainDirt(double dirt) {}
+    virtual void setLitterDirt(double dirt) {}
+    // Moves the prop sideways to x.
+    virtual void moveProp(PropKind kind, double x) {}
 };
 
 // Switches the environment sets for tests and debugging.
@@ -158,6 +189,9 @@ struct PetEnvironment {
     // times: "climb", "jump", "hop", "slide", "hang", "tour", "hide", "chase", "sun", "window",
     // "box", "yarn", "cup", "social", "play", "tease", "fight", "beg"); empty when not set.
     std::string force;
+    // "PX_PICKY": the pickiness of every pet, as given (1: every first look at a treat is a
+    // refusal); none when not set.
+    std::optional<double> picky;
 };
 
 // Everything a pet reaches of the rest of the program. Built by the roster; a test builds one on

@@ -10,6 +10,7 @@ class AppIdentity;
 class AudioOut;
 class BannerWatch;
 class CaptureDevices;
+class CaptureScreens;
 class Defaults;
 class DefaultsDomains;
 class DockInfo;
@@ -57,6 +58,7 @@ struct Services {
     Keychain* keychain = nullptr;             // the session token
     HotKey* hotKey = nullptr;                 // the away key; none: no global key
     Places* places = nullptr;                 // where the pets are; none: every pet is at home here
+    CaptureScreens* captureScreens = nullptr; // full-screen click captures (treat mode)
 
     // Every way the program ends (the last event-loop turn, a signal, the session closing) announces
     // this first, so that what is kept in memory (the pets' needs) is written before the process goes.

@@ -1,6 +1,10 @@
 #include "app/world/CatManager.h"
 
 #include "app/account/Account.h"
+#include "app/items/FeedingController.h"
+#include "app/items/FoodManager.h"
+#include "app/items/HouseholdItems.h"
+#include "app/items/PropManager.h"
 #include "app/items/SunSpot.h"
 #include "app/senses/DayClock.h"
 #include "app/senses/Power.h"
@@ -114,6 +118,7 @@ CatManager& CatManager::shared() {
         c.dogs = [] { return DogStore::shared().dogs(); };
         c.environment.catchAll = env.isSet("PX_CATCH");
         c.environment.force = env.value("PX_FORCE").value_or("");
+        c.environment.picky = env.number("PX_PICKY");
         c.sounds = &Sound::shared();
         static WallClock* wallClock = s.wallClock;
         if (!wallClock) {
@@ -146,7 +151,15 @@ CatManager& CatManager::shared() {
             if (end && *end == 0 && end != speed->c_str() && std::isfinite(v) && v > 0)
                 Cat::testLeaveSpeed = v;
         }
+        // The household's bowls, fountain, litter box and treats.
+        static HouseholdItems items(PropManager::shared(), FoodManager::shared(),
+                                    &FeedingController::shared());
+        c.items = &items;
+        c.hooks = &items;
         auto* roster = new CatManager(std::move(c));
+        PropManager::shared().attach(roster, &stores);
+        FoodManager::shared().attach(roster);
+        items.sunSpotOf = [roster](PetId pet) { return roster->sunSpotFor(pet); };
         // A purr asks the roster each step whether its pet is still here and purring, and where.
         Sound::shared().setRoster([roster](PetId id) -> std::optional<PurrCheck> {
             const Cat* pet = roster->find(id);
@@ -257,6 +270,7 @@ void CatManager::sync() {
     });
 
     double scale = settings_->scale;
+    bool scaleChanged = scale != appliedScale_;
     if (scale != appliedScale_) {
         appliedScale_ = scale;
         for (auto& c : cats_) {
@@ -302,6 +316,7 @@ void CatManager::sync() {
         comingIn_.push_back(pet->id);
     }
     synced_ = true;
+    hooks_->itemsSync(scaleChanged);
 }
 
 void CatManager::reloadSprites() {
@@ -310,6 +325,7 @@ void CatManager::reloadSprites() {
         c->frameIndex = 0;
         c->frameTime = 0;
     }
+    hooks_->itemsReload();
 }
 
 void CatManager::screensChanged() {

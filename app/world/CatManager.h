@@ -58,6 +58,11 @@ class FrameHooks {
     virtual std::string careState() const { return " bowl=0.00 fountain=false/0.00 dirt=0.00 laser=false"; }
     virtual std::string toys() const { return " toys="; }
     virtual std::string propsAndTreats() const { return " props= treats="; }
+    // After every synchronisation of the roster (the household or the settings changed), the
+    // scale among them; after the sprite files changed; when the away mode starts or ends.
+    virtual void itemsSync(bool scaleChanged) {}
+    virtual void itemsReload() {}
+    virtual void itemsAway(bool away) {}
 };
 
 // The pet roster: owns every pet on the desktop, keeps it in line with the pet profiles and drives
@@ -161,7 +166,7 @@ class CatManager final : public PetRoster, public PetItems {
     std::optional<double> litterHeight() const override { return items_->litterHeight(); }
     double litterDirt() const override { return items_->litterDirt(); }
     std::optional<Item> treat(int id) const override { return items_->treat(id); }
-    std::optional<Item> prop(PropKind kind) const override { return items_->prop(kind); }
+    std::optional<Prop> prop(PropKind kind) const override { return items_->prop(kind); }
     std::optional<Toy> toy(ToyKind kind) const override { return items_->toy(kind); }
     void hitToy(ToyKind kind, double roll, std::optional<Vec> toss) override {
         items_->hitToy(kind, roll, toss);
@@ -172,6 +177,24 @@ class CatManager final : public PetRoster, public PetItems {
     bool maybeGift(PetId pet, double outsideFor) override { return items_->maybeGift(pet, outsideFor); }
     std::optional<Flap> flap() const override;
     void swingFlap(double seconds) override { flap_.swing = seconds; }
+    std::optional<double> sunSpot(PetId pet) const override { return items_->sunSpot(pet); }
+    std::vector<int> availableTreats(PetId pet, const std::set<int>& skipping) const override {
+        return items_->availableTreats(pet, skipping);
+    }
+    bool treatsFalling() const override { return items_->treatsFalling(); }
+    std::optional<PetId> treatClaimedBy(int id) const override { return items_->treatClaimedBy(id); }
+    void claimTreat(int id, PetId pet) override { items_->claimTreat(id, pet); }
+    void eatTreat(int id) override { items_->eatTreat(id); }
+    void snubTreats(const std::vector<int>& ids, PetId pet) override { items_->snubTreats(ids, pet); }
+    double bowlLevel(PropKind bowl) const override { return items_->bowlLevel(bowl); }
+    bool fountainOn() const override { return items_->fountainOn(); }
+    double fountainDirt() const override { return items_->fountainDirt(); }
+    bool claimProp(PropKind kind, PetId pet) override { return items_->claimProp(kind, pet); }
+    bool propBusy(PropKind kind, PetId pet) const override { return items_->propBusy(kind, pet); }
+    void setBowlLevel(PropKind bowl, double level) override { items_->setBowlLevel(bowl, level); }
+    void setFountainDirt(double dirt) override { items_->setFountainDirt(dirt); }
+    void setLitterDirt(double dirt) override { items_->setLitterDirt(dirt); }
+    void moveProp(PropKind kind, double x) override { items_->moveProp(kind, x); }
 
     // ---- arrivals and departures
     // Presence places these pets here (absent: all of them): pets elsewhere leave, pets placed

@@ -1,4 +1,5 @@
 #include "PetFixture.h"
+#include "SoundRecorder.h"
 
 #include "app/pet/Meeting.h"
 #include "app/senses/PetSounds.h"

@@ -234,8 +234,9 @@ TEST_F(Plans, StepsWhoseItemIsMissingEndAsIfItWereGone) {
         const char* plan;
     };
     const Case cases[] = {
-        {Eat{4}, "pose(loaf, 7)", "[]"},                  // looks for treats; none
-        {UseProp{PropKind::bowl}, "pose(loaf, 7)", "[]"}, // looks for the bowl; none
+        {Eat{4}, "pose(loaf, 7)", "[]"}, // looks for treats; none
+        // looks for the bowl; there is none, so it miaows and waits
+        {UseProp{PropKind::bowl}, "once(meow)", "[pose(idle, 2.25), pose(loaf, 7)]"},
         {WaitFountain{30}, "once(stretch)", "[seekProp(fountain)]"},
         {ChaseYarn{20}, "pose(loaf, 7)", "[]"},
         {IntoBox{}, "pose(loaf, 7)", "[]"},

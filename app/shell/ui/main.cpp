@@ -29,6 +29,7 @@
 #include "platform/linux/SingleInstance.h"
 #include "platform/linux/SysfsPower.h"
 #include "platform/linux/XBannerWatch.h"
+#include "platform/linux/XCaptureScreens.h"
 #include "platform/linux/XConnection.h"
 #include "platform/linux/XDockInfo.h"
 #include "platform/linux/XHotKey.h"
@@ -207,6 +208,8 @@ struct PurrmanorixMain {
             s.pointer = pointer.get();
             hotKey = std::make_unique<XHotKey>(x);
             s.hotKey = hotKey.get();
+            // The treat mode's full-screen click capture.
+            s.captureScreens = new XCaptureScreens(x);
             // The X events (clicks on overlays, windows mapped or raised) are read on the main
             // loop: when the socket has data, and before the loop sleeps, since a reply wait may
             // have queued events that leave the socket quiet.

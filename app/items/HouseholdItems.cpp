@@ -1,0 +1,198 @@
+#include "app/items/HouseholdItems.h"
+
+#include "app/items/FeedingController.h"
+#include "app/items/FoodManager.h"
+#include "app/items/PropManager.h"
+#include "kit/core/Clamp.h"
+#include "kit/core/Numbers.h"
+#include "kit/props/PropArt.h"
+#include "kit/props/PropVariants.h"
+
+namespace px {
+
+namespace {
+std::string whole(double v) {
+    return std::to_string(truncatedInt(v));
+}
+} // namespace
+
+HouseholdItems::HouseholdItems(PropManager& props, FoodManager& food, FeedingController* feeding)
+    : props_(props), food_(food), feeding_(feeding) {}
+
+void HouseholdItems::releaseProps(PetId pet) {
+    props_.release(pet);
+}
+
+void HouseholdItems::releaseTreats(PetId pet) {
+    food_.releaseClaims(pet);
+}
+
+std::optional<double> HouseholdItems::litterHeight() const {
+    if (const px::Prop* p = props_.prop(PropKind::litter))
+        return p->height();
+    return std::nullopt;
+}
+
+double HouseholdItems::litterDirt() const {
+    return props_.litterDirt();
+}
+
+std::optional<PetItems::Item> HouseholdItems::treat(int id) const {
+    if (Treat* t = food_.treat(id))
+        return Item{t->body.pos, t->body.support};
+    return std::nullopt;
+}
+
+std::optional<PetItems::Prop> HouseholdItems::prop(PropKind kind) const {
+    const px::Prop* p = props_.prop(kind);
+    if (!p)
+        return std::nullopt;
+    Prop out;
+    out.pos = p->body.pos;
+    out.support = p->body.support;
+    out.width = p->width();
+    return out;
+}
+
+std::vector<int> HouseholdItems::availableTreats(PetId pet, const std::set<int>& skipping) const {
+    std::vector<int> out;
+    for (Treat* t : food_.available(pet, skipping))
+        out.push_back(t->id);
+    return out;
+}
+
+bool HouseholdItems::treatsFalling() const {
+    return food_.anyMoving();
+}
+
+std::optional<PetId> HouseholdItems::treatClaimedBy(int id) const {
+    if (Treat* t = food_.treat(id))
+        return t->claimedBy;
+    return std::nullopt;
+}
+
+void HouseholdItems::claimTreat(int id, PetId pet) {
+    food_.claim(id, pet);
+}
+
+void HouseholdItems::eatTreat(int id) {
+    food_.consume(id);
+}
+
+void HouseholdItems::snubTreats(const std::vector<int>& ids, PetId pet) {
+    food_.snubbed(ids, pet);
+}
+
+double HouseholdItems::bowlLevel(PropKind bowl) const {
+    return props_.level(bowl);
+}
+
+bool HouseholdItems::fountainOn() const {
+    return props_.fountainOn();
+}
+
+double HouseholdItems::fountainDirt() const {
+    return props_.fountainDirt();
+}
+
+bool HouseholdItems::claimProp(PropKind kind, PetId pet) {
+    return props_.claim(kind, pet);
+}
+
+bool HouseholdItems::propBusy(PropKind kind, PetId pet) const {
+    return props_.isBusy(kind, pet);
+}
+
+void HouseholdItems::setBowlLevel(PropKind bowl, double level) {
+    props_.setLevel(bowl, level);
+}
+
+void HouseholdItems::setFountainDirt(double dirt) {
+    props_.setFountainDirt(dirt);
+}
+
+void HouseholdItems::setLitterDirt(double dirt) {
+    props_.setLitterDirt(dirt);
+}
+
+void HouseholdItems::moveProp(PropKind kind, double x) {
+    props_.moveProp(kind, x);
+}
+
+void HouseholdItems::itemsTick(double dt, bool paused) {
+    if (!paused)
+        food_.tick(dt);
+    props_.tick(dt);
+}
+
+bool HouseholdItems::itemsActive() const {
+    return food_.anyMoving() || (feeding_ && feeding_->active());
+}
+
+bool HouseholdItems::itemsRideWindow() const {
+    for (auto kind : propKind::allCases)
+        if (const px::Prop* p = props_.prop(kind); p && p->body.support.kind == Support::Kind::platform)
+            return true;
+    for (const auto& t : food_.treats())
+        if (t->body.support.kind == Support::Kind::platform)
+            return true;
+    return false;
+}
+
+std::string HouseholdItems::careState() const {
+    return " bowl=" + num::fixed(props_.bowlLevel(), 2) +
+           " fountain=" + (props_.fountainOn() ? "true" : "false") + "/" +
+           num::fixed(props_.fountainDirt(), 2) + " dirt=" + num::fixed(props_.litterDirt(), 2) +
+           " laser=false";
+}
+
+std::string HouseholdItems::propsAndTreats() const {
+    std::string out = " props=";
+    bool first = true;
+    for (auto kind : propKind::allCases) {
+        const px::Prop* p = props_.prop(kind);
+        if (!p)
+            continue;
+        if (!first)
+            out += " ";
+        first = false;
+        out +=
+            std::string(propKind::toString(kind)) + ":" + whole(p->body.pos.x) + "," + whole(p->body.pos.y);
+    }
+    out += " treats=";
+    first = true;
+    for (const auto& t : food_.treats()) {
+        if (!first)
+            out += " ";
+        first = false;
+        out += std::to_string(t->id) + ":" + whole(t->body.pos.x) + "," + whole(t->body.pos.y);
+        if (!t->rests())
+            out += "~";
+    }
+    return out;
+}
+
+void HouseholdItems::itemsSync(bool scaleChanged) {
+    props_.sync();
+    if (scaleChanged) {
+        props_.applyScale();
+        food_.applyScale();
+    }
+}
+
+void HouseholdItems::itemsReload() {
+    PropArt::forget();
+    PropVariants::forget();
+    props_.rebuild();
+}
+
+void HouseholdItems::itemsAway(bool away) {
+    props_.setHidden(away);
+    if (away) {
+        food_.removeAll();
+        if (feeding_)
+            feeding_->end();
+    }
+}
+
+} // namespace px

@@ -1,0 +1,63 @@
+#pragma once
+#include "app/pet/PetContext.h"
+#include "app/world/CatManager.h"
+
+#include <functional>
+
+namespace px {
+
+class FeedingController;
+class FoodManager;
+class PropManager;
+
+// The household's items as the pets and the frame loop meet them: the props and the treats
+// answer the pets' questions, and the frame loop ticks, shows and hides them.
+class HouseholdItems final : public PetItems, public FrameHooks {
+  public:
+    HouseholdItems(PropManager& props, FoodManager& food, FeedingController* feeding = nullptr);
+
+    // ---- PetItems
+    void releaseProps(PetId pet) override;
+    void releaseTreats(PetId pet) override;
+    std::optional<double> litterHeight() const override;
+    double litterDirt() const override;
+    std::optional<Item> treat(int id) const override;
+    std::optional<Prop> prop(PropKind kind) const override;
+    std::vector<int> availableTreats(PetId pet, const std::set<int>& skipping) const override;
+    bool treatsFalling() const override;
+    std::optional<PetId> treatClaimedBy(int id) const override;
+    void claimTreat(int id, PetId pet) override;
+    void eatTreat(int id) override;
+    void snubTreats(const std::vector<int>& ids, PetId pet) override;
+    double bowlLevel(PropKind bowl) const override;
+    bool fountainOn() const override;
+    double fountainDirt() const override;
+    bool claimProp(PropKind kind, PetId pet) override;
+    bool propBusy(PropKind kind, PetId pet) const override;
+    void setBowlLevel(PropKind bowl, double level) override;
+    void setFountainDirt(double dirt) override;
+    void setLitterDirt(double dirt) override;
+    void moveProp(PropKind kind, double x) override;
+    std::optional<double> sunSpot(PetId pet) const override {
+        return sunSpotOf ? sunSpotOf(pet) : std::nullopt;
+    }
+    // Where the sun patch has room for a pet: the roster's answer.
+    std::function<std::optional<double>(PetId)> sunSpotOf;
+
+    // ---- FrameHooks
+    void itemsTick(double dt, bool paused) override;
+    bool itemsActive() const override;
+    bool itemsRideWindow() const override;
+    std::string careState() const override;
+    std::string propsAndTreats() const override;
+    void itemsSync(bool scaleChanged) override;
+    void itemsReload() override;
+    void itemsAway(bool away) override;
+
+  private:
+    PropManager& props_;
+    FoodManager& food_;
+    FeedingController* feeding_;
+};
+
+} // namespace px

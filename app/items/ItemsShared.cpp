@@ -1,0 +1,64 @@
+// The program's one prop manager, food manager and treat mode, built on the services.
+#include "app/items/FeedingController.h"
+#include "app/items/FoodManager.h"
+#include "app/items/PropManager.h"
+#include "app/senses/QuietMonitor.h"
+#include "app/senses/Sound.h"
+#include "app/shell/AppSettings.h"
+#include "app/shell/DogStore.h"
+#include "app/shell/Services.h"
+#include "app/world/World.h"
+#include "kit/core/Environment.h"
+
+namespace px {
+
+namespace {
+// Without a display nothing can be captured: the treat mode then only runs out.
+class NoCapture final : public CaptureScreens {
+  public:
+    std::unique_ptr<CaptureSurface> open(const CaptureLook&,
+                                         std::function<void(const CaptureEvent&)>) override {
+        return nullptr;
+    }
+};
+} // namespace
+
+PropManager& PropManager::shared() {
+    // Never destroyed: the prop windows must not outlive the overlay host into the process's exit.
+    static PropManager* instance = [] {
+        auto& s = services();
+        const Environment& env = s.environment ? *s.environment : Environment::process();
+        Collaborators c{*s.overlays, World::shared(), AppSettings::shared(), *s.defaults, *s.random, env};
+        c.sounds = &Sound::shared();
+        c.menus = s.contextMenus;
+        c.dogs = [] { return DogStore::shared().dogs(); };
+        if (s.captureDevices && s.windowList && s.screens)
+            c.hides = [](Point p) { return QuietMonitor::shared().hides(p); };
+        auto* m = new PropManager(std::move(c));
+        // A prop dropped just before quitting stays where it was dropped.
+        static Connection quit = s.quitting.connect([m] { m->flushPendingSave(); });
+        return m;
+    }();
+    return *instance;
+}
+
+FoodManager& FoodManager::shared() {
+    static FoodManager* instance = [] {
+        auto& s = services();
+        return new FoodManager(*s.overlays, World::shared(), AppSettings::shared(), *s.random);
+    }();
+    return *instance;
+}
+
+FeedingController& FeedingController::shared() {
+    static FeedingController* instance = [] {
+        auto& s = services();
+        static NoCapture none;
+        CaptureScreens& screens = s.captureScreens ? *s.captureScreens : none;
+        return new FeedingController(FoodManager::shared(), screens, *s.mainQueue, *s.overlays,
+                                     World::shared(), s.textRenderer, &Sound::shared());
+    }();
+    return *instance;
+}
+
+} // namespace px
