@@ -1,5 +1,4 @@
 #include "PetFixture.h"
-#include "SoundRecorder.h"
 
 #include "app/pet/Meeting.h"
 #include "app/senses/PetSounds.h"

@@ -7,7 +7,6 @@
 #include "kit/core/Environment.h"
 #include "platform/fake/FakeCaptureScreens.h"
 #include "tests/app/PetFixture.h"
-#include "tests/app/SoundRecorder.h"
 
 #include <string>
 #include <utility>

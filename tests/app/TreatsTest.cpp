@@ -122,7 +122,8 @@ TEST_F(Treats, OneClickInTreatModeFeedsOnceAndEndsIt) {
     EXPECT_EQ(capture.opened(), 1);
     capture.send(CaptureEvent::Kind::leftDown, {700, 500});
     EXPECT_EQ(food.treats().size(), 3u);
-    EXPECT_EQ(sounds.names(), std::vector<std::string>{"Pop"});
+    ASSERT_EQ(sounds.played.size(), 1u);
+    EXPECT_EQ(sounds.played[0].first, "Pop");
     queue.advance(0);
     EXPECT_FALSE(capture.isOpen());
     EXPECT_FALSE(feeding->active());
