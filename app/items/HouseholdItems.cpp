@@ -186,7 +186,7 @@ void HouseholdItems::itemsReload() {
     props_.rebuild();
 }
 
-void HouseholdItems::itemsAway(bool away) {
+void HouseholdItems::awayItems(bool away) {
     props_.setHidden(away);
     if (away) {
         food_.removeAll();

@@ -52,7 +52,7 @@ class HouseholdItems final : public PetItems, public FrameHooks {
     std::string propsAndTreats() const override;
     void itemsSync(bool scaleChanged) override;
     void itemsReload() override;
-    void itemsAway(bool away) override;
+    void awayItems(bool away) override;
 
   private:
     PropManager& props_;

@@ -139,12 +139,6 @@ class PetItems {
     // ---- what the activity choice asks of the items
     // A laser dot is on the desktop.
     virtual bool laserOn() const { return false; }
-    // The ids of the treats this pet may go for, oldest first: resting, not fading, not in
-    // `skipping`, and unclaimed, claimed by this pet or claimed long ago.
-    virtual std::vector<int> availableTreats(PetId pet, const std::set<int>& skipping) const { return {}; }
-    // How full the cat bowl (bowl) or the dog bowl (dogBowl) is, 0...1.
-    virtual double bowlLevel(PropKind bowl) const { return 0; }
-    virtual bool fountainOn() const { return false; }
     // An x in the sun patch where this pet may lie down; none when there is no sun patch, the
     // pet is not on the floor beside it or too far away, or the patch is full.
     virtual std::optional<double> sunSpot(PetId pet) const { return std::nullopt; }

@@ -59,10 +59,9 @@ class FrameHooks {
     virtual std::string toys() const { return " toys="; }
     virtual std::string propsAndTreats() const { return " props= treats="; }
     // After every synchronisation of the roster (the household or the settings changed), the
-    // scale among them; after the sprite files changed; when the away mode starts or ends.
+    // scale among them; after the sprite files changed.
     virtual void itemsSync(bool scaleChanged) {}
     virtual void itemsReload() {}
-    virtual void itemsAway(bool away) {}
 };
 
 // The pet roster: owns every pet on the desktop, keeps it in line with the pet profiles and drives

@@ -91,9 +91,13 @@ class TestItems final : public PetItems {
     std::vector<PetId> inBox;
 
     void releaseProps(PetId) override { ++propReleases; }
-    std::optional<Item> prop(PropKind kind) const override {
+    std::optional<Prop> prop(PropKind kind) const override {
         auto it = props.find(kind);
-        return it == props.end() ? std::nullopt : std::optional<Item>(it->second);
+        if (it == props.end())
+            return std::nullopt;
+        Prop p;
+        static_cast<Item&>(p) = it->second;
+        return p;
     }
     double bowlLevel(PropKind kind) const override {
         auto it = levels.find(kind);
