@@ -152,6 +152,9 @@ void PanelActions::cleanLitter() {
     home.setLitterDirt(0);
     if (c_.playSound)
         c_.playSound(dirt > 0.01 ? "Purr" : "Frog", 1.0);
+    // A clean box is welcome at once, also to a pet that snubbed it just now.
+    for (Cat* pet : c_.pets())
+        pet->litterSnubUntil = 0;
 }
 
 void PanelActions::callAll() {

@@ -1,5 +1,6 @@
 #include "app/world/AwayController.h"
 
+#include "app/items/FeedingController.h"
 #include "app/shell/Services.h"
 #include "app/world/CatManager.h"
 #include "app/world/Places.h"
@@ -20,7 +21,12 @@ AwayController& AwayController::shared() {
         static Places home;
         return new AwayController(
             Collaborators{*s.defaults, *s.wallClock, *s.mainQueue, s.places ? *s.places : home,
-                          [](bool animated) { CatManager::shared().updateAway(animated); }, nullptr});
+                          [](bool animated) { CatManager::shared().updateAway(animated); },
+                          [] {
+                              // Only where the pets are on a desktop is there a treat mode to end.
+                              if (services().overlays)
+                                  FeedingController::shared().end();
+                          }});
     }();
     return *instance;
 }

@@ -1,6 +1,8 @@
 #include "app/menu/ui/StatusPanelApp.h"
 
-#include "app/menu/PanelHousehold.h"
+#include "app/items/FeedingController.h"
+#include "app/items/PropManager.h"
+#include "app/menu/DesktopHousehold.h"
 #include "app/menu/StatusPanelController.h"
 #include "app/menu/ui/StatusPanelWindow.h"
 #include "app/senses/QuietMonitor.h"
@@ -13,6 +15,7 @@
 #include "app/shell/PetVisibility.h"
 #include "app/shell/Services.h"
 #include "app/shell/Updater.h"
+#include "app/world/AwayController.h"
 #include "app/world/CatManager.h"
 #include "app/world/World.h"
 #include "platform/Defaults.h"
@@ -24,11 +27,17 @@ namespace px {
 
 namespace {
 
-// The household's own features answer here as they come; until then the panel shows the pets,
-// their needs and the program's own entries.
+// The household's own features answer here as they come; without a desktop for the pets the
+// panel shows only their needs and the program's own entries.
 PanelHousehold& household() {
     static PanelHousehold none;
-    return none;
+    if (!services().overlays)
+        return none;
+    static DesktopHousehold live({.props = &PropManager::shared(),
+                                  .feeding = &FeedingController::shared(),
+                                  .away = &AwayController::shared(),
+                                  .roster = &CatManager::shared()});
+    return live;
 }
 
 StatusItem*& trayItem() {

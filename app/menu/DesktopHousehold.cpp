@@ -1,0 +1,101 @@
+#include "app/menu/DesktopHousehold.h"
+
+#include "app/items/FeedingController.h"
+#include "app/items/PropManager.h"
+#include "app/world/AwayController.h"
+#include "app/world/CatManager.h"
+
+namespace px {
+
+bool DesktopHousehold::stands(PropKind kind) const {
+    return p_.props && p_.props->prop(kind);
+}
+
+std::optional<double> DesktopHousehold::bowlLevel(PropKind bowl) const {
+    if (!stands(bowl))
+        return std::nullopt;
+    return p_.props->level(bowl);
+}
+
+std::optional<bool> DesktopHousehold::fountainOn() const {
+    if (!stands(PropKind::fountain))
+        return std::nullopt;
+    return p_.props->fountainOn();
+}
+
+double DesktopHousehold::fountainDirt() const {
+    return p_.props ? p_.props->fountainDirt() : 0;
+}
+
+std::optional<double> DesktopHousehold::litterDirt() const {
+    if (!stands(PropKind::litter))
+        return std::nullopt;
+    return p_.props->litterDirt();
+}
+
+bool DesktopHousehold::hasProps() const {
+    for (PropKind kind : propKind::allCases)
+        if (stands(kind))
+            return true;
+    return false;
+}
+
+bool DesktopHousehold::away() const {
+    return p_.away && p_.away->isAway();
+}
+
+std::optional<double> DesktopHousehold::awayUntil() const {
+    return p_.away ? p_.away->until : std::nullopt;
+}
+
+void DesktopHousehold::sendAway(double minutes) {
+    if (p_.away)
+        p_.away->send(minutes);
+}
+
+void DesktopHousehold::comeBack() {
+    if (p_.away)
+        p_.away->comeBack();
+}
+
+void DesktopHousehold::beginFeeding() {
+    if (p_.feeding)
+        p_.feeding->begin();
+}
+
+void DesktopHousehold::refill(PropKind bowl) {
+    if (p_.props)
+        p_.props->refill(bowl, "Pop", 1.0f);
+}
+
+void DesktopHousehold::cleanFountain() {
+    if (p_.props)
+        p_.props->cleanFountain();
+}
+
+void DesktopHousehold::setFountainDirt(double dirt) {
+    if (p_.props)
+        p_.props->setFountainDirt(dirt);
+}
+
+void DesktopHousehold::toggleFountain() {
+    if (p_.props)
+        p_.props->toggleFountain();
+}
+
+void DesktopHousehold::setLitterDirt(double dirt) {
+    if (p_.props)
+        p_.props->setLitterDirt(dirt);
+}
+
+void DesktopHousehold::resetProps() {
+    if (p_.props)
+        p_.props->resetPositions();
+}
+
+void DesktopHousehold::sleepAll() {
+    if (p_.roster)
+        p_.roster->sleepAll();
+}
+
+} // namespace px

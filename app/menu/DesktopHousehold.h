@@ -1,0 +1,51 @@
+#pragma once
+#include "app/menu/PanelHousehold.h"
+
+namespace px {
+
+class AwayController;
+class CatManager;
+class FeedingController;
+class PropManager;
+
+// The household on the desktop as the panel reads and changes it: the props' levels and dirt and
+// what the care tiles do with them, the treat mode, the away mode and sending everyone to sleep.
+// A part given as null reads as absent and its actions do nothing.
+class DesktopHousehold final : public PanelHousehold {
+  public:
+    struct Parts {
+        PropManager* props = nullptr;
+        FeedingController* feeding = nullptr;
+        AwayController* away = nullptr;
+        CatManager* roster = nullptr;
+    };
+
+    explicit DesktopHousehold(Parts parts) : p_(parts) {}
+
+    std::optional<double> bowlLevel(PropKind bowl) const override;
+    std::optional<bool> fountainOn() const override;
+    double fountainDirt() const override;
+    std::optional<double> litterDirt() const override;
+    bool hasProps() const override;
+    bool away() const override;
+    std::optional<double> awayUntil() const override;
+    bool canFeed() const override { return p_.feeding != nullptr; }
+
+    void sendAway(double minutes) override;
+    void comeBack() override;
+    void beginFeeding() override;
+    void refill(PropKind bowl) override;
+    void cleanFountain() override;
+    void setFountainDirt(double dirt) override;
+    void toggleFountain() override;
+    void setLitterDirt(double dirt) override;
+    void resetProps() override;
+    void sleepAll() override;
+
+  private:
+    bool stands(PropKind kind) const;
+
+    Parts p_;
+};
+
+} // namespace px
