@@ -42,6 +42,7 @@ void StatusMenuModel::refresh(const Sources& src) {
     fountainDirt = home.fountainDirt();
     litter = home.litterDirt();
     hasProps = home.hasProps();
+    canFeed = home.canFeed();
     laser = home.laser();
     inCall = src.inCall && src.inCall() && settings.quietInCalls;
     hasBox = home.hasToy(ToyKind::box);

@@ -358,6 +358,7 @@ class Household final : public PanelHousehold {
     double fountainDirt() const override { return 0.35; }
     std::optional<double> litterDirt() const override { return 0.2; }
     bool hasProps() const override { return true; }
+    bool canFeed() const override { return true; }
     LaserMode laser() const override { return LaserMode::automatic; }
     bool hasToy(ToyKind kind) const override { return kind == ToyKind::yarn; }
 };
@@ -426,6 +427,7 @@ TEST(StatusMenuRefresh, CardsForCatsThenDogsWithTheFirstLivePetOfEachId) {
     EXPECT_DOUBLE_EQ(m.fountainDirt, 0.35); // kept without a fountain
     EXPECT_EQ(m.litter, 0.2);
     EXPECT_TRUE(m.hasProps);
+    EXPECT_TRUE(m.canFeed);
     EXPECT_EQ(m.laser, LaserMode::automatic);
     EXPECT_TRUE(m.hasYarn);
     EXPECT_FALSE(m.hasBox);

@@ -105,7 +105,7 @@ void StatusMenuView::rebuild() {
         }
         const std::size_t rows = (model_.cats.size() + 2) / 3;
         y += double(rows) * cardH + double(rows > 0 ? rows - 1 : 0) * cardGap;
-        const auto tiles = careTiles(model_, false);
+        const auto tiles = careTiles(model_, model_.canFeed);
         if (!tiles.empty()) {
             y += 12 + 16 + 6;
             for (std::size_t i = 0; i < tiles.size(); ++i) {
@@ -337,7 +337,7 @@ void StatusMenuView::paintEvent(QPaintEvent*) {
                 }
             }
         }
-        const auto tiles = careTiles(model_, false);
+        const auto tiles = careTiles(model_, model_.canFeed);
         const std::size_t rows = (model_.cats.size() + 2) / 3;
         y += double(rows) * cardH + double(rows > 0 ? rows - 1 : 0) * cardGap;
         if (!tiles.empty()) {
