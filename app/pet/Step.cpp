@@ -5,6 +5,16 @@
 #include <array>
 #include <optional>
 
+namespace px {
+
+Step::Step(const Step& other) = default;
+Step::Step(Step&& other) noexcept = default;
+Step& Step::operator=(const Step& other) = default;
+Step& Step::operator=(Step&& other) noexcept = default;
+Step::~Step() = default;
+
+} // namespace px
+
 namespace px::step {
 
 namespace {

@@ -114,7 +114,7 @@ struct LetGo {}; struct StepOut {}; struct Fetch {}; struct Bark {}; struct Nudg
 // clang-format on
 } // namespace step
 
-using Step =
+using StepVariant =
     std::variant<step::Pose, step::Once, step::Walk, step::Face, step::FaceCat, step::Climb, step::Slide,
                  step::Jump, step::Z, step::ChaseMouse, step::Eat, step::SeekProp, step::UseProp,
                  step::DoneProp, step::Meet, step::Brawl, step::Sniff, step::Scratch, step::WaitFountain,
@@ -124,9 +124,22 @@ using Step =
                  step::SeekCup, step::PushCup, step::DropGift, step::Trill, step::LetGo, step::StepOut,
                  step::Fetch, step::Bark, step::NudgeBowl>;
 
+// Plans are built and copied in nearly every pet source. Copying, moving and destroying a variant
+// of this many kinds is costly to compile, so these are compiled once, in Step.cpp, instead of in
+// every source that copies a plan.
+struct Step : StepVariant {
+    using StepVariant::StepVariant;
+    using StepVariant::operator=;
+    Step(const Step& other);
+    Step(Step&& other) noexcept;
+    Step& operator=(const Step& other);
+    Step& operator=(Step&& other) noexcept;
+    ~Step();
+};
+
 using Plan = std::vector<Step>;
 
-static_assert(std::variant_size_v<Step> == 46);
+static_assert(std::variant_size_v<StepVariant> == 46);
 
 namespace step {
 // The case name ("pose", "faceCat", "nudgeBowl").
