@@ -4,6 +4,7 @@
 #include "kit/props/PropLook.h"
 #include "kit/props/PropSetup.h"
 #include "kit/props/PropVariants.h"
+#include "tests/common/ArtSheet.h"
 #include "tests/common/SpriteRoots.h"
 
 #include <gtest/gtest.h>
@@ -281,29 +282,6 @@ TEST(PropLook, SheetOfEveryPropAndState) {
     EXPECT_EQ(litterRow[3].at(25, 10), (RGBA{148, 107, 69, 255})); // spot 0's light top at 26 rows
     rows.push_back(litterRow);
 
-    // Lay it out on a warm desktop grey, three screen pixels to an art pixel.
-    int width = 0, height = 0;
-    for (const auto& row : rows) {
-        int w = 4, h = 0;
-        for (const auto& c : row) {
-            w += c.width() + 4;
-            h = std::max(h, c.height());
-        }
-        width = std::max(width, w);
-        height += h + 4;
-    }
-    PixelCanvas sheet(width, height + 4);
-    sheet.fill(RGBA{0x6E, 0x6A, 0x78, 255});
-    int y = 4;
-    for (const auto& row : rows) {
-        int x = 4, h = 0;
-        for (const auto& c : row) {
-            sheet.blit(c, x, y);
-            x += c.width() + 4;
-            h = std::max(h, c.height());
-        }
-        y += h + 4;
-    }
-    auto big = sheet.scaled(3);
+    auto big = test::artSheet(rows);
     ASSERT_TRUE(big.writePNG(std::filesystem::path(PX_BIN_DIR) / "prop-sheet.png"));
 }
