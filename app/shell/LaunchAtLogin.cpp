@@ -37,6 +37,10 @@ Result<void> LaunchAtLogin::set(bool on) {
     return {};
 }
 
+bool LaunchAtLogin::enabled() const {
+    return item_.enabled();
+}
+
 bool LaunchAtLogin::shouldAsk() const {
     if (dryRun_)
         return true;

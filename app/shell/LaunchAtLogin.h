@@ -21,6 +21,8 @@ class LaunchAtLogin {
 
     // Switches launch at login on or off. Switching off what is not on does nothing.
     Result<void> set(bool on);
+    // Whether the program is registered to start at login now.
+    bool enabled() const;
     // The onboarding asks until the user answered, and only while launch at login is off.
     bool shouldAsk() const;
 

@@ -4,9 +4,11 @@
 #include "platform/AppIdentity.h"
 #include "platform/Defaults.h"
 
+#include <nlohmann/json.hpp>
+
 namespace px {
 
-Updater::Updater(const AppIdentity& identity, const Defaults& defaults)
+Updater::Updater(const AppIdentity& identity, Defaults& defaults)
     : defaults_(defaults), team_(identity.teamIdentifier()) {}
 
 Updater& Updater::shared() {
@@ -33,6 +35,15 @@ std::optional<UpdateAlert> Updater::checkForUpdates() {
         return unsignedAlert();
     // A signed copy would ask its update channel here; none exists for this platform.
     return std::nullopt;
+}
+
+bool Updater::automaticChecks() const {
+    const auto v = defaults_.value(automaticChecksKey);
+    return !v || !v->is_boolean() || v->get<bool>();
+}
+
+void Updater::setAutomaticChecks(bool on) {
+    defaults_.set(automaticChecksKey, on);
 }
 
 std::optional<std::string> Updater::feedURL() const {

@@ -21,7 +21,10 @@ class Updater {
     static constexpr const char* feedURLKey = "PurrmanorixFeedURL";
     static constexpr const char* website = "purrmanorix.app";
 
-    Updater(const AppIdentity& identity, const Defaults& defaults);
+    // The update channel's own switch for looking for updates by itself, kept in the defaults.
+    static constexpr const char* automaticChecksKey = "SUEnableAutomaticChecks";
+
+    Updater(const AppIdentity& identity, Defaults& defaults);
 
     // The one updater of the program.
     static Updater& shared();
@@ -35,13 +38,18 @@ class Updater {
     // update channel.
     std::optional<UpdateAlert> checkForUpdates();
 
+    // Whether the update channel looks for updates by itself (on until switched off). Kept for a
+    // signed copy; an unsigned one never looks, whatever the switch says.
+    bool automaticChecks() const;
+    void setAutomaticChecks(bool on);
+
     // The feed address the update channel is given: the stored override, or absent for its own.
     std::optional<std::string> feedURL() const;
 
     static UpdateAlert unsignedAlert();
 
   private:
-    const Defaults& defaults_;
+    Defaults& defaults_;
     std::optional<std::string> team_; // read once: it cannot change while the program runs
     bool started_ = false;
 };

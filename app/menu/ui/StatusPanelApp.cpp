@@ -27,19 +27,6 @@ namespace px {
 
 namespace {
 
-// The household's own features answer here as they come; without a desktop for the pets the
-// panel shows only their needs and the program's own entries.
-PanelHousehold& household() {
-    static PanelHousehold none;
-    if (!services().overlays)
-        return none;
-    static DesktopHousehold live({.props = &PropManager::shared(),
-                                  .feeding = &FeedingController::shared(),
-                                  .away = &AwayController::shared(),
-                                  .roster = &CatManager::shared()});
-    return live;
-}
-
 StatusItem*& trayItem() {
     static StatusItem* item = nullptr;
     return item;
@@ -76,6 +63,19 @@ void showUpdateAnswer() {
 
 } // namespace
 
+// The household's own features answer here as they come; without a desktop for the pets the
+// panel shows only their needs and the program's own entries.
+PanelHousehold& StatusPanelApp::household() {
+    static PanelHousehold none;
+    if (!services().overlays)
+        return none;
+    static DesktopHousehold live({.props = &PropManager::shared(),
+                                  .feeding = &FeedingController::shared(),
+                                  .away = &AwayController::shared(),
+                                  .roster = &CatManager::shared()});
+    return live;
+}
+
 StatusPanelController& StatusPanelApp::controller() {
     static StatusPanelController panel{{
         .queue = *services().mainQueue,
@@ -85,7 +85,7 @@ StatusPanelController& StatusPanelApp::controller() {
                 .settings = []() -> const SettingsValues& { return AppSettings::shared().values(); },
                 .dogs = [] { return DogStore::shared().dogs(); },
                 .pets = livePets,
-                .household = &household(),
+                .household = &StatusPanelApp::household(),
                 .gifts = [] { return GiftCollection::shared().counts(); },
                 .inCall = [] { return QuietMonitor::shared().inCall(); },
                 .awayMinutes = [] { return services().defaults->number(StatusMenuModel::awayMinutesKey); },
@@ -93,7 +93,7 @@ StatusPanelController& StatusPanelApp::controller() {
         .actions =
             {
                 .settings = AppSettings::shared(),
-                .household = household(),
+                .household = StatusPanelApp::household(),
                 .pets = rosterPets,
                 .toggleVisibility = [](const std::string& id) { PetVisibility::shared().toggle(id); },
                 .saveAffection =

@@ -3,6 +3,7 @@
 namespace px {
 
 struct AppParts;
+class PanelHousehold;
 class StatusPanelController;
 
 // Puts the status panel into the program: the status item's click opens it under the icon.
@@ -11,6 +12,8 @@ class StatusPanelApp {
     static void install(AppParts& parts);
     // The program's panel; built on first use.
     static StatusPanelController& controller();
+    // The household's features the panel and the settings window reach (calling the pets, ...).
+    static PanelHousehold& household();
 };
 
 } // namespace px

@@ -6,6 +6,7 @@
 #include "app/senses/Power.h"
 #include "app/senses/QuietMonitor.h"
 #include "app/senses/Sound.h"
+#include "app/settings/ui/SettingsApp.h"
 #include "app/shell/App.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppSettings.h"
@@ -273,6 +274,8 @@ struct PurrmanorixMain {
         OnboardingApp::install(parts);
         // The status item's click opens the panel with the household's state and actions.
         StatusPanelApp::install(parts);
+        // The settings window, opened by the panel and by a second start of the program.
+        SettingsApp::install(parts);
         // The household on the desktop: the roster follows the settings' pets from its start on,
         // and writes their needs when the program ends.
         if (s.overlays) {

@@ -1,0 +1,20 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace px {
+
+// The texts of the "Über" tab that depend on the build and the web site.
+namespace AboutText {
+// "Version 1.4 (27)"; "dev" and "0" stand in for what the build does not say.
+std::string versionLine(const std::optional<std::string>& shortVersion,
+                        const std::optional<std::string>& build);
+// The version this program was built as (PX_VERSION and PX_BUILD at compile time), if any.
+std::optional<std::string> builtVersion();
+std::optional<std::string> builtNumber();
+// The web site's host with its first letter capitalised, and its start page over HTTPS.
+std::string siteLabel(const std::string& host);
+std::string siteURL(const std::string& host);
+} // namespace AboutText
+
+} // namespace px

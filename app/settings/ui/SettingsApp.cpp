@@ -1,0 +1,145 @@
+#include "app/settings/ui/SettingsApp.h"
+
+#include "app/menu/PanelHousehold.h"
+#include "app/menu/ui/StatusPanelApp.h"
+#include "app/senses/Sound.h"
+#include "app/settings/CatsSettings.h"
+#include "app/settings/GeneralSettings.h"
+#include "app/settings/SpritesSettings.h"
+#include "app/settings/ui/SettingsWindow.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/AppSettings.h"
+#include "app/shell/LaunchAtLogin.h"
+#include "app/shell/Services.h"
+#include "app/shell/Updater.h"
+#include "app/sprites/Exporter.h"
+#include "app/sprites/PreviewCache.h"
+#include "app/world/CatManager.h"
+#include "kit/core/Random.h"
+#include "kit/sprites/SpriteFactory.h"
+#include "platform/Pointer.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <memory>
+
+namespace px {
+
+namespace {
+
+// The roster exists only where pets can be shown (an X display with overlays).
+bool hasRoster() {
+    return services().overlays != nullptr;
+}
+
+struct Models {
+    CatsSettings cats{AppSettings::shared()};
+    GeneralSettings general{{
+        .settings = AppSettings::shared(),
+        .loginEnabled = [] { return LaunchAtLogin::shared().enabled(); },
+        .setLaunchAtLogin = [](bool on) { return LaunchAtLogin::shared().set(on); },
+        .playSample =
+            [] {
+                // One meow at a random pet's voice, or at the middle voice without pets.
+                std::vector<CatPtr> pets = hasRoster() ? CatManager::shared().cats() : std::vector<CatPtr>{};
+                if (pets.empty()) {
+                    Sound::shared().sample(nullptr);
+                    return;
+                }
+                const auto& pet =
+                    pets[std::size_t(Random::shared().integer(0, std::int64_t(pets.size()) - 1))];
+                Sound::shared().sample(&pet->profile);
+            },
+        .callAll =
+            [] {
+                if (!hasRoster())
+                    return;
+                const double x = services().pointer ? services().pointer->location().x : 0.0;
+                for (Cat* pet : CatManager::shared().pets())
+                    StatusPanelApp::household().comeTo(*pet, x);
+            },
+        .replayIntro =
+            [] {
+                if (hasRoster() && CatManager::shared().introduce())
+                    CatManager::note("intro starts");
+            },
+        .removeEverything =
+            [] {
+                if (SettingsApp::removeEverything())
+                    SettingsApp::removeEverything()();
+            },
+        .removalAvailable = [] { return bool(SettingsApp::removeEverything()); },
+    }};
+    SpritesSettings sprites{{
+        .settings = AppSettings::shared(),
+        .previews = PreviewCache::shared(),
+        .root = SpriteFactory::userSpritesRoot(),
+        .openFolder =
+            [](const std::filesystem::path& folder) {
+                QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+            },
+        .exportTemplates =
+            [](const CatProfile& p, const std::filesystem::path& folder) {
+                return Exporter::exportTemplates(p, folder);
+            },
+        .reloadPets =
+            [] {
+                if (hasRoster())
+                    CatManager::shared().reloadSprites();
+            },
+    }};
+};
+
+Models& models() {
+    static Models m;
+    return m;
+}
+
+} // namespace
+
+SettingsWindow& SettingsApp::window() {
+    // Made once and kept; it goes before the application object does.
+    static SettingsWindow* w = nullptr;
+    if (!w) {
+        Models& m = models();
+        const auto root = SpriteFactory::userSpritesRoot();
+        w = new SettingsWindow(SettingsWindow::Models{
+            .settings = AppSettings::shared(),
+            .cats = m.cats,
+            .general = m.general,
+            .sprites = m.sprites,
+            .updater = Updater::shared(),
+            .spritesRoot = root ? QString::fromStdString(root->string()) : QString(),
+            .accountTab = accountTab(),
+            .vetsTab = vetsTab(),
+        });
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+            delete w;
+            w = nullptr;
+        });
+    }
+    return *w;
+}
+
+void SettingsApp::install(AppParts& parts) {
+    parts.openSettingsWindow = [] { window().open(); };
+}
+
+std::function<QWidget*()>& SettingsApp::accountTab() {
+    static std::function<QWidget*()> tab;
+    return tab;
+}
+
+std::function<QWidget*()>& SettingsApp::vetsTab() {
+    static std::function<QWidget*()> tab;
+    return tab;
+}
+
+std::function<void()>& SettingsApp::removeEverything() {
+    static std::function<void()> action;
+    return action;
+}
+
+} // namespace px

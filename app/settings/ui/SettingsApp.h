@@ -1,0 +1,27 @@
+#pragma once
+#include <functional>
+
+class QWidget;
+
+namespace px {
+
+struct AppParts;
+class SettingsWindow;
+
+// The settings window in the running program: made at its first opening on the program's settings
+// record, kept (only hidden when closed) until the program ends.
+namespace SettingsApp {
+
+// Fills the start-up's entry that opens the settings window.
+void install(AppParts& parts);
+SettingsWindow& window();
+
+// Parts of the program that come with their own pages or actions: the account and vets tabs, and
+// the removal of everything (its button stays greyed until it is given).
+std::function<QWidget*()>& accountTab();
+std::function<QWidget*()>& vetsTab();
+std::function<void()>& removeEverything();
+
+} // namespace SettingsApp
+
+} // namespace px

@@ -1,0 +1,108 @@
+#include "app/settings/ui/SettingsLook.h"
+
+#include "app/onboarding/ui/Symbols.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+
+namespace px::SettingsLook {
+
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QLabel* label(const QString& text) {
+    auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QColor secondary() {
+    return QApplication::palette().color(QPalette::PlaceholderText);
+}
+
+namespace {
+QLabel* small(const QString& text, double factor, bool wrap) {
+    auto* l = label(text);
+    QFont f = l->font();
+    f.setPointSizeF(f.pointSizeF() * factor);
+    l->setFont(f);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, secondary());
+    l->setPalette(pal);
+    l->setWordWrap(wrap);
+    return l;
+}
+} // namespace
+
+QLabel* caption(const QString& text, bool wrap) {
+    return small(text, 0.85, wrap);
+}
+
+QLabel* callout(const QString& text) {
+    return small(text, 0.95, true);
+}
+
+QFont monospace(double points) {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPointSizeF(points);
+    return f;
+}
+
+QGroupBox* group(const QString& title, int spacing, int padding) {
+    auto* box = new QGroupBox(title);
+    auto* column = new QVBoxLayout(box);
+    column->setSpacing(spacing);
+    column->setContentsMargins(padding, padding + 4, padding, padding);
+    column->setAlignment(Qt::AlignTop);
+    return box;
+}
+
+QIcon symbol(std::string_view name, int size) {
+    QPixmap pix(size * 2, size * 2);
+    pix.fill(Qt::transparent);
+    pix.setDevicePixelRatio(2);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    Symbols::paint(p, name, QRectF(1, 1, size - 2, size - 2), secondary());
+    p.end();
+    return QIcon(pix);
+}
+
+QVBoxLayout* scrolledColumn(QWidget* tab, int spacing, int padding, bool barAlwaysShown) {
+    auto* outer = new QVBoxLayout(tab);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(barAlwaysShown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* content = new QWidget;
+    scroll->setWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setSpacing(spacing);
+    column->setContentsMargins(padding, padding, padding, padding);
+    return column;
+}
+
+Connection coalesced(QObject* owner, Signal<>& signal, std::function<void()> refresh) {
+    auto queued = std::make_shared<bool>(false);
+    return signal.connect([owner, queued, refresh = std::move(refresh)] {
+        if (*queued)
+            return;
+        *queued = true;
+        QTimer::singleShot(0, owner, [queued, refresh] {
+            *queued = false;
+            refresh();
+        });
+    });
+}
+
+} // namespace px::SettingsLook
