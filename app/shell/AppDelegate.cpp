@@ -107,6 +107,12 @@ bool AppDelegate::locked() const {
 }
 
 void AppDelegate::unlessLocked(const std::function<void()>& action) {
+    // Right after the start the sign-in is still being read: a click then would get the onboarding
+    // window for a lock that lasts only a moment. It is answered once the account is known.
+    if (parts_.accountKnown && !parts_.accountKnown()) {
+        waiting_ = action;
+        return;
+    }
     // Locked, the onboarding window is all the user gets.
     const auto& run = locked() ? parts_.showOnboarding : action;
     if (run)
@@ -140,6 +146,19 @@ StatusLook AppDelegate::statusLook(bool noneHere, bool away, bool locked, bool s
     else
         look.toolTip = "Purrmanorix";
     return look;
+}
+
+void AppDelegate::accountRestored() {
+    if (!waiting_)
+        return;
+    auto action = std::move(waiting_);
+    waiting_ = nullptr;
+    unlessLocked(action);
+}
+
+void AppDelegate::accountRestoredIfRunning() {
+    if (running)
+        running->accountRestored();
 }
 
 void AppDelegate::refreshStatusIcon() {

@@ -37,6 +37,9 @@ struct AppParts {
     std::function<bool()> locked;
     // Whether an account is signed in; tells the status item's tooltip why the program is locked.
     std::function<bool()> signedIn;
+    // Whether the stored sign-in has been read yet (it is read off the main thread at the start).
+    // Until then the lock is only provisional.
+    std::function<bool()> accountKnown;
 
     // The status panel: gets the status item to place itself by; opens and closes.
     std::function<void(StatusItem&)> givePanelButton;
@@ -128,6 +131,9 @@ class AppDelegate {
     void refreshStatusIcon();
     // Reaches the running delegate, if any (for the parts that change what the icon shows).
     static void refreshStatusIconIfRunning();
+    // The stored sign-in has been read: a click made before is answered now.
+    void accountRestored();
+    static void accountRestoredIfRunning();
 
     // Quits in order: presence is told, then everything pending is written, then the loop ends
     // with status 0. Asking again while quitting changes nothing.
@@ -149,6 +155,7 @@ class AppDelegate {
 
   private:
     // Runs `action`, or shows the onboarding window instead while locked.
+    // Before the stored sign-in is read, the last such request waits for it.
     void unlessLocked(const std::function<void()>& action);
     void finishQuit();
 
@@ -158,6 +165,8 @@ class AppDelegate {
     std::unique_ptr<StatusItem> statusItem_;
     std::vector<std::function<void()>> writers_;
     std::optional<TimerId> quietTimer_;
+    // A click or a second start made before the account was known.
+    std::function<void()> waiting_;
     bool launched_ = false;
     bool quitting_ = false;
     bool finished_ = false;

@@ -194,6 +194,34 @@ TEST_F(Launch, UnlockedClicksToggleThePanelAndReopenOpensTheSettings) {
     EXPECT_EQ(steps, (std::vector<std::string>{"panel toggled", "panel toggled", "settings window"}));
 }
 
+TEST_F(Launch, AClickBeforeTheSignInIsReadIsAnsweredOnceItIs) {
+    // Read as signed in and onboarded: the click opens the panel, not the onboarding window of the
+    // provisional lock. Read as signed out: the onboarding window. Only the last request counts.
+    for (bool in : {true, false}) {
+        SCOPED_TRACE(in);
+        bool known = false;
+        signedIn = false;
+        auto parts = allParts();
+        parts.accountKnown = [&] { return known; };
+        auto app = make({}, std::move(parts));
+        app->applicationDidFinishLaunching();
+        steps.clear();
+        item->click();
+        app->openSettings();
+        app->accountRestored(); // not known yet: nothing to answer
+        EXPECT_EQ(steps, std::vector<std::string>{});
+
+        known = true;
+        signedIn = in;
+        app->accountRestored();
+        EXPECT_EQ(steps, std::vector<std::string>{in ? "settings window" : "onboarding window"});
+        app->accountRestored();
+        item->click();
+        EXPECT_EQ(steps.size(), 2u);
+        EXPECT_EQ(steps.back(), in ? "panel toggled" : "onboarding window");
+    }
+}
+
 TEST_F(Launch, WithoutTheLaterPartsTheProgramStartsUnlockedAndKeepsTheWelcomeForTheIntroduction) {
     auto app = make({}, AppParts{});
     app->applicationDidFinishLaunching();

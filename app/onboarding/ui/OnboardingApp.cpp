@@ -152,6 +152,7 @@ void create() {
         // Now it is known whether the program is locked.
         if (services().overlays)
             CatManager::shared().updateAway(false);
+        AppDelegate::accountRestoredIfRunning();
     });
 }
 
@@ -176,6 +177,7 @@ void OnboardingApp::install(AppParts& parts) {
         return g ? g->locked() : false;
     };
     parts.signedIn = [] { return Account::shared().session().isSignedIn(); };
+    parts.accountKnown = [] { return Account::shared().restored(); };
 }
 
 } // namespace px
