@@ -60,6 +60,11 @@ void StatusPanelController::close() {
     window_->dismiss();
 }
 
+void StatusPanelController::dropWindow() {
+    close();
+    window_.reset();
+}
+
 void StatusPanelController::refreshIfOpen() {
     if (!isOpen())
         return;

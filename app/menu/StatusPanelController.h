@@ -43,6 +43,9 @@ class StatusPanelController {
     void open();
     void close();
     void refreshIfOpen();
+    // The window system goes away (the program ends): the window is closed and destroyed; an
+    // open after this builds a new one.
+    void dropWindow();
     void perform(const MenuAction& action);
     // Return or Enter.
     void returnPressed();

@@ -86,6 +86,20 @@ TEST_F(StatusPanelControllerTest, RefreshesOnceASecondOnlyWhileOpen) {
     EXPECT_EQ(queue.pendingCount(), 0u);
 }
 
+TEST_F(StatusPanelControllerTest, ADroppedWindowStopsTheRefreshAndTheNextOpenBuildsANewOne) {
+    panel.open();
+    panel.dropWindow();
+    EXPECT_FALSE(panel.isOpen());
+    EXPECT_EQ(queue.pendingCount(), 0u);
+    queue.advance(2.0);
+    panel.open();
+    EXPECT_TRUE(panel.isOpen());
+    EXPECT_TRUE(window->visible);
+    window = nullptr;
+    panel.dropWindow();
+    panel.dropWindow(); // twice, or without a window: nothing happens
+}
+
 TEST_F(StatusPanelControllerTest, AwayClosesLaterUnlessThePanelWasClosedOrOpenedMeanwhile) {
     panel.open();
     panel.perform(MenuAction::awayFor(30));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
 
@@ -68,8 +69,8 @@ TEST(StatusPanelView, RendersTheHouseholdInLightAndDark) {
         const bool dark = look == Appearance::dark;
         QImage img = render(view, dark ? "household-dark" : "household-light");
         EXPECT_EQ(img.width(), 680);
-        // header, two rows of cards, caption and two rows of tiles, footer
-        EXPECT_EQ(view.height(), 60 + 22 + 2 * 112 + 8 + 12 + 22 + 2 * 58 + 8 + 10 + 1 + 38);
+        // header, two rows of cards, caption and two rows of tiles, the away tile, footer
+        EXPECT_EQ(view.height(), 60 + 22 + 2 * 112 + 8 + 12 + 22 + 2 * 58 + 8 + 12 + 69 + 10 + 1 + 38);
         // The header's gradient has faded out at 72.
         const QColor top = img.pixelColor(340, 2), below = img.pixelColor(340, 2 * 74);
         EXPECT_NE(top, below);
@@ -94,15 +95,84 @@ TEST(StatusPanelView, RendersTheHouseholdInLightAndDark) {
     EXPECT_GT(fill.red(), fill.blue()) << fill.name().toStdString();
 }
 
-TEST(StatusPanelView, AwayShowsNoPetsAndNoHeaderButtons) {
+TEST(StatusPanelView, AwayTileOffersTheSevenLengthsAndMarksTheLast) {
+    qtApp();
+    StatusMenuModel model = household();
+    model.awayMinutes = 30;
+    StatusMenuView view(model, [](const MenuAction&) {});
+    std::vector<const StatusMenuView::Spot*> chips;
+    for (const auto& s : view.spots())
+        if (s.action.kind == MenuAction::Kind::away)
+            chips.push_back(&s);
+    ASSERT_EQ(chips.size(), 7u);
+    EXPECT_EQ(chips.back()->action, MenuAction::awayFor(1440));
+    EXPECT_EQ(chips[2]->tooltip, "30 Minuten rauslassen – auch mit Strg+Alt+Super+K");
+    // 7 × 37 + 6 × 4 fits inside the tile's padding.
+    EXPECT_EQ(chips.back()->rect.right() - chips.front()->rect.left(), 7 * 37 + 6 * 4);
+    EXPECT_GE(chips.front()->rect.left(), 14 + 10);
+    EXPECT_LE(chips.back()->rect.right(), 340 - 14 - 10);
+
+    // The marked chip wears a garden outline; its neighbour does not.
+    QImage img = render(view, "household-away-tile");
+    auto edge = [&](const StatusMenuView::Spot& s) {
+        return img.pixelColor(int(s.rect.center().x() * 2), int(s.rect.top() * 2 + 1));
+    };
+    const QColor marked = edge(*chips[2]), plain = edge(*chips[3]);
+    EXPECT_GT(marked.green() - marked.red(), plain.green() - plain.red() + 20)
+        << marked.name().toStdString() << " " << plain.name().toStdString();
+}
+
+TEST(StatusPanelView, AwayShowsTheHeroInsteadOfThePets) {
     qtApp();
     StatusMenuModel model = household();
     model.away = true;
-    StatusMenuView view(model, [](const MenuAction&) {});
-    render(view, "away-light");
-    for (const auto& s : view.spots())
+    model.awayMinutes = 30;
+    model.awayUntil = double(QDateTime::currentSecsSinceEpoch()) + 12 * 60;
+    std::vector<MenuAction> acted;
+    StatusMenuView view(model, [&](const MenuAction& a) { acted.push_back(a); });
+    for (Appearance look : {Appearance::light, Appearance::dark}) {
+        view.setAppearance(look);
+        QImage img = render(view, look == Appearance::dark ? "away-dark" : "away-light");
+        // The hero's sky: blue at its top, green-tinged at its bottom.
+        const QColor sky = img.pixelColor(340, 2 * (60 + 2 + 6));
+        EXPECT_GT(sky.blue(), sky.red()) << sky.name().toStdString();
+    }
+    for (const auto& s : view.spots()) {
         EXPECT_NE(s.action.kind, MenuAction::Kind::toggleCat);
-    EXPECT_EQ(view.spots().size(), 3u); // the footer's three
+        EXPECT_NE(s.action.kind, MenuAction::Kind::togglePause);
+    }
+    // "Reinrufen" and the footer's three.
+    ASSERT_EQ(view.spots().size(), 4u);
+    EXPECT_EQ(view.spots()[0].action, MenuAction::of(MenuAction::Kind::comeBack));
+    EXPECT_EQ(view.spots()[0].rect.width(), 340 - 28);
+    EXPECT_EQ(view.spots()[0].rect.height(), 36);
+    // Without an end time the hero has no return line and is shorter.
+    const int withEnd = view.height();
+    model.awayUntil.reset();
+    view.rebuild();
+    EXPECT_EQ(view.height(), withEnd - 18);
+}
+
+TEST(StatusPanelView, OnlyWhatMovesKeepsRepainting) {
+    qtApp();
+    StatusMenuModel model = household(); // Nelo is hungry: an urgent chip
+    StatusMenuView view(model, [](const MenuAction&) {});
+    EXPECT_FALSE(view.animating()) << "not on screen";
+    view.show();
+    EXPECT_TRUE(view.animating());
+    view.setReduceMotion(true);
+    EXPECT_FALSE(view.animating());
+    view.setReduceMotion(false);
+    // Nobody urgent and no pointer on a card: still.
+    model.cats[0].status = {"Entspannt", "face.smiling", Tone::neutral, false};
+    view.rebuild();
+    EXPECT_FALSE(view.animating());
+    // The away hero's pets walk.
+    model.away = true;
+    view.rebuild();
+    EXPECT_TRUE(view.animating());
+    view.hide();
+    EXPECT_FALSE(view.animating());
 }
 
 TEST(StatusPanelWindow, SitsUnderTheTrayIconInsideTheWorkArea) {

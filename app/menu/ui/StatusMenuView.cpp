@@ -1,15 +1,19 @@
 #include "app/menu/ui/StatusMenuView.h"
 
+#include "app/menu/AwayScene.h"
 #include "app/menu/CareTiles.h"
 #include "app/menu/StatusIcon.h"
 #include "app/onboarding/ui/Brand.h"
 #include "app/onboarding/ui/Symbols.h"
+#include "kit/props/FlapArt.h"
 #include "kit/sprites/SpriteFactory.h"
 #include "kit/sprites/SpriteSet.h"
 
+#include <QDateTime>
 #include <QHelpEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
@@ -40,6 +44,12 @@ QImage image(const PixelCanvas& c) {
     return img;
 }
 
+// A shared picture as an image over its own pixels (no copy).
+QImage image(const PixelImage& art) {
+    return QImage(reinterpret_cast<const uchar*>(art.argb.data()), art.width, art.height, art.width * 4,
+                  QImage::Format_ARGB32_Premultiplied);
+}
+
 QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -58,6 +68,30 @@ QColor withAlpha(QColor c, double alpha) {
     return c;
 }
 
+QColor mix(const QColor& a, const QColor& b, double t) {
+    auto m = [t](float x, float y) { return x + (y - x) * float(t); };
+    return QColor::fromRgbF(m(a.redF(), b.redF()), m(a.greenF(), b.greenF()), m(a.blueF(), b.blueF()),
+                            m(a.alphaF(), b.alphaF()));
+}
+
+// The pulse of an urgent chip's dot: between 0.5 and 1, once every 1.2 s.
+double pulse(double seconds) {
+    return 0.5 + 0.5 * std::abs(std::sin(seconds * M_PI / 1.2));
+}
+
+// Seconds since the first of January 2001, the clock the pulse runs on.
+double referenceSeconds() {
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - 978307200.0;
+}
+
+constexpr double awayTileH = 10 + 17 + 8 + 24 + 10;
+constexpr double chipW = 37, chipH = 24, chipGap = 4;
+
+constexpr int tickMs = 50;
+constexpr int hoverMs = 120;
+constexpr int pressMs = 250;
+constexpr double pressedScale = 0.96;
+
 } // namespace
 
 StatusMenuView::StatusMenuView(const StatusMenuModel& model, std::function<void(const MenuAction&)> act,
@@ -65,12 +99,133 @@ StatusMenuView::StatusMenuView(const StatusMenuModel& model, std::function<void(
     : QWidget(parent), model_(model), act_(std::move(act)) {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
+    clock_.start();
+    hoverAnim_.setDuration(hoverMs);
+    hoverAnim_.setEasingCurve(QEasingCurve::OutCubic);
+    hoverAnim_.setStartValue(0.0);
+    hoverAnim_.setEndValue(1.0);
+    connect(&hoverAnim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        hoverT_ = v.toDouble();
+        update();
+    });
+    // A spring that overshoots a little on the way back.
+    pressAnim_.setDuration(pressMs);
+    pressAnim_.setEasingCurve(QEasingCurve::OutBack);
+    connect(&pressAnim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        pressScale_ = v.toDouble();
+        update();
+    });
+    tick_.setInterval(tickMs);
+    connect(&tick_, &QTimer::timeout, this, [this] { tick(); });
     rebuild();
 }
 
 void StatusMenuView::setAppearance(Appearance appearance) {
     appearance_ = appearance;
     update();
+}
+
+void StatusMenuView::setReduceMotion(bool reduce) {
+    reduceMotion_ = reduce;
+    updateTicking();
+    update();
+}
+
+void StatusMenuView::setHover(int spot) {
+    if (spot == hover_)
+        return;
+    hoverOut_ = hover_;
+    hoverIn_ = spot;
+    hover_ = spot;
+    hoverAnim_.stop();
+    if (reduceMotion_) {
+        hoverT_ = 1;
+    } else {
+        hoverT_ = 0;
+        hoverAnim_.start();
+    }
+    updateTicking();
+    update();
+}
+
+double StatusMenuView::hoverAmount(int spot) const {
+    if (spot < 0)
+        return 0;
+    if (spot == hoverIn_)
+        return hoverT_;
+    if (spot == hoverOut_)
+        return 1 - hoverT_;
+    return 0;
+}
+
+void StatusMenuView::pressTransform(QPainter& p, int spot) const {
+    if (spot != scaled_ || spot < 0 || spot >= int(spots_.size()) || pressScale_ == 1)
+        return;
+    const QPointF mid = spots_[std::size_t(spot)].rect.center();
+    p.translate(mid);
+    p.scale(pressScale_, pressScale_);
+    p.translate(-mid);
+}
+
+bool StatusMenuView::spriteMoves(const StatusMenuModel::CatInfo& info, int spot) const {
+    return !reduceMotion_ && info.enabled && (hover_ == spot || info.status.urgent);
+}
+
+void StatusMenuView::updateTicking() {
+    bool moves = false;
+    if (isVisible() && !reduceMotion_ && !walk_.isEmpty())
+        moves = std::ranges::any_of(model_.cats, [](const auto& ci) { return ci.enabled; });
+    if (isVisible() && !reduceMotion_ && !model_.away && !model_.nobodyHere) {
+        // The cards are the spots after the pause button.
+        for (std::size_t i = 0; i < model_.cats.size() && !moves; ++i)
+            moves = model_.cats[i].status.urgent || (model_.cats[i].enabled && hover_ == int(i) + 1);
+    }
+    if (moves && !tick_.isActive())
+        tick_.start();
+    else if (!moves && tick_.isActive())
+        tick_.stop();
+}
+
+void StatusMenuView::tick() {
+    // Only the sprites and the dots are painted again.
+    if (!walk_.isEmpty())
+        update(walk_.toAlignedRect());
+    if (model_.away || model_.nobodyHere)
+        return;
+    for (std::size_t i = 0; i < model_.cats.size() && i + 1 < spots_.size(); ++i) {
+        const auto& info = model_.cats[i];
+        if (info.status.urgent || spriteMoves(info, int(i) + 1))
+            update(spots_[i + 1].rect.toAlignedRect());
+    }
+}
+
+void StatusMenuView::showEvent(QShowEvent*) {
+    updateTicking();
+}
+
+void StatusMenuView::hideEvent(QHideEvent*) {
+    tick_.stop();
+    hoverAnim_.stop();
+    pressAnim_.stop();
+    pressed_ = scaled_ = -1;
+    pressScale_ = 1;
+    hover_ = hoverIn_ = hoverOut_ = -1;
+}
+
+const StatusMenuView::Sprite& StatusMenuView::sprite(const CatProfile& profile, AnimKind pose) {
+    const std::string key = profile.id + "/" + std::string(anim::toString(pose)) + "/" +
+                            profile.appearance.base + profile.species.value_or("");
+    auto it = sprites_.find(key);
+    if (it == sprites_.end()) {
+        Sprite s;
+        if (auto set = SpriteFactory::build(profile, true)) {
+            s.anim = (*set)[pose];
+            for (const auto& f : s.anim.frames)
+                s.frames.push_back(f ? image(f->canvas()) : QImage());
+        }
+        it = sprites_.emplace(key, std::move(s)).first;
+    }
+    return it->second;
 }
 
 QColor StatusMenuView::c(const DynamicColour& colour) const {
@@ -116,6 +271,30 @@ void StatusMenuView::rebuild() {
             const std::size_t rows2 = (tiles.size() + 1) / 2;
             y += double(rows2) * tileH + double(rows2 - 1) * tileGap;
         }
+        // the away tile: its header, then the seven duration chips
+        y += 12;
+        awayTile_ = QRectF(pad, y, panelWidth - 2 * pad, awayTileH);
+        double cx = pad + 10;
+        for (const AwayChip& chip : awayChips()) {
+            spots_.push_back({QRectF(cx, y + 10 + 17 + 8, chipW, chipH), MenuAction::awayFor(chip.minutes),
+                              awayChipTooltip(chip, model_.awayMinutes)});
+            cx += chipW + chipGap;
+        }
+        y += awayTileH;
+    } else {
+        awayTile_ = {};
+    }
+    hero_ = walk_ = {};
+    if (model_.away && !model_.nobodyHere) {
+        // the away hero: the card, then its button
+        y += 2;
+        const double inner = 20 + 2 + 42 + (model_.awayUntil ? 2 + 16 : 0) + 2 + 48 + 2 + 4;
+        hero_ = QRectF(pad, y, panelWidth - 2 * pad, 14 + inner + 14);
+        walk_ = QRectF(hero_.left() + 14, hero_.bottom() - 14 - 4 - 2 - 44, hero_.width() - 28, 44);
+        y = hero_.bottom() + 10;
+        spots_.push_back({QRectF(pad, y, panelWidth - 2 * pad, 36), MenuAction::of(Kind::comeBack),
+                          "Katzenklappe auf und reinrufen (↩)"});
+        y += 36;
     }
     y += 10;
     // footer
@@ -134,6 +313,7 @@ void StatusMenuView::rebuild() {
     setFixedSize(panelWidth, height_);
     if (hover_ >= int(spots_.size()))
         hover_ = -1;
+    updateTicking();
     update();
 }
 
@@ -145,23 +325,50 @@ int StatusMenuView::spotAt(QPointF p) const {
 }
 
 void StatusMenuView::mouseMoveEvent(QMouseEvent* e) {
-    const int h = spotAt(e->position());
-    if (h != hover_) {
-        hover_ = h;
-        update();
-    }
+    setHover(spotAt(e->position()));
 }
 
 void StatusMenuView::leaveEvent(QEvent*) {
-    hover_ = -1;
-    update();
+    setHover(-1);
+}
+
+void StatusMenuView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton)
+        return;
+    pressed_ = spotAt(e->position());
+    if (pressed_ < 0)
+        return;
+    pressAnim_.stop();
+    if (scaled_ != pressed_)
+        pressScale_ = 1;
+    scaled_ = pressed_;
+    if (reduceMotion_) {
+        pressScale_ = pressedScale;
+        update();
+        return;
+    }
+    pressAnim_.setStartValue(pressScale_);
+    pressAnim_.setEndValue(pressedScale);
+    pressAnim_.start();
 }
 
 void StatusMenuView::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton)
         return;
+    const int down = pressed_;
+    pressed_ = -1;
+    pressAnim_.stop();
+    if (reduceMotion_) {
+        pressScale_ = 1;
+        update();
+    } else {
+        pressAnim_.setStartValue(pressScale_);
+        pressAnim_.setEndValue(1.0);
+        pressAnim_.start();
+    }
+    // A press that slid off its button does nothing, as with any button.
     const int i = spotAt(e->position());
-    if (i >= 0 && act_)
+    if (i >= 0 && i == down && act_)
         act_(spots_[std::size_t(i)].action);
 }
 
@@ -181,7 +388,136 @@ bool StatusMenuView::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-void StatusMenuView::paintEvent(QPaintEvent*) {
+void StatusMenuView::paintAwayTile(QPainter& p, std::size_t firstChip) {
+    const QRectF r = awayTile_;
+    p.setPen(Qt::NoPen);
+    p.setBrush(c(MenuPalette::tile));
+    p.drawRoundedRect(r, 12, 12);
+    // header: the closed flap, the title, what happens, the key
+    const double hy = r.top() + 10;
+    if (auto flap = FlapArt::shared().image(0)) {
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(QRectF(r.left() + 10, hy, 16, 17), image(*flap));
+        p.restore();
+    }
+    const QFont title = Brand::rounded(12.5, QFont::DemiBold);
+    const double titleX = r.left() + 10 + 16 + 7;
+    const double titleW = QFontMetricsF(title).horizontalAdvance("Rauslassen");
+    line(p, QRectF(titleX, hy, titleW + 1, 17), "Rauslassen", title, c(MenuPalette::text));
+    const QFont small = Brand::system(10.5, QFont::Medium);
+    const double keyW = QFontMetricsF(small).horizontalAdvance(awayKeyText);
+    line(p, QRectF(r.right() - 10 - keyW - 1, hy, keyW + 1, 17), awayKeyText, small, c(MenuPalette::text2),
+         Qt::AlignRight | Qt::AlignVCenter);
+    const double noteX = titleX + titleW + 7;
+    line(p, QRectF(noteX, hy, r.right() - 10 - keyW - 7 - noteX, 17), "kommen von selbst rein",
+         Brand::system(10.5), c(MenuPalette::text2));
+    // the chips; the last chosen length is outlined
+    const auto& chips = awayChips();
+    for (std::size_t i = 0; i < chips.size(); ++i) {
+        const int spot = int(firstChip + i);
+        const QRectF cr = spots_[std::size_t(spot)].rect;
+        p.save();
+        pressTransform(p, spot);
+        const double hover = hoverAmount(spot);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(c(MenuPalette::garden), 0.11 + (0.24 - 0.11) * hover));
+        p.drawRoundedRect(cr, chipH / 2, chipH / 2);
+        if (awayChipMarked(chips[i], model_.awayMinutes)) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(c(MenuPalette::garden), 1.5));
+            p.drawRoundedRect(cr.adjusted(0.75, 0.75, -0.75, -0.75), chipH / 2 - 0.75, chipH / 2 - 0.75);
+        }
+        line(p, cr, chips[i].label, Brand::rounded(11, QFont::DemiBold), c(MenuPalette::text),
+             Qt::AlignCenter);
+        p.restore();
+    }
+}
+
+void StatusMenuView::paintAwayHero(QPainter& p) {
+    const QRectF r = hero_;
+    QLinearGradient sky(r.topLeft(), r.bottomLeft());
+    sky.setColorAt(0, c(MenuPalette::skyTop));
+    sky.setColorAt(1, c(MenuPalette::gardenBottom));
+    QPainterPath card;
+    card.addRoundedRect(r, 16, 16);
+    p.fillPath(card, sky);
+
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    const double left = awayRemaining(model_.awayUntil, now);
+    const QRectF inner = r.adjusted(14, 14, -14, -14);
+    double y = inner.top();
+    line(p, QRectF(inner.left(), y, inner.width(), 20), "Die Katzen sind draußen",
+         Brand::rounded(15, QFont::DemiBold), c(MenuPalette::text), Qt::AlignCenter);
+    y += 20 + 2;
+    line(p, QRectF(inner.left(), y, inner.width(), 42), awayRemainingText(left),
+         Brand::rounded(34, QFont::Bold), c(MenuPalette::text), Qt::AlignCenter);
+    y += 42 + 2;
+    if (auto back = awayBackAt(model_.awayUntil)) {
+        line(p, QRectF(inner.left(), y, inner.width(), 16), *back, Brand::rounded(12), c(MenuPalette::text2),
+             Qt::AlignCenter);
+        y += 16 + 2;
+    }
+
+    // the pets walking out, and the flap at the right edge
+    std::vector<const CatProfile*> out;
+    for (const auto& ci : model_.cats)
+        if (ci.enabled)
+            out.push_back(&ci.profile);
+    const auto scene = walkingScene(out.size(), walk_.width(), referenceSeconds(), reduceMotion_);
+    p.save();
+    p.setClipRect(walk_.adjusted(-1, -1, 1, 1));
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const Sprite& art = sprite(*out[i], AnimKind::walk);
+        if (art.frames.empty())
+            continue;
+        const int frame = reduceMotion_ ? 0
+                                        : std::clamp(art.anim.frameIndex(double(clock_.elapsed()) / 1000.0),
+                                                     0, int(art.frames.size()) - 1);
+        const QImage& img = art.frames[std::size_t(frame)];
+        if (img.isNull())
+            continue;
+        const double k = std::min(44.0 / img.width(), 44.0 / img.height());
+        const QSizeF size(img.width() * k, img.height() * k);
+        p.setOpacity(scene.pets[i].opacity);
+        p.drawImage(QRectF(walk_.left() + scene.pets[i].x + (44 - size.width()) / 2,
+                           walk_.bottom() - size.height(), size.width(), size.height()),
+                    img);
+    }
+    p.setOpacity(1);
+    if (auto flap = FlapArt::shared().image(scene.flap))
+        p.drawImage(QRectF(walk_.right() - 38, walk_.bottom() - 40, 38, 40), image(*flap));
+    p.restore();
+    y = walk_.bottom() + 2;
+
+    // how much of the period has passed
+    const QRectF bar(inner.left(), y, inner.width(), 4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(c(MenuPalette::garden), 0.2));
+    p.drawRoundedRect(bar, 2, 2);
+    const double done = awayElapsed(left, model_.awayMinutes);
+    if (done > 0) {
+        p.setBrush(c(MenuPalette::garden));
+        p.drawRoundedRect(QRectF(bar.left(), bar.top(), bar.width() * done, 4), 2, 2);
+    }
+
+    // the button
+    const int spot = spotAt(QPointF(r.center().x(), r.bottom() + 10 + 18));
+    if (spot < 0)
+        return;
+    const QRectF br = spots_[std::size_t(spot)].rect;
+    p.save();
+    pressTransform(p, spot);
+    p.setBrush(c(MenuPalette::brandStrong));
+    p.drawRoundedRect(br, 10, 10);
+    line(p, br, "Reinrufen", Brand::rounded(13, QFont::DemiBold), c(MenuPalette::onBrandStrong),
+         Qt::AlignCenter);
+    p.restore();
+}
+
+void StatusMenuView::paintEvent(QPaintEvent* e) {
+    const QRect dirty = e->rect();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool dark = appearance_ == Appearance::dark;
@@ -216,6 +552,8 @@ void StatusMenuView::paintEvent(QPaintEvent*) {
         const double by = 14 + (34 - 28) / 2.0;
         auto round = [&](double x, const char* icon, QColor fill, QColor ink) {
             QRectF r(x, by, 28, 28);
+            p.save();
+            pressTransform(p, spotAt(r.center()));
             p.setPen(Qt::NoPen);
             p.setBrush(fill);
             p.drawEllipse(r);
@@ -223,6 +561,7 @@ void StatusMenuView::paintEvent(QPaintEvent*) {
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
             Symbols::paint(p, icon, r.adjusted(8, 8, -8, -8), ink);
+            p.restore();
         };
         round(panelWidth - pad - 28, model_.paused ? "play.fill" : "pause.fill",
               model_.paused ? c(MenuPalette::brandStrong) : c(MenuPalette::tile),
@@ -246,36 +585,38 @@ void StatusMenuView::paintEvent(QPaintEvent*) {
         for (std::size_t i = 0; i < model_.cats.size(); ++i, ++spot) {
             const auto& info = model_.cats[i];
             const QRectF r = spots_[spot].rect;
-            const bool hover = hover_ == int(spot);
+            // The pulses and sprites repaint their cards alone: the others are left as they are.
+            if (!dirty.intersects(r.toAlignedRect()))
+                continue;
+            const double hover = hoverAmount(int(spot));
+            p.save();
+            pressTransform(p, int(spot));
             QPainterPath shape;
             shape.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
             if (info.enabled) {
-                p.fillPath(shape,
-                           c(MenuPalette::accent(info.profile, hover ? 0.22 : 0.14, hover ? 0.28 : 0.2)));
-                if (hover)
-                    p.strokePath(shape, QPen(c(MenuPalette::accent(info.profile, 0.45, 0.45)), 1));
+                p.fillPath(shape, mix(c(MenuPalette::accent(info.profile, 0.14, 0.2)),
+                                      c(MenuPalette::accent(info.profile, 0.22, 0.28)), hover));
+                if (hover > 0)
+                    p.strokePath(shape,
+                                 QPen(withAlpha(c(MenuPalette::accent(info.profile, 0.45, 0.45)), hover), 1));
             } else {
-                p.fillPath(shape, hover ? c(MenuPalette::tileHover) : withAlpha(c(MenuPalette::tile), 0.5));
+                p.fillPath(shape,
+                           mix(withAlpha(c(MenuPalette::tile), 0.5), c(MenuPalette::tileHover), hover));
                 QPen dash(withAlpha(c(MenuPalette::text2), 0.45), 1);
                 dash.setDashPattern({3, 3});
                 p.strokePath(shape, dash);
             }
             // the pet in its pose
-            const std::string key = info.profile.id + "/" + std::string(anim::toString(info.pose)) + "/" +
-                                    info.profile.appearance.base + info.profile.species.value_or("");
-            auto it = sprites_.find(key);
-            if (it == sprites_.end()) {
-                QImage img;
-                if (auto set = SpriteFactory::build(info.profile, true)) {
-                    const auto& anim = (*set)[info.pose];
-                    if (!anim.frames.empty() && anim.frames.front())
-                        img = image(anim.frames.front()->canvas());
-                }
-                it = sprites_.emplace(key, img).first;
-            }
+            const Sprite& art = sprite(info.profile, info.pose);
+            int frame = 0;
+            if (spriteMoves(info, int(spot)) && !art.frames.empty())
+                frame = std::clamp(art.anim.frameIndex(double(clock_.elapsed()) / 1000.0), 0,
+                                   int(art.frames.size()) - 1);
+            const QImage none;
+            const QImage& still = art.frames.empty() ? none : art.frames[std::size_t(frame)];
             const QRectF spriteBox(r.center().x() - 30, r.top() + 6, 60, 56);
-            if (!it->second.isNull()) {
-                QImage img = it->second;
+            if (!still.isNull()) {
+                QImage img = still;
                 if (!info.enabled)
                     img =
                         img.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32);
@@ -285,7 +626,7 @@ void StatusMenuView::paintEvent(QPaintEvent*) {
                 p.setRenderHint(QPainter::SmoothPixmapTransform, false);
                 p.setOpacity(info.enabled ? 1 : 0.45);
                 if (!info.enabled) // keep the transparent parts transparent
-                    img.setAlphaChannel(it->second.convertToFormat(QImage::Format_Alpha8));
+                    img.setAlphaChannel(still.convertToFormat(QImage::Format_Alpha8));
                 p.drawImage(QRectF(spriteBox.center().x() - size.width() / 2,
                                    spriteBox.bottom() - size.height(), size.width(), size.height()),
                             img);
@@ -309,8 +650,11 @@ void StatusMenuView::paintEvent(QPaintEvent*) {
                 p.drawRoundedRect(chip, 9, 9);
                 const QColor ink = c(MenuPalette::ink(info.status.tone));
                 if (info.status.urgent) {
+                    p.save();
+                    p.setOpacity(reduceMotion_ ? 1.0 : pulse(referenceSeconds()));
                     p.setBrush(c(MenuPalette::fill(info.status.tone)));
                     p.drawEllipse(QPointF(chip.left() + 7 + 4.5, chip.center().y()), 2.5, 2.5);
+                    p.restore();
                 } else {
                     Symbols::paint(p, info.status.icon, QRectF(chip.left() + 7, chip.top() + 4.5, 9, 9), ink);
                 }
@@ -336,6 +680,7 @@ void StatusMenuView::paintEvent(QPaintEvent*) {
                     Symbols::paint(p, "heart.fill", QRectF(r.left() + 8, r.top() + 8 + i * 8, 7, 7), heart);
                 }
             }
+            p.restore();
         }
         const auto tiles = careTiles(model_, model_.canFeed);
         const std::size_t rows = (model_.cats.size() + 2) / 3;
@@ -345,9 +690,15 @@ void StatusMenuView::paintEvent(QPaintEvent*) {
             caption("VERSORGUNG");
             for (const CareTile& t : tiles) {
                 const QRectF r = spots_[spot].rect;
-                const bool hover = hover_ == int(spot++);
+                if (!dirty.intersects(r.toAlignedRect())) {
+                    ++spot;
+                    continue;
+                }
+                const double hover = hoverAmount(int(spot));
+                p.save();
+                pressTransform(p, int(spot++));
                 p.setPen(Qt::NoPen);
-                p.setBrush(hover ? c(MenuPalette::tileHover) : c(MenuPalette::tile));
+                p.setBrush(mix(c(MenuPalette::tile), c(MenuPalette::tileHover), hover));
                 p.drawRoundedRect(r, 12, 12);
                 const QRectF circle(r.left() + 9, r.center().y() - 14, 28, 28);
                 p.setBrush(t.active ? c(MenuPalette::fill(t.tone)) : withAlpha(c(MenuPalette::text2), 0.18));
@@ -371,8 +722,17 @@ void StatusMenuView::paintEvent(QPaintEvent*) {
                             p.fillRect(sq, 2 * row + col < n ? on : withAlpha(c(MenuPalette::text2), 0.15));
                         }
                 }
+                p.restore();
             }
         }
+        if (!awayTile_.isEmpty()) {
+            paintAwayTile(p, spot);
+            spot += awayChips().size();
+        }
+    }
+    if (!hero_.isEmpty()) {
+        paintAwayHero(p);
+        ++spot;
     }
 
     // ---- footer
@@ -380,9 +740,9 @@ void StatusMenuView::paintEvent(QPaintEvent*) {
     const double fy = settingsSpot.top() - 6 - 1;
     p.fillRect(QRectF(0, fy, panelWidth, 1), c(MenuPalette::hairline));
     for (std::size_t i = spot; i < spots_.size(); ++i)
-        if (hover_ == int(i)) {
+        if (const double hover = hoverAmount(int(i)); hover > 0) {
             p.setPen(Qt::NoPen);
-            p.setBrush(withAlpha(c(MenuPalette::text), 0.06));
+            p.setBrush(withAlpha(c(MenuPalette::text), 0.06 * hover));
             p.drawRoundedRect(spots_[i].rect, 6, 6);
         }
     Symbols::paint(p, "gearshape", QRectF(settingsSpot.left() + 8, settingsSpot.center().y() - 6, 12, 12),

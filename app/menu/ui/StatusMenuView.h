@@ -2,8 +2,14 @@
 #include "app/menu/MenuAction.h"
 #include "app/menu/MenuPalette.h"
 #include "app/menu/StatusMenuModel.h"
+#include "kit/sprites/SpriteAnimation.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QVariantAnimation>
 #include <QWidget>
+
+class QPainter;
 
 #include <functional>
 #include <map>
@@ -24,6 +30,11 @@ class StatusMenuView final : public QWidget {
 
     void setAppearance(Appearance appearance);
     Appearance appearance() const { return appearance_; }
+    // With reduced motion the sprites and the pulse stand still and hovers change at once.
+    void setReduceMotion(bool reduce);
+    // Whether something on the panel moves by itself (a pulse, a pet's sprite) and so repaints
+    // while nothing else happens.
+    bool animating() const { return tick_.isActive(); }
     // The model changed: lays the content out again (the height may change).
     void rebuild();
     QSize sizeHint() const override;
@@ -39,13 +50,34 @@ class StatusMenuView final : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
     bool event(QEvent* e) override;
 
   private:
+    // A card's sprite in one pose: its frames as images and their timing.
+    struct Sprite {
+        SpriteAnimation anim;
+        std::vector<QImage> frames;
+    };
+
     int spotAt(QPointF p) const;
     QColor c(const DynamicColour& colour) const;
+    void setHover(int spot);
+    // 0...1: how far the spot has turned to its hover look.
+    double hoverAmount(int spot) const;
+    // Scales the painter around the pressed spot while it is pressed.
+    void pressTransform(QPainter& p, int spot) const;
+    const Sprite& sprite(const CatProfile& profile, AnimKind pose);
+    void paintAwayTile(QPainter& p, std::size_t firstChip);
+    void paintAwayHero(QPainter& p);
+    bool spriteMoves(const StatusMenuModel::CatInfo& info, int spot) const;
+    // Starts or stops the repaint of what moves by itself.
+    void updateTicking();
+    void tick();
 
     const StatusMenuModel& model_;
     std::function<void(const MenuAction&)> act_;
@@ -53,8 +85,22 @@ class StatusMenuView final : public QWidget {
     std::vector<Spot> spots_;
     int height_ = 200;
     int hover_ = -1;
+    bool reduceMotion_ = false;
+    // The hover look fades in on the entered spot and out on the left one.
+    int hoverIn_ = -1, hoverOut_ = -1;
+    double hoverT_ = 1;
+    QVariantAnimation hoverAnim_;
+    // The spot under a held button, and the one that is scaled (also while it springs back).
+    int pressed_ = -1, scaled_ = -1;
+    double pressScale_ = 1;
+    QVariantAnimation pressAnim_;
+    // Repaints the pulses and moving sprites while they are on screen.
+    QTimer tick_;
+    QElapsedTimer clock_;
+    // Where the away tile, the away hero's card and its walking pets are; empty when not shown.
+    QRectF awayTile_, hero_, walk_;
     // sprites of the cards, by profile id and pose
-    std::map<std::string, QImage> sprites_;
+    std::map<std::string, Sprite> sprites_;
 };
 
 } // namespace px

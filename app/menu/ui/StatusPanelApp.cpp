@@ -27,6 +27,11 @@ namespace px {
 
 namespace {
 
+bool& controllerBuilt() {
+    static bool built = false;
+    return built;
+}
+
 StatusItem*& trayItem() {
     static StatusItem* item = nullptr;
     return item;
@@ -77,6 +82,7 @@ PanelHousehold& StatusPanelApp::household() {
 }
 
 StatusPanelController& StatusPanelApp::controller() {
+    controllerBuilt() = true;
     static StatusPanelController panel{{
         .queue = *services().mainQueue,
         .now = [] { return services().mediaClock->now(); },
@@ -124,6 +130,11 @@ StatusPanelController& StatusPanelApp::controller() {
             },
     }};
     return panel;
+}
+
+void StatusPanelApp::shutDown() {
+    if (controllerBuilt())
+        controller().dropWindow();
 }
 
 void StatusPanelApp::install(AppParts& parts) {

@@ -14,6 +14,8 @@ class StatusPanelApp {
     static StatusPanelController& controller();
     // The household's features the panel and the settings window reach (calling the pets, ...).
     static PanelHousehold& household();
+    // Before the application object ends: its window goes with it.
+    static void shutDown();
 };
 
 } // namespace px

@@ -2,6 +2,8 @@
 
 #include "app/menu/StatusPanelController.h"
 #include "app/menu/ui/StatusMenuView.h"
+#include "kit/core/Environment.h"
+#include "platform/qt/dbus/PortalSettings.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,13 +17,28 @@ namespace px {
 StatusPanelWindow::StatusPanelWindow(StatusPanelController& controller,
                                      std::function<std::optional<QRect>()> trayGeometry)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      controller_(controller), tray_(std::move(trayGeometry)) {
+      controller_(controller), tray_(std::move(trayGeometry)), slideIn_(this, "pos"),
+      fadeIn_(this, "windowOpacity") {
     setObjectName("status-panel");
     setWindowTitle("Purrmanorix");
     setFocusPolicy(Qt::StrongFocus);
     view_ = new StatusMenuView(
         controller.model(), [this](const MenuAction& a) { controller_.perform(a); }, this);
+    for (auto* a : {&slideIn_, &fadeIn_}) {
+        a->setDuration(openMs);
+        a->setEasingCurve(QEasingCurve::OutCubic);
+    }
+    fadeIn_.setStartValue(0.0);
+    fadeIn_.setEndValue(1.0);
+    desktopLook_ = PortalSettings::shared().changed.connect([this] { applyAppearance(); });
     applyAppearance();
+}
+
+bool StatusPanelWindow::reduceMotion() {
+    if (Environment::process().isSet("PX_REDUCE_MOTION"))
+        return true;
+    const auto animations = PortalSettings::shared().animations();
+    return animations && !*animations;
 }
 
 QRect StatusPanelWindow::placement(QSize size, QRect work, std::optional<QRect> tray) {
@@ -41,32 +58,61 @@ QRect StatusPanelWindow::placement(QSize size, QRect work, std::optional<QRect> 
 }
 
 void StatusPanelWindow::applyAppearance() {
-    // The desktop's colour scheme as Qt's palette has it: a dark window colour means dark.
-    const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+    // The desktop's stated colour scheme; without one, Qt's palette: a dark window colour is dark.
+    bool dark = false;
+    switch (PortalSettings::shared().scheme()) {
+    case PortalSettings::Scheme::dark:
+        dark = true;
+        break;
+    case PortalSettings::Scheme::light:
+        break;
+    case PortalSettings::Scheme::none:
+        dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+        break;
+    }
     view_->setAppearance(dark ? Appearance::dark : Appearance::light);
+    view_->setReduceMotion(reduceMotion());
 }
 
 void StatusPanelWindow::present() {
     view_->rebuild();
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-    setGeometry(placement(view_->size(), work, tray_ ? tray_() : std::nullopt));
+    const QRect target = placement(view_->size(), work, tray_ ? tray_() : std::nullopt);
+    const bool still = reduceMotion();
+    view_->setReduceMotion(still);
+    slideIn_.stop();
+    fadeIn_.stop();
+    setGeometry(still ? target : target.translated(0, -slide));
+    setWindowOpacity(0);
     show();
     raise();
     activateWindow();
     setFocus();
+    if (!still) {
+        slideIn_.setStartValue(target.topLeft() - QPoint(0, slide));
+        slideIn_.setEndValue(target.topLeft());
+        slideIn_.start();
+    }
+    fadeIn_.start();
 }
 
 void StatusPanelWindow::dismiss() {
+    slideIn_.stop();
+    fadeIn_.stop();
     hide();
 }
 
 void StatusPanelWindow::refit() {
     const QSize before = view_->size();
     view_->rebuild();
-    if (view_->size() != before && QWidget::isVisible())
-        setGeometry(QRect(geometry().topLeft(), view_->size()));
-    else if (!QWidget::isVisible())
+    if (view_->size() != before && QWidget::isVisible()) {
+        // The top edge stays; one still sliding in keeps sliding to its place.
+        QPoint top = geometry().topLeft();
+        if (slideIn_.state() == QAbstractAnimation::Running)
+            top = slideIn_.endValue().toPoint();
+        setGeometry(QRect(top, view_->size()));
+    } else if (!QWidget::isVisible())
         resize(view_->size());
 }
 

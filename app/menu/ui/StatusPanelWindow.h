@@ -1,6 +1,8 @@
 #pragma once
 #include "app/menu/PanelWindow.h"
+#include "kit/core/Signal.h"
 
+#include <QPropertyAnimation>
 #include <QRect>
 #include <QWidget>
 
@@ -32,6 +34,13 @@ class StatusPanelWindow final : public QWidget, public PanelWindow {
     // lower half of the screen it opens upwards.
     static QRect placement(QSize size, QRect workArea, std::optional<QRect> tray);
 
+    // Opening, the panel slides this far down into its place while it fades in (it only fades
+    // with reduced motion).
+    static constexpr int slide = 4;
+    static constexpr int openMs = 150;
+    // The desktop asks for less motion: its animation switch is off, or PX_REDUCE_MOTION is set.
+    static bool reduceMotion();
+
   protected:
     void keyPressEvent(QKeyEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -43,6 +52,9 @@ class StatusPanelWindow final : public QWidget, public PanelWindow {
     StatusPanelController& controller_;
     std::function<std::optional<QRect>()> tray_;
     StatusMenuView* view_;
+    QPropertyAnimation slideIn_;
+    QPropertyAnimation fadeIn_;
+    Connection desktopLook_;
 };
 
 } // namespace px

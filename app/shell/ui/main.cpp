@@ -313,6 +313,8 @@ struct PurrmanorixMain {
         });
         int status = app.exec();
         instance.stopServing();
+        // Widgets must not outlive the application object; the panel's controller is a static.
+        StatusPanelApp::shutDown();
         // A quit through the delegate has written everything already.
         if (!delegate.quitting())
             delegate.writePending();
