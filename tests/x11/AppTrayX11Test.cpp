@@ -247,3 +247,102 @@ TEST(AppSession, DisplayGoingAwayStillWritesTheNeeds) {
     ASSERT_TRUE(endWith(app, 0, 5.0)) << "still running 5 s after its display went";
     EXPECT_GE(needsSavedAt(home.path), before - 0.05);
 }
+
+namespace {
+
+// The status panel: a top-level window of ours, 340 wide, on screen.
+std::optional<Found> panelWindow(xcb_connection_t* c, xcb_window_t root) {
+    std::optional<Found> found;
+    px::test::walkWindows(c, root, [&](xcb_window_t w, int) {
+        if (found || !px::test::windowProperty(c, w, XCB_ATOM_WM_CLASS).starts_with("purrmanorix"))
+            return;
+        auto f = describe(c, root, w);
+        if (f.viewable && f.width == 340)
+            found = f;
+    });
+    return found;
+}
+
+nlohmann::json readDefaults(const fs::path& home) {
+    std::ifstream in(px::test::defaultsFile(home));
+    auto j = nlohmann::json::parse(in, nullptr, false);
+    return j.is_object() ? j : nlohmann::json::object();
+}
+
+void clickAt(const pxtest::OverlayDesktop& display, int x, int y) {
+    display.xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+
+} // namespace
+
+TEST_F(AppTray, ClickOnTheIconOpensThePanelUnderItWhoseCardsTilesAndKeysAct) {
+    storeOneCat(home.path);
+    auto app = startProgram(display.name(), home.path);
+    ASSERT_TRUE(waitForLine(app, "event loop running"));
+    std::optional<Found> icon;
+    ASSERT_TRUE(px::test::eventually([&] { return (icon = trayIcon(c, root)).has_value(); }, 10));
+    // Clicked at once: the stored sign-in may still be being read, and the click waits for it.
+    auto clickIcon = [&] { clickAt(display, icon->x + icon->width / 2, icon->y + icon->height / 2); };
+    clickIcon();
+    std::optional<Found> panel;
+    ASSERT_TRUE(px::test::eventually([&] { return (panel = panelWindow(c, root)).has_value(); }, 10))
+        << "no panel after a click on the icon";
+    // It slides into its place under the icon.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    panel = panelWindow(c, root);
+    ASSERT_TRUE(panel);
+    EXPECT_GE(panel->y, icon->y + icon->height);
+    EXPECT_LE(panel->y, icon->y + icon->height + 12);
+    EXPECT_LE(panel->x + panel->width, icon->x + icon->width + 8);
+    if (const char* shot = std::getenv("PX_PANEL_SHOT"))
+        std::system(("DISPLAY=" + display.name() + " import -window root " + shot).c_str());
+
+    // Escape closes it.
+    display.xdotool("key Escape");
+    ASSERT_TRUE(px::test::eventually([&] { return !panelWindow(c, root).has_value(); }, 5));
+
+    // Open again; a click on the first card hides the cat, and the panel stays.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    clickIcon();
+    ASSERT_TRUE(px::test::eventually([&] { return (panel = panelWindow(c, root)).has_value(); }, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    panel = panelWindow(c, root);
+    ASSERT_TRUE(panel);
+    clickAt(display, panel->x + 14 + 49, panel->y + 60 + 22 + 56);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(panelWindow(c, root).has_value()) << "the panel stays open after a card's click";
+
+    // The away tile's first chip (five minutes): the household goes out, the panel shows it and
+    // closes by itself a moment later.
+    const int chipsY = 60 + 22 + 112 + 12 + 10 + 17 + 8 + 12;
+    clickAt(display, panel->x + 14 + 10 + 18, panel->y + chipsY);
+    EXPECT_TRUE(
+        px::test::eventually([&] { return readDefaults(home.path).contains("Purrmanorix.awayUntil"); }, 5))
+        << readDefaults(home.path).dump();
+    EXPECT_EQ(readDefaults(home.path).value("Purrmanorix.awayMinutes", 0.0), 5.0);
+    EXPECT_TRUE(px::test::eventually([&] { return !panelWindow(c, root).has_value(); }, 5))
+        << "the panel did not close after the away choice";
+
+    // Opened while away, Return calls the pets back in.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    clickIcon();
+    ASSERT_TRUE(px::test::eventually([&] { return (panel = panelWindow(c, root)).has_value(); }, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    display.xdotool("key Return");
+    EXPECT_TRUE(
+        px::test::eventually([&] { return !readDefaults(home.path).contains("Purrmanorix.awayUntil"); }, 5));
+
+    // Control+Q quits with status 0, the settings written.
+    display.xdotool("key ctrl+q");
+    auto status = endWith(app, 0, 10);
+    ASSERT_TRUE(status) << "still running 10 s after Control+Q";
+    EXPECT_EQ(*status, 0);
+    auto j = readDefaults(home.path);
+    ASSERT_TRUE(j.is_object());
+    auto settings = j.value("Purrmanorix.settings.v1", nlohmann::json::object());
+    if (settings.is_string())
+        settings = nlohmann::json::parse(settings.get<std::string>(), nullptr, false);
+    ASSERT_TRUE(settings.is_object() && settings.contains("cats")) << j.dump();
+    EXPECT_EQ(settings["cats"][0]["id"], "a1");
+    EXPECT_EQ(settings["cats"][0]["enabled"], false) << settings.dump();
+}
