@@ -157,6 +157,7 @@ class XvfbServer {
 
     // ":N", or empty when the server did not start.
     const std::string& display() const { return display_; }
+    pid_t pid() const { return pid_; }
 
   private:
     pid_t pid_ = -1;
