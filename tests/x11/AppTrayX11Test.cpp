@@ -301,20 +301,46 @@ TEST_F(AppTray, ClickOnTheIconOpensThePanelUnderItWhoseCardsTilesAndKeysAct) {
     display.xdotool("key Escape");
     ASSERT_TRUE(px::test::eventually([&] { return !panelWindow(c, root).has_value(); }, 5));
 
-    // Open again; a click on the first card hides the cat, and the panel stays.
+    // Once the cat's bowl, the fountain and the litter box stand on the desktop, the panel shows
+    // them as tiles after the treats: a click on the fountain's switches it off.
+    const auto log = px::test::debugLogFile(home.path);
+    auto lastLine = [&] {
+        std::ifstream in(log);
+        std::string line, last;
+        while (std::getline(in, line))
+            if (line.starts_with("t="))
+                last = line;
+        return last;
+    };
+    ASSERT_TRUE(px::test::eventually(
+        [&] {
+            auto l = lastLine();
+            return l.find("fountain=true") != std::string::npos && l.find("litter:") != std::string::npos &&
+                   l.find("bowl:") != std::string::npos;
+        },
+        15))
+        << lastLine();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     clickIcon();
     ASSERT_TRUE(px::test::eventually([&] { return (panel = panelWindow(c, root)).has_value(); }, 10));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     panel = panelWindow(c, root);
     ASSERT_TRUE(panel);
+    // header 60, caption 22, one row of cards 112; 12, caption 22; tiles of 152 x 58, two a row
+    const int tilesY = 60 + 22 + 112 + 12 + 22;
+    clickAt(display, panel->x + 14 + 76, panel->y + tilesY + 58 + 8 + 29);
+    EXPECT_TRUE(
+        px::test::eventually([&] { return lastLine().find("fountain=false") != std::string::npos; }, 5))
+        << lastLine();
+
+    // A click on the first card hides the cat, and the panel stays.
     clickAt(display, panel->x + 14 + 49, panel->y + 60 + 22 + 56);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(panelWindow(c, root).has_value()) << "the panel stays open after a card's click";
 
     // The away tile's first chip (five minutes): the household goes out, the panel shows it and
     // closes by itself a moment later.
-    const int chipsY = 60 + 22 + 112 + 12 + 10 + 17 + 8 + 12;
+    const int chipsY = tilesY + 2 * 58 + 8 + 12 + 10 + 17 + 8 + 12;
     clickAt(display, panel->x + 14 + 10 + 18, panel->y + chipsY);
     EXPECT_TRUE(
         px::test::eventually([&] { return readDefaults(home.path).contains("Purrmanorix.awayUntil"); }, 5))
