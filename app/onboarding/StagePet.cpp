@@ -1,5 +1,10 @@
 #include "app/onboarding/StagePet.h"
 
+#include "kit/sprites/Dogs.h"
+#include "kit/sprites/SpriteFactory.h"
+
+#include <map>
+
 namespace px {
 
 namespace {
@@ -26,6 +31,36 @@ StagePet StagePet::wumbi() {
 
 StagePet StagePet::dogOf(const std::string& breed) {
     return StagePet{breed, std::nullopt, breed, true};
+}
+
+SpriteSetPtr StagePet::catSprites(const CatProfile& profile) {
+    static std::map<std::pair<std::string, std::size_t>, SpriteSetPtr> cache;
+    auto key = std::make_pair(profile.id, hashValue(profile.appearance));
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    if (cache.size() > 40)
+        cache.clear();
+    auto set = SpriteFactory::build(profile, false);
+    cache[key] = set;
+    return set;
+}
+
+SpriteSetPtr StagePet::dogSprites(const std::string& breed) {
+    if (auto set = Dogs::sprites(breed))
+        return set;
+    auto b = Dogs::breed(breed);
+    if (!b)
+        b = Dogs::breeds().front();
+    CatProfile p;
+    p.id = b->key;
+    p.appearance = b->appearance;
+    return catSprites(p);
+}
+
+SpriteSetPtr StagePet::sprites() const {
+    if (cat && !dog)
+        return catSprites(*cat);
+    return dogSprites(breed.value_or("balu"));
 }
 
 } // namespace px

@@ -1,5 +1,6 @@
 #pragma once
 #include "kit/model/CatProfile.h"
+#include "kit/sprites/SpriteSet.h"
 
 #include <optional>
 #include <string>
@@ -22,6 +23,13 @@ struct StagePet {
     static StagePet trixa();
     static StagePet wumbi();
     static StagePet dogOf(const std::string& breed);
+
+    // The pet's pictures: a cat's from its profile; a dog's from its breed's art ("balu" without a
+    // breed), or drawn like a cat in the breed's colours when that art is missing.
+    SpriteSetPtr sprites() const;
+    // Made once per look and shared (the cards and the stage draw often).
+    static SpriteSetPtr catSprites(const CatProfile& profile);
+    static SpriteSetPtr dogSprites(const std::string& breed);
 };
 
 // What the stage plays, page by page.

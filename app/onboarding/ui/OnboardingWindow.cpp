@@ -1,11 +1,11 @@
 #include "app/onboarding/ui/OnboardingWindow.h"
 
 #include "app/onboarding/OnboardingMacText.h"
-#include "app/onboarding/StageStill.h"
 #include "app/onboarding/ui/Brand.h"
 #include "app/onboarding/ui/Pieces.h"
 #include "app/onboarding/ui/Symbols.h"
 #include "kit/api/AccountSession.h"
+#include "kit/core/Random.h"
 #include "kit/onboarding/OnboardingText.h"
 
 #include <QGraphicsOpacityEffect>
@@ -30,69 +30,8 @@ constexpr int secondaryY = OnboardingWindow::height - 22 - 20;
 constexpr int primaryY = secondaryY - 12 - 48;
 constexpr int pageTop = topBarY + 30;
 constexpr int pageBottom = primaryY;
-constexpr double unit = 2.5;
 
 } // namespace
-
-// ---- StageView
-
-StageView::StageView(QWidget* parent) : QWidget(parent) {
-    setObjectName("onboarding-stage");
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void StageView::set(std::vector<StagePet> pets, StageScene scene, std::string label) {
-    setAccessibleName(QString::fromStdString(label));
-    if (pets == pets_ && scene == scene_)
-        return;
-    pets_ = std::move(pets);
-    scene_ = scene;
-    update();
-}
-
-void StageView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    const double w = width(), h = height();
-    p.fillRect(rect(), Brand::color(Brand::stage));
-    auto g = StageStill::geometry(w, h, unit);
-    // The floor and its front edge.
-    p.fillRect(QRectF(0, g.floorY - 4, w, h - g.floorY + 4), Brand::color(Brand::floor));
-    p.fillRect(QRectF(0, g.floorY - 4, w, 3), Brand::color(Brand::floorEdge));
-    p.setRenderHint(QPainter::Antialiasing, true);
-    for (auto& place : StageStill::placements(pets_, scene_, w, h, unit)) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 33));
-        p.drawEllipse(QRectF(place.x - 10 * unit, g.floorY - 5, 20 * unit, 7));
-        QImage img = OnboardingPieces::picture(place.pet, place.kind);
-        if (img.isNull())
-            continue;
-        p.save();
-        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p.drawImage(
-            QRectF(std::round(place.x - 16 * unit), std::round(g.floorY - 32 * unit), 32 * unit, 32 * unit),
-            img);
-        p.restore();
-    }
-    // The closed flap at the right edge: a frame in the wall with its door shut.
-    QRectF flap(std::round(g.flapX - 12 * unit), std::round(g.floorY - 25 * unit + 2), 24 * unit, 25 * unit);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    QColor frame = Brand::darkMode() ? QColor(0x6B, 0x4A, 0x38) : QColor(0x9C, 0x6B, 0x4E);
-    QColor door = Brand::darkMode() ? QColor(0x4A, 0x36, 0x2A) : QColor(0xC9, 0x91, 0x6C);
-    p.fillRect(flap, frame);
-    p.fillRect(flap.adjusted(3 * unit, 3 * unit, -3 * unit, -2 * unit), door);
-    p.fillRect(QRectF(flap.left() + 3 * unit, flap.top() + 3 * unit, flap.width() - 6 * unit, unit),
-               frame.darker(130));
-
-    // The brand mark at the top left.
-    p.setRenderHint(QPainter::Antialiasing, true);
-    QFont name = Brand::serif(17, QFont::DemiBold);
-    QFontMetricsF m(name);
-    const double baseline = 24 + m.ascent();
-    Symbols::paint(p, "pawprint.fill", QRectF(26, baseline - 12, 13, 13), Brand::color(Brand::accent));
-    p.setFont(name);
-    p.setPen(Brand::color(Brand::text));
-    p.drawText(QPointF(26 + 13 + 7, baseline), QStringLiteral("Purrmanorix"));
-}
 
 // ---- StepProgressView
 
@@ -163,7 +102,8 @@ OnboardingWindow::OnboardingWindow(OnboardingModel& model, AccountSession& sessi
     pal.setColor(QPalette::Highlight, Brand::color(Brand::accent));
     setPalette(pal);
 
-    stage_ = new StageView(this);
+    stage_ =
+        new OnboardingStage({hooks_.now, hooks_.reduceMotion, hooks_.stageWarmUp}, Random::shared(), this);
     stage_->setGeometry(0, 0, stageWidth, height);
 
     back_ = new QuietButton(std::string(OnboardingText::back), this);

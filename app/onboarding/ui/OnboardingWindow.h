@@ -1,6 +1,7 @@
 #pragma once
 #include "app/onboarding/OnboardingFrame.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "app/onboarding/ui/OnboardingStage.h"
 #include "app/onboarding/ui/Pages.h"
 #include "kit/core/Signal.h"
 
@@ -17,20 +18,6 @@ namespace px {
 
 class PrimaryButton;
 class QuietButton;
-
-// The stage column: the household's still picture on the floor with the flap.
-class StageView : public QWidget {
-  public:
-    explicit StageView(QWidget* parent = nullptr);
-    void set(std::vector<StagePet> pets, StageScene scene, std::string label);
-
-  protected:
-    void paintEvent(QPaintEvent*) override;
-
-  private:
-    std::vector<StagePet> pets_;
-    StageScene scene_;
-};
 
 // The step progress of the top bar: one 38 × 5 segment per part.
 class StepProgressView : public QWidget {
@@ -63,6 +50,8 @@ class OnboardingWindow : public QWidget {
         // The removal of everything; the menu item is off without it.
         std::function<void()> removeEverything;
         std::function<bool()> reduceMotion;
+        // Seconds the stage has already played when it first shows.
+        double stageWarmUp = 0;
     };
 
     OnboardingWindow(OnboardingModel& model, AccountSession& session, Hooks hooks, QWidget* parent = nullptr);
@@ -90,7 +79,7 @@ class OnboardingWindow : public QWidget {
     PageContext context_;
     Connection modelChanged_;
     Connection sessionChanged_;
-    StageView* stage_;
+    OnboardingStage* stage_;
     QuietButton* back_;
     StepProgressView* progress_;
     QToolButton* menu_;

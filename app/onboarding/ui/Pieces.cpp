@@ -2,8 +2,6 @@
 
 #include "app/onboarding/StagePet.h"
 #include "app/onboarding/ui/Symbols.h"
-#include "kit/sprites/Dogs.h"
-#include "kit/sprites/SpriteFactory.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -57,46 +55,18 @@ QImage toImage(const SpriteSetPtr& set, AnimKind kind) {
     return img.copy();
 }
 
-SpriteSetPtr catSprites(const CatProfile& profile) {
-    // Built once per look: the cards and the stage redraw often.
-    static std::map<std::pair<std::string, std::size_t>, SpriteSetPtr> cache;
-    auto key = std::make_pair(profile.id, hashValue(profile.appearance));
-    if (auto it = cache.find(key); it != cache.end())
-        return it->second;
-    if (cache.size() > 40)
-        cache.clear();
-    auto set = SpriteFactory::build(profile, false);
-    cache[key] = set;
-    return set;
-}
-
-SpriteSetPtr dogSprites(const std::string& breed) {
-    if (auto set = Dogs::sprites(breed))
-        return set;
-    // A breed without art is drawn like a cat in its breed's colours.
-    auto b = Dogs::breed(breed);
-    if (!b)
-        b = Dogs::breeds().front();
-    CatProfile p;
-    p.id = b->key;
-    p.appearance = b->appearance;
-    return catSprites(p);
-}
 } // namespace
 
 QImage picture(const CatProfile& profile, AnimKind kind) {
-    return toImage(catSprites(profile), kind);
+    return toImage(StagePet::catSprites(profile), kind);
 }
 
 QImage dogPicture(const std::string& breed, AnimKind kind) {
-    return toImage(dogSprites(breed), kind);
+    return toImage(StagePet::dogSprites(breed), kind);
 }
 
 QImage picture(const StagePet& pet, AnimKind kind) {
-    if (pet.cat && !pet.dog)
-        return picture(*pet.cat, kind);
-    // A dog without a breed is drawn with the built-in dog's art.
-    return dogPicture(pet.breed.value_or("balu"), kind);
+    return toImage(pet.sprites(), kind);
 }
 
 void paintPixels(QPainter& p, const QImage& img, const QRectF& box) {
