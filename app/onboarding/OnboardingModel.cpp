@@ -2,6 +2,7 @@
 
 #include "kit/api/AccountSession.h"
 #include "kit/core/MainQueue.h"
+#include "kit/core/Utf8.h"
 #include "kit/model/CatPresets.h"
 #include "kit/onboarding/OnboardingService.h"
 #include "kit/sprites/Dogs.h"
@@ -20,18 +21,6 @@ std::string trimSpaces(const std::string& s) {
         return {};
     auto last = s.find_last_not_of(" \t");
     return s.substr(first, last - first + 1);
-}
-
-// The first `n` characters (code points) of UTF-8 text.
-std::string firstCharacters(const std::string& s, std::size_t n) {
-    std::size_t i = 0, count = 0;
-    while (i < s.size() && count < n) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-            ++i;
-        ++count;
-    }
-    return s.substr(0, i);
 }
 
 std::string joined(const std::vector<std::string>& names) {

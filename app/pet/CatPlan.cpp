@@ -144,6 +144,9 @@ void Cat::startStep(Step next) {
                 annoyedUntil = clock + 8;
                 particles.emplace_back(Glyph::bang, facingRight ? 24 : 8, 30, 0, 5, 0.8, r);
             } else if constexpr (std::is_same_v<T, step::Trill>) {
+                // The greeting at the introduction spot: the introduction shows who this is.
+                if (ctx_.intro)
+                    ctx_.intro->catArrived(*this);
                 if (isDog) {
                     current = step::Pose{AnimKind::wag, r.rnd(1.6, 2.4)};
                     restarts(AnimKind::wag);

@@ -102,6 +102,7 @@ class PetItems {
         int occupants = 0;
         double width = 0;    // of its current picture, points
         bool tipped = false; // the cup lies on its side
+        double height = 0;   // of its current picture, points
     };
     struct Prop : Item {
         double width = 0; // on screen, points
@@ -175,6 +176,16 @@ class PetItems {
     virtual void moveProp(PropKind kind, double x) {}
 };
 
+// The pets' introduction on the desktop: told when a pet that came in to introduce itself greets,
+// when every pet is in, and ticked every frame.
+class PetIntro {
+  public:
+    virtual ~PetIntro() = default;
+    virtual void catArrived(Cat& pet) {}
+    virtual void allIn() {}
+    virtual void tick(double dt) {}
+};
+
 // Switches the environment sets for tests and debugging.
 struct PetEnvironment {
     // "PX_CATCH": every crossing of an underside is caught.
@@ -208,6 +219,8 @@ struct PetContext {
     PetSounds* sounds = nullptr;
     // Dates: when a pet went out, when a short outing ends. None: every date is 0.
     const WallClock* wall = nullptr;
+    // The introduction; none: nobody listens to greetings.
+    PetIntro* intro = nullptr;
 };
 
 } // namespace px

@@ -92,7 +92,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     refreshStatusIcon();
     if (lockedNow)
         return;
+    welcomeIfDue();
+}
 
+void AppDelegate::welcomeIfDue() {
+    if (welcomeChecked_)
+        return;
+    welcomeChecked_ = true;
     // The welcome belongs to the introduction: without one it stays due.
     if (!parts_.startIntro)
         return;

@@ -146,6 +146,10 @@ class AppDelegate {
 
     bool locked() const;
     StatusItem* statusItem() const { return statusItem_.get(); }
+    // The launch's welcome: unless the user was welcomed before (and "PX_INTRO" is not set), it
+    // is marked done and the pets' introduction starts 1.2 s later. Once per run; a launch that
+    // found the program locked leaves it for the unlock that a late keychain answer brings.
+    void welcomeIfDue();
 
     // Locked, the tooltip says why: nobody is signed in, or the account's set-up is not finished.
     static StatusLook statusLook(bool noneHere, bool away, bool locked, bool signedIn,
@@ -168,6 +172,7 @@ class AppDelegate {
     // A click or a second start made before the account was known.
     std::function<void()> waiting_;
     bool launched_ = false;
+    bool welcomeChecked_ = false;
     bool quitting_ = false;
     bool finished_ = false;
 };

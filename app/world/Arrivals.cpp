@@ -88,6 +88,8 @@ void CatManager::arrivals(double dt) {
             introducing_ = false;
             if (allIn_)
                 allIn_();
+            if (context_.intro)
+                context_.intro->allIn();
         }
     }
 }

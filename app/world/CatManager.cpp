@@ -529,6 +529,8 @@ void CatManager::normalBranch(double now, double dt) {
     }
 
     hooks_->itemsTick(dt, settings_->paused);
+    if (context_.intro)
+        context_.intro->tick(dt);
     if (sun_)
         sun_->tick(dt);
     windowVisit(now);

@@ -223,6 +223,8 @@ class CatManager final : public PetRoster, public PetItems {
     const std::map<std::string, double>& headingOut() const { return headingOut_; }
     const std::optional<std::set<std::string>>& hereIDs() const { return hereIDs_; }
     bool introducing() const { return introducing_; }
+    // The introduction that listens to the pets' greetings and is ticked with the items.
+    void setIntro(PetIntro* intro) { context_.intro = intro; }
     double nextIn() const { return nextIn_; }
     double windowVisitAt() const { return windowVisitAt_; }
     // The frame's step that follows the active window and now and then sends a pet to sit on it.

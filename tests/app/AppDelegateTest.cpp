@@ -184,6 +184,23 @@ TEST_F(Launch, LockedLaunchStopsAtTheGateGreysTheIconAndClicksShowTheOnboarding)
     }
 }
 
+TEST_F(Launch, AnUnlockAfterALockedLaunchBringsTheWelcomeOnce) {
+    // The keychain answers after the launch: the program was locked only until then.
+    signedIn = false;
+    defaults.remove(AppSettings::welcomedKey);
+    auto app = make();
+    app->applicationDidFinishLaunching();
+    signedIn = true;
+    onboarded = true;
+    app->welcomeIfDue();
+    EXPECT_TRUE(defaults.boolean(AppSettings::welcomedKey));
+    queue.advance(AppDelegate::introDelay + 0.1);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "intro"), 1);
+    app->welcomeIfDue();
+    queue.advance(5);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "intro"), 1);
+}
+
 TEST_F(Launch, UnlockedClicksToggleThePanelAndReopenOpensTheSettings) {
     auto app = make();
     app->applicationDidFinishLaunching();

@@ -16,15 +16,6 @@
 namespace px::test {
 namespace {
 
-void pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents();
-        QThread::msleep(5);
-    }
-}
-
 QColor rgb(std::uint32_t v) {
     return AdaptiveColor::rgb(v);
 }

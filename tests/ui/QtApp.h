@@ -1,5 +1,7 @@
 #pragma once
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 namespace px::test {
 
@@ -12,6 +14,16 @@ inline QApplication& qtApp() {
                                    ? qobject_cast<QApplication*>(QCoreApplication::instance())
                                    : new QApplication(argc, argv);
     return *app;
+}
+
+// Lets the event loop run for `ms` milliseconds: timers, animations, repaints.
+inline void pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
 }
 
 } // namespace px::test

@@ -3,7 +3,9 @@
 #include "app/account/Account.h"
 #include "app/onboarding/OnboardingGate.h"
 #include "app/onboarding/ServicePets.h"
+#include "app/onboarding/StageModel.h"
 #include "app/onboarding/ui/Brand.h"
+#include "app/onboarding/ui/IntroApp.h"
 #include "app/onboarding/ui/QtOnboardingHost.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppSettings.h"
@@ -103,6 +105,7 @@ void create() {
             QCoreApplication::exit(0);
     };
     hooks.reduceMotion = reduceMotion;
+    hooks.stageWarmUp = StageModel::warmUp(environment());
     i.host = std::make_unique<QtOnboardingHost>(account.session(), hooks);
 
     OnboardingGate::Context c{
@@ -140,6 +143,7 @@ void create() {
         c.updateAway = [](bool animated) { CatManager::shared().updateAway(animated); };
         c.applyPresence = [] { CatManager::shared().setHere(std::nullopt, false); };
         c.isAway = [] { return CatManager::shared().isAway(); };
+        c.startIntro = [] { IntroApp::start(); };
     }
     c.testSignOut = environment().isSet("PX_TEST_SIGNOUT");
     i.gate = std::make_unique<OnboardingGate>(std::move(c));
@@ -148,7 +152,13 @@ void create() {
     i.signedIn = account.didSignIn.connect([gate] { gate->signedIn(); });
     i.signedOut = account.didSignOut.connect([gate] { gate->signedOut(); });
     i.restored = account.didRestore.connect([gate] {
+        const bool wasLocked = gate->locked();
         gate->accountRestored();
+        // The launch found the program locked only because the keychain had not answered yet:
+        // its welcome comes now.
+        if (wasLocked && !gate->locked())
+            if (auto* delegate = AppDelegate::current())
+                delegate->welcomeIfDue();
         // Now it is known whether the program is locked.
         if (services().overlays)
             CatManager::shared().updateAway(false);

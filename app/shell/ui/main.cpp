@@ -1,5 +1,6 @@
 #include "app/account/Account.h"
 #include "app/menu/ui/StatusPanelApp.h"
+#include "app/onboarding/ui/IntroApp.h"
 #include "app/onboarding/ui/OnboardingApp.h"
 #include "app/senses/Greeter.h"
 #include "app/senses/NotificationWatcher.h"
@@ -276,6 +277,8 @@ struct PurrmanorixMain {
         StatusPanelApp::install(parts);
         // The settings window, opened by the panel and by a second start of the program.
         SettingsApp::install(parts);
+        // After onboarding and on the first run the pets introduce themselves with speech bubbles.
+        IntroApp::install(parts);
         // The household on the desktop: the roster follows the settings' pets from its start on,
         // and writes their needs when the program ends.
         if (s.overlays) {
