@@ -16,14 +16,14 @@ inline QApplication& qtApp() {
     return *app;
 }
 
-// Lets the event loop run for `ms` milliseconds: timers, animations, repaints.
+// Lets the event loop run for `ms` milliseconds (at least one round): timers, animations, repaints.
 inline void pump(int ms) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) {
+    do {
         QApplication::processEvents();
         QThread::msleep(5);
-    }
+    } while (t.elapsed() < ms);
 }
 
 } // namespace px::test

@@ -48,15 +48,6 @@
 namespace px::test {
 namespace {
 
-void pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QApplication::processEvents();
-        QThread::msleep(5);
-    } while (t.elapsed() < ms);
-}
-
 bool waitFor(const std::function<bool()>& done, int ms = 20000) {
     QElapsedTimer t;
     t.start();
