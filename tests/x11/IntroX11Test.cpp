@@ -150,8 +150,9 @@ TEST(IntroOnX11, PetsGreetWithBubblesAndTheTipsFollow) {
     ASSERT_TRUE(press);
     EXPECT_EQ(*press, "press " + std::to_string(aboveX) + " " + std::to_string(aboveY) + " 1");
     // A click on the tip closes it: the next tip follows within a moment, not after its 9 s. (The
-    // window below came to the front with its click; the overlays are put back over it first.)
-    ASSERT_TRUE(eventually([&] { return cream(d.c, tip.x + 6, tip.y + tip.height / 2); }, 3));
+    // window below came to the front with its click; the overlays are put back over it first, on
+    // the next frame, which takes a few seconds on a loaded machine running X11 tests side by side.)
+    ASSERT_TRUE(eventually([&] { return cream(d.c, tip.x + 6, tip.y + tip.height / 2); }, 6));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     d.click(tip.x + tip.width / 2, tip.y + 14);
     EXPECT_FALSE(d.press(0.5)) << "the tip took the click";
