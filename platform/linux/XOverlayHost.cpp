@@ -521,12 +521,12 @@ XOverlayHost::XOverlayHost(std::shared_ptr<XConnection> conn) : conn_(std::move(
     }
 
     // New or raised windows: a window manager lists its windows bottom to top in
-    // _NET_CLIENT_LIST_STACKING, so its changes tell us without an event for each move of our own
-    // overlays. Without one, the root's structure events are the only way to see them.
+    // _NET_CLIENT_LIST_STACKING, and the root's structure events show every raise. Both are
+    // needed: a click on the window that is already first in that list raises its frame over the
+    // overlays without changing the list.
     conn_->internAtoms({"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST"});
     conn_->selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
-    if (!conn_->windowManagerPresent())
-        watchStructure();
+    watchStructure();
     events_ = conn_->events().connect([this](const xcb_generic_event_t& e) { onEvent(e); });
     conn_->flush();
 }
