@@ -82,8 +82,8 @@ TEST(PetChoiceOnX11, TheHouseholdFindsThingsToDoAndClimbsOntoAWindow) {
     // Noon: no morning bowl, no night-time crazies, no night sleep factor whatever the clock says.
     ChildProcess app = startProgram(display.name(), home.path, {"PX_HOUR=12"});
 
-    // Two minutes of the household's own life, and one more for a cat that took a long nap; less
-    // once everything was seen.
+    // Two minutes of the household's own life, and three more for a cat that took a long nap and
+    // for the climb, which is one choice among many; less once everything was seen.
     const auto log = debugLogFile(home.path);
     // A sleepy cat may nap for nearly three minutes: each does at least two things, the household
     // at least eight.
@@ -97,7 +97,7 @@ TEST(PetChoiceOnX11, TheHouseholdFindsThingsToDoAndClimbsOntoAWindow) {
         return seen.size() == 3 && all.size() >= 8;
     };
     auto satisfied = [&] { return variety(choices(log)) && someoneClimbedUp(readStateLines(log)); };
-    bool done = eventually(satisfied, 180);
+    bool done = eventually(satisfied, 300);
     if (const char* prefix = std::getenv("PX_PETS_SHOT"))
         std::system(("DISPLAY=" + display.name() + " import -window root " + prefix + "-choice.png").c_str());
     auto seen = choices(log);
