@@ -73,6 +73,13 @@ class OverlayWindow {
     virtual void setAlpha(double alpha) = 0;
     virtual double alpha() const = 0;
 
+    // Keeps the pointer for a drag: until releasePointer() every pointer event goes to this
+    // overlay wherever the pointer is, so the release is never lost. Escape while it holds lets go
+    // and arrives as a release of the left button where the pointer is. One overlay holds at a time.
+    virtual void holdPointer() = 0;
+    virtual void releasePointer() = 0;
+    virtual bool holdsPointer() const = 0;
+
     // Receives the mouse buttons, motion, enter and leave of this overlay, on the main thread.
     virtual void setMouseHandler(std::function<void(const OverlayMouseEvent&)> handler) = 0;
     // Called by flush() before anything is sent while the overlay is shown, so that its view can

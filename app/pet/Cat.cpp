@@ -78,6 +78,8 @@ void Cat::spawn() {
 void Cat::remove() {
     leaveStep();
     releaseHeld();
+    dragging = false;
+    window_->releasePointer();
     window_->orderOut();
     ctx_.roster.clawsRemoved(id);
 }

@@ -95,6 +95,11 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     double annoyedUntil = 0;
     double scaredUntil = 0;
     double purrUntil = 0;
+    // A dog expects praise between these times (after an obeyed command).
+    double expectFrom = 0;
+    double expectUntil = 0;
+    // When a dog last brought the ball back; -999 once that was praised.
+    double broughtBallAt = -999;
     bool inBox = false;
     double boxLift = 0;
     std::optional<Hop> hop;
@@ -147,6 +152,15 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     double holdTime = 0;
     double escapeAt = 0;
     bool dragging = false;
+    // The pointer has moved 4 points or more since the press: the pet has been picked up.
+    bool dragMoved = false;
+    Point dragStart;
+    // Recent pointer positions of a drag on the media clock, oldest first, at most 8.
+    struct DragSample {
+        double t;
+        Point p;
+    };
+    std::vector<DragSample> dragSamples;
     Point jitter;
     bool inBrawl = false;
     ToyKind chasedToy = ToyKind::yarn;
@@ -335,11 +349,32 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     // The chance that the pet turns down a treat it has just reached.
     double pickiness() const;
 
-    // ---- mouse (the hand comes with its own feature)
-    void mouseDown(Point at) override {}
-    void mouseDragged(Point to) override {}
-    void mouseUp(Point at) override {}
+    // ---- the user's hand: a press, a drag and a release with the pointer's global place. A press
+    // and release without 4 points of movement are a petting; otherwise the pet is picked up,
+    // carried and set down, hung up or thrown with the speed of the last tenth of a second.
+    void mouseDown(Point at) override;
+    void mouseDragged(Point to) override;
+    void mouseUp(Point at) override;
     Menu contextMenu() override { return {}; }
+    // The throw of a release: the velocity from the drag samples of the last 0.1 s before `now`
+    // (media clock), at most 2200 points per second, and the speed before that limit.
+    struct Throw {
+        Vec vel;
+        double speed = 0;
+    };
+    static Throw throwOf(const std::vector<DragSample>& samples, double now);
+
+    // ---- petting, hearts, jealousy and thanks
+    // The user petted this pet (a click or the menu).
+    void petted();
+    // Adds `count` hearts rising from the head; nothing for a count of zero or less.
+    void spawnHearts(int count);
+    // The user clicked a gift this pet brought.
+    void thanked();
+
+    // ---- startling
+    // Something appeared at x (a notification banner): the pet flinches and may flee from it.
+    void startle(double fromX);
 
     // ---- the cat flap
     // Sets off for the flap after a look round of `after` seconds; gone at once while paused.
@@ -393,6 +428,14 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     void moveParticles(double dt);
     void handlePointer(double dt);
     void note(std::string_view what);
+    // The pick-up of a drag that has moved 4 points.
+    void pickUp();
+    // The user's hand lets go of the pointer (release, Escape, the pet broke free).
+    void releasePointer();
+    // Voices, jealousy and the household's reactions keep quiet during a call.
+    bool quietForCall() const;
+    void changeAffection(double by);
+    void purrFor(double seconds);
 
     // The route planner's leg toward a goal 230 points or more above the pet.
     std::optional<Plan> routeUp(double x, double y, const Support& target, const Step& retry);
@@ -437,7 +480,6 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     Plan propUsePlan(PropKind kind);
     // The effect of a finished use: the meal, the drink, the visit.
     void applyPropUse(PropKind kind);
-    void spawnHearts(int count);
     void startHeel();
     void chaseLaser(double dt);
     void pushingCup(double dt);

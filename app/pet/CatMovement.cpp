@@ -356,6 +356,7 @@ void Cat::inHand(double dt) {
     if (holdMood == HoldMood::escape && holdTime >= escapeAt) {
         jitter = {0, 0};
         dragging = false;
+        releasePointer();
         support = Support::air();
         leaping = true;
         double side = ctx_.random.rnd(0, 1) < 0.5 ? -1 : 1;

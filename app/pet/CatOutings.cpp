@@ -130,6 +130,7 @@ void Cat::goOut(double after) {
     case Support::Kind::held:
         // Out of the user's hand first.
         dragging = false;
+        releasePointer();
         jitter = {};
         [[fallthrough]];
     case Support::Kind::wall:
@@ -234,6 +235,7 @@ void Cat::comeIn(double x, double floorY, std::optional<double> introduceAt) {
     noCatch.reset();
     mayCatch = false;
     dragging = false;
+    releasePointer();
     jitter = {};
     inBrawl = false;
     pos = {x, floorY};

@@ -1,5 +1,5 @@
 // Builders and executors of the pet's later features (treats, props, toys, window visits, dog
-// commands, fetch, the cat flap, hearts). The interpreter already calls them by name; until their
+// commands, fetch, the cat flap). The interpreter already calls them by name; until their
 // features land a builder gives no plan, an action does nothing and a running step ends at once,
 // which is how each step behaves when its item is not there.
 #include "app/pet/Cat.h"
@@ -13,9 +13,6 @@ std::optional<Plan> Cat::seekCupPlan() {
     return std::nullopt;
 }
 
-void Cat::greet(double, bool) {}
-void Cat::jealous(PetId) {}
-void Cat::spawnHearts(int) {}
 void Cat::startHeel() {}
 
 void Cat::chaseLaser(double) {

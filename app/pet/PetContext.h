@@ -18,6 +18,7 @@ namespace px {
 class AppSettings;
 class Cat;
 class ContextMenus;
+class MediaClock;
 class OverlayHost;
 class PetSounds;
 class Random;
@@ -37,6 +38,8 @@ class PetRoster {
     virtual bool isAway() const = 0;
     // The event log.
     virtual void noteEvent(std::string_view text) = 0;
+    // The user petted this pet: fond pets nearby may turn jealous.
+    virtual void someonePetted(const Cat& pet) {}
 
     // The desktop effects the roster keeps in its lists and the frame loop ticks and fades.
     // A fight dust cloud centred at the point for `seconds`, with its thud.
@@ -221,6 +224,8 @@ struct PetContext {
     const WallClock* wall = nullptr;
     // The introduction; none: nobody listens to greetings.
     PetIntro* intro = nullptr;
+    // The clock of the pointer samples a throw is measured with; the system's when none.
+    MediaClock* mediaClock = nullptr;
 };
 
 } // namespace px

@@ -192,7 +192,8 @@ CatManager::CatManager(Collaborators c)
                                                        c.environment,
                                                        {},
                                                        c.sounds,
-                                                       c.wall},
+                                                       c.wall,
+                                                       &c.clock},
       random_(c.random), sounds_(c.sounds), sun_(c.sun), places_(c.places ? c.places : &ownPlaces_),
       locked_(std::move(c.locked)), awayMode_(std::move(c.awayMode)), awayCheck_(std::move(c.awayCheck)),
       refreshStatusIcon_(std::move(c.refreshStatusIcon)), allIn_(std::move(c.allIn)),
@@ -721,6 +722,14 @@ void CatManager::debugDump(double now) {
         return;
     lastLog_ = now;
     log->line(stateLine(now));
+}
+
+// ---------------------------------------------------------------- household reactions
+
+void CatManager::startle(double fromX) {
+    for (auto* c : pets())
+        if (!c->isOutside)
+            c->startle(fromX);
 }
 
 } // namespace px

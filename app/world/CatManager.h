@@ -1,6 +1,7 @@
 #pragma once
 #include "app/pet/Cat.h"
 #include "app/pet/PetContext.h"
+#include "app/senses/PetReactions.h"
 #include "app/world/CatFlap.h"
 #include "app/world/ClawMarks.h"
 #include "app/world/FightCloud.h"
@@ -71,7 +72,7 @@ class FrameHooks {
 //
 // The pets see the items through the roster: it answers for the flap itself and hands everything
 // else to the items it was given.
-class CatManager final : public PetRoster, public PetItems {
+class CatManager final : public PetRoster, public PetItems, public PetReactions {
   public:
     struct Collaborators {
         World& world;
@@ -207,13 +208,15 @@ class CatManager final : public PetRoster, public PetItems {
 
     // ---- the household at once
     // The user is back after `awayFor` seconds: pets inside may come to greet them.
-    void greet(double awayFor);
+    void greet(double awayFor) override;
     // A call started: active pets settle down.
-    void calmDown();
+    void calmDown() override;
     // Every pet kneads and sleeps.
     void sleepAll();
+    // A banner came in at x: every pet inside startles, in roster order.
+    void startle(double fromX) override;
     // Fond pets near the petted one may grow jealous of it.
-    void someonePetted(const Cat& petted);
+    void someonePetted(const Cat& petted) override;
     // Every pet goes out and those that belong here come in one by one to their places; false
     // (and nothing done) while away, without pets, or with none of them placed here.
     bool introduce();

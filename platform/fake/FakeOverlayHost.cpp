@@ -10,7 +10,31 @@ FakeOverlayWindow::FakeOverlayWindow(FakeOverlayHost* host, const Rect& frame, i
 }
 
 FakeOverlayWindow::~FakeOverlayWindow() {
+    if (host_->pointerHolder == this)
+        host_->pointerHolder = nullptr;
     std::erase(host_->windows_, this);
+}
+
+void FakeOverlayWindow::holdPointer() {
+    host_->pointerHolder = this;
+}
+
+void FakeOverlayWindow::releasePointer() {
+    if (host_->pointerHolder == this)
+        host_->pointerHolder = nullptr;
+}
+
+bool FakeOverlayWindow::holdsPointer() const {
+    return host_->pointerHolder == this;
+}
+
+bool FakeOverlayHost::pressEscape() {
+    FakeOverlayWindow* holder = pointerHolder;
+    if (!holder)
+        return false;
+    pointerHolder = nullptr;
+    holder->deliver(OverlayMouseEvent{OverlayMouseEvent::Kind::up, MouseButton::left, mouse});
+    return true;
 }
 
 void FakeOverlayWindow::setLevel(int level) {

@@ -46,6 +46,9 @@ class FakeOverlayWindow final : public OverlayWindow {
     bool ignoresMouse() const override { return ignores_; }
     void setAlpha(double alpha) override { alpha_ = alpha; }
     double alpha() const override { return alpha_; }
+    void holdPointer() override;
+    void releasePointer() override;
+    bool holdsPointer() const override;
     void setMouseHandler(std::function<void(const OverlayMouseEvent&)> handler) override {
         mouse_ = std::move(handler);
     }
@@ -103,6 +106,11 @@ class FakeOverlayHost final : public OverlayHost {
     void forgetOwnWindow(std::uint32_t windowId) override { ownWindows.erase(windowId); }
 
     Point mouse;
+    // The overlay that holds the pointer for a drag, if any.
+    FakeOverlayWindow* pointerHolder = nullptr;
+    // The user presses Escape: the overlay holding the pointer lets go and gets a left release at
+    // `mouse`. False when no overlay held it.
+    bool pressEscape();
     // our own windows kept in the level order, by id
     std::map<std::uint32_t, int> ownWindows;
     int flushes = 0;

@@ -3,6 +3,7 @@
 #include "kit/core/Log.h"
 
 #include <xcb/shape.h>
+#include <xcb/xcb_keysyms.h>
 #include <xcb/xfixes.h>
 
 #include <algorithm>
@@ -134,9 +135,15 @@ class XOverlayHost::Window final : public OverlayWindow {
             xcb_free_pixmap(c, pixmap_);
         if (gc_)
             xcb_free_gc(c, gc_);
+        host_->releasePointer(this);
         host_->byId_.erase(id_);
         std::erase(host_->windows_, this);
     }
+
+    void holdPointer() override { host_->holdPointer(this); }
+    void releasePointer() override { host_->releasePointer(this); }
+    bool holdsPointer() const override { return host_->pointerHolder_ == this; }
+    xcb_window_t id() const { return id_; }
 
     void setFrame(const Rect& frame) override { frame_ = frame; }
     Rect frame() const override { return frame_; }
@@ -256,7 +263,6 @@ class XOverlayHost::Window final : public OverlayWindow {
         handler(e);
     }
 
-    xcb_window_t id() const { return id_; }
     bool mapped() const { return mapped_; }
     std::uint64_t seq() const { return seq_; }
     struct Order {
@@ -538,6 +544,53 @@ XOverlayHost::~XOverlayHost() {
     conn_->flush();
 }
 
+void XOverlayHost::holdPointer(Window* w) {
+    if (pointerHolder_ == w)
+        return;
+    if (pointerHolder_)
+        releasePointer(pointerHolder_);
+    auto* c = conn_->raw();
+    // The pointer for the drag's motion and release, the keyboard for Escape. Both are asked for
+    // without waiting: a refused grab (another client holds one) leaves the press's own grab,
+    // which still carries the drag to its release.
+    auto pointer = xcb_grab_pointer(
+        c, 0, w->id(),
+        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
+        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    xcb_discard_reply(c, pointer.sequence);
+    auto keyboard =
+        xcb_grab_keyboard(c, 0, w->id(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    xcb_discard_reply(c, keyboard.sequence);
+    conn_->flush();
+    pointerHolder_ = w;
+}
+
+void XOverlayHost::releasePointer(Window* w) {
+    if (!w || pointerHolder_ != w)
+        return;
+    pointerHolder_ = nullptr;
+    auto* c = conn_->raw();
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    conn_->flush();
+}
+
+bool XOverlayHost::isEscape(std::uint8_t keycode) {
+    if (!escapeKeys_) {
+        escapeKeys_.emplace();
+        if (auto* syms = xcb_key_symbols_alloc(conn_->raw())) {
+            constexpr xcb_keysym_t escape = 0xff1b;
+            if (xcb_keycode_t* codes = xcb_key_symbols_get_keycode(syms, escape)) {
+                for (auto* k = codes; *k != XCB_NO_SYMBOL; ++k)
+                    escapeKeys_->push_back(*k);
+                std::free(codes);
+            }
+            xcb_key_symbols_free(syms);
+        }
+    }
+    return std::find(escapeKeys_->begin(), escapeKeys_->end(), keycode) != escapeKeys_->end();
+}
+
 std::unique_ptr<OverlayWindow> XOverlayHost::create(const Rect& frame, int level) {
     return std::make_unique<Window>(this, frame, level);
 }
@@ -703,6 +756,20 @@ void XOverlayHost::onEvent(const xcb_generic_event_t& e) {
                                                        : OverlayMouseEvent::Kind::moved;
         o.location = conn_->pixelToWorld(m.root_x, m.root_y);
         it->second->deliver(o);
+        return;
+    }
+    case XCB_KEY_PRESS: {
+        // Only a drag's keyboard grab sends us keys: Escape ends the drag where the pointer is.
+        auto& k = reinterpret_cast<const xcb_key_press_event_t&>(e);
+        Window* holder = pointerHolder_;
+        if (!holder || k.event != holder->id() || !isEscape(k.detail))
+            return;
+        releasePointer(holder);
+        OverlayMouseEvent up;
+        up.kind = OverlayMouseEvent::Kind::up;
+        up.button = MouseButton::left;
+        up.location = conn_->pixelToWorld(k.root_x, k.root_y);
+        holder->deliver(up);
         return;
     }
     case XCB_ENTER_NOTIFY:

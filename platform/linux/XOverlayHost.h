@@ -54,6 +54,10 @@ class XOverlayHost final : public OverlayHost {
     bool isOurs(xcb_window_t w) const { return byId_.count(w) != 0; }
     void setCompositing(bool on);
     void watchStructure();
+    // The active grab of a drag (see OverlayWindow::holdPointer).
+    void holdPointer(Window* w);
+    void releasePointer(Window* w);
+    bool isEscape(std::uint8_t keycode);
 
     std::shared_ptr<XConnection> conn_;
     Connection events_;
@@ -81,6 +85,9 @@ class XOverlayHost final : public OverlayHost {
         bool overrideRedirect = false; // stacked by us, like the overlays
     };
     std::unordered_map<xcb_window_t, OwnWindow> own_;
+    Window* pointerHolder_ = nullptr;
+    // the key codes of Escape, looked up at the first hold
+    std::optional<std::vector<std::uint8_t>> escapeKeys_;
 };
 
 } // namespace px

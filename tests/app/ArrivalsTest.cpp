@@ -328,7 +328,6 @@ TEST_F(Household, ASleepingCatThatDoesNotGreetLooksUpAndSleepsOn) {
     c.current = step::Pose{AnimKind::sleep, 1000};
     c.affection = 0.3;
     random.lenient = false;
-    int before = random.draws;
     // three hours away: 0.45 + 0.35 * 0.5 + 0.3 + 0.25 * 0.3 - 0.25 = 0.75
     random.script({0.76, 0.0, 1.0});
     roster->greet(3 * 3600);
@@ -337,15 +336,18 @@ TEST_F(Household, ASleepingCatThatDoesNotGreetLooksUpAndSleepsOn) {
     // a little lower and it greets (the next one's delay is drawn)
     c.plan.clear();
     c.current = step::Pose{AnimKind::sleep, 1000};
-    random.script({0.74, 0.5});
+    random.script({0.74});
+    random.lenient = true; // the greeting's own draws
     roster->greet(3 * 3600);
-    EXPECT_TRUE(c.plan.empty());
-    EXPECT_EQ(random.draws, before + 5);
+    ASSERT_FALSE(c.plan.empty());
+    EXPECT_EQ(step::toString(c.plan[1]), "once(stretch)"); // it wakes first
+    random.lenient = false;
+    const int greeted = random.draws;
     // nobody greets while away
     awayMode = true;
     roster->updateAway(false);
     roster->greet(3 * 3600);
-    EXPECT_EQ(random.draws, before + 5);
+    EXPECT_EQ(random.draws, greeted);
 }
 
 TEST_F(Household, JealousyNeedsAFondPetWithin700Points) {

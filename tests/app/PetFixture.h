@@ -142,9 +142,14 @@ class TestItems final : public PetItems {
     void swingFlap(double seconds) override { swings.push_back(seconds); }
 };
 
-// Records the named sounds; pets are silent otherwise.
+// The pets' sound player as a recorder: the purrs and the named sounds; voices are dropped.
 class SoundRecorder final : public PetSounds {
   public:
+    struct Purr {
+        PetId pet;
+        double seconds;
+    };
+    std::vector<Purr> purrs;
     std::vector<std::pair<std::string, float>> played;
     void meow(const Speaker&, bool) override {}
     void bark(const Speaker&) override {}
@@ -152,7 +157,7 @@ class SoundRecorder final : public PetSounds {
     void say(Voice, const Speaker&) override {}
     bool voicesAllowed(bool) const override { return true; }
     double sinceAnyVoice() const override { return 10; }
-    void purr(const Speaker&, double) override {}
+    void purr(const Speaker& cat, double seconds) override { purrs.push_back({cat.id, seconds}); }
     void system(std::string_view name, float volume) override {
         played.emplace_back(std::string(name), volume);
     }

@@ -84,8 +84,11 @@ class FakeRoster final : public PetRoster {
     std::vector<std::string> notes;
     std::vector<Cloud> clouds;
     std::vector<Claws> claws;
+    // the pets that were petted, in order
+    std::vector<PetId> petted;
     bool away = false;
 
+    void someonePetted(const Cat& pet) override { petted.push_back(pet.id); }
     void showFightCloud(Point center, double seconds) override { clouds.push_back({center, seconds}); }
     void startClaws(PetId pet, double x, double top) override { claws.push_back({pet, x, top}); }
     void clawsFollow(PetId pet, double bottom) override {
@@ -141,7 +144,9 @@ struct FakePets {
     std::uint64_t nextId = 1;
 
     FakePets(FakeDesktop& d, Random& random, PetStores& stores, PetItems& items)
-        : desktop(d), context{*d.world, d.settings, random, overlays, roster, monitors, stores, items} {}
+        : desktop(d), context{*d.world, d.settings, random, overlays, roster, monitors, stores, items} {
+        context.mediaClock = &d.clock;
+    }
 
     // A new pet of `profile` in the roster, not yet spawned.
     Cat& add(const CatProfile& profile, SpriteSetPtr sprites) {

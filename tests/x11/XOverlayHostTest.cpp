@@ -149,6 +149,36 @@ TEST_P(XOverlayHostTest, OnlyMovingWithTheLeftButtonHeldIsADrag) {
     }
 }
 
+// A held pointer: the drag is the overlay's wherever the pointer goes, other applications get no
+// click meanwhile, and Escape ends it as a release.
+TEST_P(XOverlayHostTest, AHeldPointerKeepsTheDragUntilEscape) {
+    auto w = showFigure();
+    std::vector<OverlayMouseEvent> got;
+    w->setMouseHandler([&](const OverlayMouseEvent& e) {
+        got.push_back(e);
+        if (e.kind == OverlayMouseEvent::Kind::down)
+            w->holdPointer();
+        if (e.kind == OverlayMouseEvent::Kind::up && e.button == MouseButton::left)
+            w->releasePointer();
+    });
+    ASSERT_TRUE(frames([&] { return pixel(248, 676) == red; }));
+    display.xdotool("mousemove --sync 248 676");
+    frames([] { return false; }, 0.2);
+    display.xdotool("mousedown 1 mousemove --sync 420 520"); // over the window below
+    ASSERT_TRUE(frames([&] { return w->holdsPointer() && !got.empty() && got.back().location.x > 400; }));
+    // A second button pressed over the other window is still ours while the pointer is held.
+    display.xdotool("click 2");
+    display.xdotool("key Escape");
+    ASSERT_TRUE(frames([&] { return !w->holdsPointer(); }));
+    auto up = std::find_if(got.begin(), got.end(), [](auto& e) {
+        return e.kind == OverlayMouseEvent::Kind::up && e.button == MouseButton::left;
+    });
+    ASSERT_NE(up, got.end());
+    EXPECT_EQ(up->location, conn->pixelToWorld(420, 520));
+    display.xdotool("mouseup 1");
+    EXPECT_FALSE(below.process.line(0.5)) << "the window below saw a click during the hold";
+}
+
 TEST_P(XOverlayHostTest, OrderedBelowAnotherApplicationsWindowIsCoveredByIt) {
     auto w = showFigure();
     ASSERT_TRUE(frames([&] { return pixel(248, 676) == red; }));

@@ -283,7 +283,17 @@ struct PurrmanorixMain {
         // and writes their needs when the program ends.
         if (s.overlays) {
             parts.resync = [] { CatManager::shared().sync(); };
-            parts.startRoster = [] { CatManager::shared().start(); };
+            // The monitors reach the household once it is there: banners startle it, the user's
+            // return is greeted, a call calms it down.
+            parts.startRoster = [senses = s.bannerWatch != nullptr] {
+                auto& roster = CatManager::shared();
+                roster.start();
+                if (senses) {
+                    Greeter::shared().setPets(&roster);
+                    NotificationWatcher::shared().setPets(&roster);
+                    QuietMonitor::shared().setPets(&roster);
+                }
+            };
             // The away mode: a period kept from the last run sends the pets out at once; the hot
             // key sends them out or calls them back; the status item's tooltip says how long.
             parts.startAway = [] {
