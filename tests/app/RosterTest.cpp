@@ -219,6 +219,12 @@ struct Soak : Roster {
     std::vector<WindowInfo> windows;
     std::uint32_t nextWindow = 1;
     std::vector<double> airborne = std::vector<double>(5, 0);
+    // The user's hand: the pet it holds, how many frames it still carries it, where it is.
+    struct Hand {
+        std::optional<std::size_t> pet;
+        int frames = 0;
+        Point at;
+    } hand;
 
     double uni(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
 
@@ -249,6 +255,48 @@ struct Soak : Roster {
         }
         windowList.windows = windows;
     }
+    FakeOverlayWindow& overlayOf(std::size_t i) {
+        return static_cast<FakeOverlayWindow&>(roster->cats()[i]->window().overlay());
+    }
+    // Now and then the hand presses on a pet, carries it about for a while and lets go, resting
+    // first or with a flick, or gives up with Escape; short presses are pettings.
+    void useHand(int f) {
+        using K = OverlayMouseEvent::Kind;
+        if (!hand.pet) {
+            if (f % 70 != 20 || uni(0, 1) < 0.4)
+                return;
+            std::size_t i = std::size_t(uni(0, 4.99));
+            Cat& c = *roster->cats()[i];
+            // an outside pet's overlay is not on the desktop to be pressed
+            if (c.isOutside)
+                return;
+            hand.pet = i;
+            hand.at = {c.pos.x, c.pos.y + 10};
+            hand.frames = uni(0, 1) < 0.2 ? 0 : int(uni(2, 120));
+            overlayOf(i).deliver({K::down, MouseButton::left, hand.at});
+            return;
+        }
+        // A pet that went out meanwhile took its overlay off the desktop: the hand is empty.
+        if (roster->cats()[*hand.pet]->isOutside) {
+            hand.pet.reset();
+            return;
+        }
+        if (hand.frames-- > 0) {
+            // anywhere over the two screens, mostly in small steps, now and then in one leap
+            double k = uni(0, 1) < 0.1 ? 1 : 0.05;
+            hand.at = {hand.at.x + (uni(0, 2720) - hand.at.x) * k,
+                       hand.at.y + (uni(30, 880) - hand.at.y) * k};
+            overlayOf(*hand.pet).deliver({K::dragged, MouseButton::left, hand.at});
+            return;
+        }
+        if (uni(0, 1) < 0.1) {
+            overlays.mouse = hand.at;
+            overlays.pressEscape();
+        } else {
+            overlayOf(*hand.pet).deliver({K::up, MouseButton::left, hand.at});
+        }
+        hand.pet.reset();
+    }
     // Nobody leaves the screens, nobody hangs in the air, nothing piles up, nobody stays hidden.
     void checkPets(int f) {
         for (std::size_t i = 0; i < roster->cats().size(); ++i) {
@@ -267,7 +315,9 @@ struct Soak : Roster {
             // window that was moved below the floor (it lands on the floor the next frame). A long
             // jump arcs up to about 430 points above where it starts, past a screen's top.
             bool flying = c.support.kind == Support::Kind::air;
-            double m = flying ? 200 : 1;
+            // A pet in the hand hangs 69 points below the pointer, which may be at a screen's edge.
+            bool held = c.support.kind == Support::Kind::held;
+            double m = flying ? 200 : held ? 80 : 1;
             double above = flying ? 500 : 1;
             bool onScreen = c.support.hasWindow();
             for (auto& s : screens.list)
@@ -278,6 +328,10 @@ struct Soak : Roster {
             airborne[i] = c.support.kind == Support::Kind::air ? airborne[i] + 1 : 0;
             ASSERT_LT(airborne[i], 30 * 10) << "pet " << i << " stuck in the air at frame " << f;
             ASSERT_LE(c.particles.size(), 50u);
+            // Only the hand holds a pet, and the overlay keeps the pointer exactly while it does.
+            ASSERT_TRUE(c.support.kind != Support::Kind::held || c.dragging) << "pet " << i << " frame " << f;
+            ASSERT_TRUE(!c.dragging || (hand.pet == i)) << "pet " << i << " frame " << f;
+            ASSERT_EQ(overlayOf(i).holdsPointer(), c.dragging) << "pet " << i << " frame " << f;
             ASSERT_LE(c.plan.size(), 20u);
             // Hidden or faded only while a brawl, a fade-in or a flap pass runs; behind a window only
             // while the plan still brings the pet to the front.
@@ -292,7 +346,8 @@ struct Soak : Roster {
     }
 };
 
-// The moves over windows given from outside, every three seconds one pet, for 100 000 frames.
+// The moves over windows given from outside, every three seconds one pet, for 100 000 frames,
+// while the user's hand picks pets up, carries, throws and drops them at random moments.
 TEST_F(Soak, PlansGivenFromOutside) {
     twoScreensAndFivePets();
     make();
@@ -353,14 +408,21 @@ TEST_F(Soak, PlansGivenFromOutside) {
             }
             roster->setHere(here, uni(0, 1) < 0.7);
         }
+        // the user's hand, banners and the user's return in between
+        useHand(f);
+        if (f % 1700 == 800)
+            roster->startle(uni(0, 2700));
+        if (f % 2900 == 1500)
+            roster->greet(uni(0, 20000));
         churnWindows(f);
         frame(f % 500 == 0 ? 0.3 : 1.0 / 30);
         checkPets(f);
         if (HasFatalFailure())
             return;
     }
-    // one overlay a pet and the flap's, none left behind
-    EXPECT_EQ(overlays.windows().size(), 5u + (roster->catFlap().window() ? 1 : 0));
+    // one overlay a pet, the flap's, and those of the effects still on the desktop; none left behind
+    EXPECT_EQ(overlays.windows().size(),
+              5u + (roster->catFlap().window() ? 1 : 0) + roster->clouds().size() + roster->claws().size());
 }
 
 // The pets left to themselves for a whole day squeezed into 100 000 frames (the hour moves 24

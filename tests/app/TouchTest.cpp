@@ -178,6 +178,23 @@ TEST_F(Touch, AFlickLeavesTheHandAt2200AndLands) {
     EXPECT_EQ(c.support, Support::floor());
 }
 
+TEST_F(Touch, AThrowStraightUpStopsUnderTheScreensTop) {
+    random.lenient = true;
+    Cat& c = standing(Support::floor(), {300, 0});
+    pickUp(c, {300, 10}, {300, 100});
+    event(c, K::dragged, {300, 200}, 0.02); // 5000 points a second, straight up
+    event(c, K::up, {300, 200}, 0.001);
+    ASSERT_NEAR(c.vel.dy, 2200, 1e-6);
+    double highest = c.pos.y;
+    for (int i = 0; i < 90 && c.support == Support::air(); ++i) {
+        run(1.0 / 30);
+        highest = std::max(highest, c.pos.y);
+    }
+    // the visible area ends at 875, and the figure is 32 points tall
+    EXPECT_LE(highest, 875 - 32);
+    EXPECT_EQ(c.support, Support::floor());
+}
+
 TEST_F(Touch, AResentfulPetFleesLosesAffectionAndStaysAnnoyed) {
     struct Case {
         double mood;
