@@ -69,9 +69,14 @@ TEST(GreetingOnX11, AfterAnAbsenceThePetsComeToThePointer) {
     xdotool("mousemove --sync " + std::to_string(pointerX) + " 700");
     // Away for a while (the greeter looks every 5 s), then back.
     std::this_thread::sleep_for(std::chrono::seconds(9));
-    xdotool("mousemove --sync " + std::to_string(pointerX + 5) + " 705");
-    ASSERT_TRUE(eventually([&] { return events().find("EVENT greeting after") != std::string::npos; }, 10))
-        << events();
+    // Back as a user is back: the pointer moves now and then, so the greeter's next look (one
+    // every 5 s) finds fresh input whenever it comes.
+    bool greeted = false;
+    for (int i = 0; i < 24 && !greeted; ++i) {
+        xdotool("mousemove --sync " + std::to_string(pointerX + (i % 2 ? 0 : 5)) + " 705");
+        greeted = eventually([&] { return events().find("EVENT greeting after") != std::string::npos; }, 0.5);
+    }
+    ASSERT_TRUE(greeted) << events();
     EXPECT_TRUE(eventually(
         [&] {
             for (auto& p : last().pets)

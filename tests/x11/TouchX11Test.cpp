@@ -152,7 +152,7 @@ TEST(TouchOnX11, ClickPetsDragCarriesReleaseThrowsAndBesideReachesTheWindowBelow
                 return now && now->support == "held" && std::abs(now->x - gx) <= 1 &&
                        std::abs(rootY(now->y + 23 * scale) - gy) <= 2;
             },
-            0.6);
+            1.2); // the state line comes every 0.5 s
         if (!held) {
             display.xdotool("mouseup 1");
             continue;
@@ -164,7 +164,7 @@ TEST(TouchOnX11, ClickPetsDragCarriesReleaseThrowsAndBesideReachesTheWindowBelow
                 auto now = state();
                 return now && now->support == "held" && std::abs(now->x - 400) <= 1;
             },
-            0.5);
+            1.2);
         if (!carried) {
             display.xdotool("mouseup 1");
             continue;
@@ -184,7 +184,7 @@ TEST(TouchOnX11, ClickPetsDragCarriesReleaseThrowsAndBesideReachesTheWindowBelow
         if (const char* dir = std::getenv("PX_TEST_SHOTS"))
             std::system(
                 ("import -display " + display.name() + " -window root " + dir + "/touch-thrown.png").c_str());
-        break; // one release is the test
+        // a pet that broke free in the meantime was not thrown: the hand tries again
     }
     EXPECT_TRUE(carried) << "the pet was never held";
     EXPECT_TRUE(thrown) << "the pet did not fly off past the release point";
