@@ -193,6 +193,7 @@ CatManager::CatManager(Collaborators c)
                                                        {},
                                                        c.sounds,
                                                        c.wall,
+                                                       nullptr,
                                                        &c.clock},
       random_(c.random), sounds_(c.sounds), sun_(c.sun), places_(c.places ? c.places : &ownPlaces_),
       locked_(std::move(c.locked)), awayMode_(std::move(c.awayMode)), awayCheck_(std::move(c.awayCheck)),
