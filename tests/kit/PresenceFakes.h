@@ -71,8 +71,9 @@ struct SessionFake {
     }
 
     void signOut() {
+        auto before = background.jobs.size();
         session->signOut(false);
-        background.jobs.clear(); // the sign-out notice
+        background.jobs.resize(before); // without the sign-out notice
     }
     // Signs in again as another token of the same account.
     void signIn(const std::string& token) {
