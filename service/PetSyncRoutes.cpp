@@ -1,5 +1,7 @@
 #include "service/PetSyncRoutes.h"
 
+#include "service/HomeRoutes.h"
+
 #include "service/Reply.h"
 #include "service/Secrets.h"
 #include "service/Service.h"
@@ -128,7 +130,8 @@ Store::Value orNull(const std::optional<std::string>& s) {
     return nullptr;
 }
 
-Result<void> apply(Store::Tx& tx, std::int64_t account, const Entry& e) {
+Result<void> apply(Store::Tx& tx, const Caller& caller, std::int64_t now, const Entry& e) {
+    std::int64_t account = caller.accountId;
     auto found = match(tx, account, e);
     if (!found)
         return std::unexpected(found.error());
@@ -153,7 +156,9 @@ Result<void> apply(Store::Tx& tx, std::int64_t account, const Entry& e) {
             "INSERT INTO pets (account_id, pet_id, local_id, name, species, profile, state, "
             "updated_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
             {account, *petId, e.id, name, e.species, orNull(e.profile), orNull(e.state), e.updatedAt});
-        return r ? Result<void>() : std::unexpected(r.error());
+        if (!r)
+            return std::unexpected(r.error());
+        return HomeRoutes::placeNew(tx, caller, *petId, now);
     }
 
     // A deletion at or after this version wins over it.
@@ -228,9 +233,10 @@ void push(Service& svc, const httplib::Request& req, httplib::Response& res) {
     }
     // The whole push and the list it answers with are one transaction: the answer is what is
     // committed, and no other device's push lands in between.
+    auto now = svc.nowMs();
     auto answer = svc.store().transaction<json>([&](Store::Tx& tx) -> Result<json> {
         for (const auto& e : entries)
-            if (auto r = apply(tx, caller.accountId, e); !r)
+            if (auto r = apply(tx, caller, now, e); !r)
                 return std::unexpected(r.error());
         return list(tx, caller.accountId);
     });

@@ -1,5 +1,7 @@
 #include "service/SampleRoutes.h"
 
+#include "service/HomeRoutes.h"
+
 #include "service/Reply.h"
 #include "service/Secrets.h"
 #include "service/Service.h"
@@ -107,6 +109,8 @@ void adopt(Service& svc, const httplib::Request& req, httplib::Response& res) {
                               (*s)["species"].get<std::string>(), profile, key, now});
             if (!r)
                 return std::unexpected(r.error());
+            if (auto placed = HomeRoutes::placeNew(tx, caller, *petId, now); !placed)
+                return std::unexpected(placed.error());
             adopted.push_back(key);
         }
         return json{{"adopted", std::move(adopted)}};

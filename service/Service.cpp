@@ -2,6 +2,7 @@
 
 #include "service/AuthRoutes.h"
 #include "service/DeletionRoutes.h"
+#include "service/HomeRoutes.h"
 #include "service/MeRoutes.h"
 #include "service/PetSyncRoutes.h"
 #include "service/Reply.h"
@@ -53,6 +54,7 @@ Result<std::unique_ptr<Service>> Service::create(const Options& options) {
     PetSyncRoutes::add(*s);
     SampleRoutes::add(*s);
     MeRoutes::add(*s);
+    HomeRoutes::add(*s);
 
     int port = options.port;
     if (port == 0)

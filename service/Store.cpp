@@ -67,6 +67,29 @@ CREATE TABLE IF NOT EXISTS adoptions (
 );
 CREATE UNIQUE INDEX IF NOT EXISTS pets_local ON pets (account_id, local_id) WHERE local_id IS NOT NULL;
 CREATE INDEX IF NOT EXISTS pets_account ON pets (account_id, seq);
+CREATE TABLE IF NOT EXISTS devices (
+  token_hash TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts (id),
+  id TEXT NOT NULL UNIQUE,
+  client TEXT NOT NULL,
+  name TEXT NOT NULL,
+  seen_ms INTEGER NOT NULL,
+  used_ms INTEGER,
+  idle INTEGER NOT NULL DEFAULT 1,
+  reports INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS devices_account ON devices (account_id);
+CREATE TABLE IF NOT EXISTS places (
+  pet_id TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts (id),
+  device TEXT,
+  since_ms INTEGER NOT NULL,
+  move_why TEXT,
+  move_to TEXT,
+  move_at INTEGER,
+  leave_since INTEGER,
+  leave_until INTEGER
+);
 )sql";
 
 Result<void> run(sqlite3* db, const char* sql) {
