@@ -3,11 +3,13 @@
 #include "service/AuthRoutes.h"
 #include "service/DeletionRoutes.h"
 #include "service/HomeRoutes.h"
+#include "service/HealthRoutes.h"
 #include "service/MeRoutes.h"
 #include "service/PetSyncRoutes.h"
 #include "service/Reply.h"
 #include "service/SampleRoutes.h"
 #include "service/Secrets.h"
+#include "service/VetRoutes.h"
 
 #include <chrono>
 #include <cstdio>
@@ -30,14 +32,18 @@ Result<std::unique_ptr<Service>> Service::create(const Options& options) {
 
     int threads = options.threads > 0 ? options.threads : 1;
     s->server_.new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
-    s->server_.set_payload_max_length(64 * 1024);
+    // Documents are the largest requests; everything else is far smaller.
+    s->server_.set_payload_max_length(HealthRoutes::maxDocumentBytes);
     s->server_.set_keep_alive_timeout(2);
     s->server_.set_read_timeout(10, 0);
     s->server_.set_write_timeout(10, 0);
     s->server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         // Errors that a handler already described keep their body.
         if (res.body.empty())
-            reply::error(res, res.status, res.status == 404 ? "Nicht gefunden." : reply::badRequest);
+            reply::error(res, res.status,
+                         res.status == 404   ? "Nicht gefunden."
+                         : res.status == 413 ? "Die Anfrage ist zu groß."
+                                             : reply::badRequest);
     });
 
     // The library listens with a backlog of five; many clients connecting at once would have their
@@ -55,6 +61,14 @@ Result<std::unique_ptr<Service>> Service::create(const Options& options) {
     SampleRoutes::add(*s);
     MeRoutes::add(*s);
     HomeRoutes::add(*s);
+    VetRoutes::add(*s);
+    HealthRoutes::add(*s);
+
+    auto vets =
+        VetRoutes::load(*s->store_, options.vetsFile.empty() ? VetRoutes::defaultFile()
+                                                             : std::filesystem::path(options.vetsFile));
+    if (!vets)
+        return std::unexpected(vets.error());
 
     int port = options.port;
     if (port == 0)

@@ -28,6 +28,8 @@ class Service {
         int port = 0; // 0: any free port
         std::string database;
         int threads = 64;
+        // The directory of veterinary practices; empty: the one shipped with the service.
+        std::string vetsFile;
     };
 
     static Result<std::unique_ptr<Service>> create(const Options& options);

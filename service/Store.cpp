@@ -90,6 +90,67 @@ CREATE TABLE IF NOT EXISTS places (
   leave_since INTEGER,
   leave_until INTEGER
 );
+CREATE TABLE IF NOT EXISTS vets (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  street TEXT,
+  housenumber TEXT,
+  postcode TEXT,
+  city TEXT,
+  phone TEXT,
+  email TEXT,
+  website TEXT,
+  opening_hours TEXT,
+  emergency INTEGER NOT NULL DEFAULT 0,
+  lat REAL NOT NULL,
+  lon REAL NOT NULL,
+  url TEXT
+);
+CREATE TABLE IF NOT EXISTS vet_favorites (
+  account_id INTEGER NOT NULL REFERENCES accounts (id),
+  vet_id TEXT NOT NULL,
+  at_ms INTEGER NOT NULL,
+  PRIMARY KEY (account_id, vet_id)
+);
+CREATE TABLE IF NOT EXISTS health_pets (
+  seq INTEGER PRIMARY KEY,
+  id TEXT NOT NULL UNIQUE,
+  account_id INTEGER NOT NULL REFERENCES accounts (id),
+  body TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS health_pets_account ON health_pets (account_id, seq);
+CREATE TABLE IF NOT EXISTS health_records (
+  seq INTEGER PRIMARY KEY,
+  id TEXT NOT NULL UNIQUE,
+  account_id INTEGER NOT NULL REFERENCES accounts (id),
+  pet_id TEXT NOT NULL,
+  date TEXT NOT NULL,
+  body TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS health_records_pet ON health_records (account_id, pet_id, date);
+CREATE TABLE IF NOT EXISTS reminders (
+  seq INTEGER PRIMARY KEY,
+  id TEXT NOT NULL UNIQUE,
+  account_id INTEGER NOT NULL REFERENCES accounts (id),
+  pet_id TEXT NOT NULL,
+  due_date TEXT NOT NULL,
+  lead_days INTEGER NOT NULL DEFAULT 0,
+  done INTEGER NOT NULL DEFAULT 0,
+  body TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS reminders_pet ON reminders (account_id, pet_id, due_date);
+CREATE TABLE IF NOT EXISTS documents (
+  seq INTEGER PRIMARY KEY,
+  id TEXT NOT NULL UNIQUE,
+  account_id INTEGER NOT NULL REFERENCES accounts (id),
+  pet_id TEXT NOT NULL,
+  record_id TEXT,
+  name TEXT NOT NULL,
+  mime TEXT NOT NULL,
+  size INTEGER NOT NULL,
+  bytes BLOB NOT NULL
+);
+CREATE INDEX IF NOT EXISTS documents_pet ON documents (account_id, pet_id);
 )sql";
 
 Result<void> run(sqlite3* db, const char* sql) {
@@ -163,6 +224,11 @@ Result<void> prepare(sqlite3* db, Statement& st, const std::string& sql,
             rc = sqlite3_bind_int64(st.s, idx, *n);
         else if (auto* t = std::get_if<std::string>(&args[i]))
             rc = sqlite3_bind_text(st.s, idx, t->data(), int(t->size()), SQLITE_TRANSIENT);
+        else if (auto* d = std::get_if<double>(&args[i]))
+            rc = sqlite3_bind_double(st.s, idx, *d);
+        else if (auto* b = std::get_if<Store::Blob>(&args[i]))
+            rc = sqlite3_bind_blob64(st.s, idx, b->bytes.data(), sqlite3_uint64(b->bytes.size()),
+                                     SQLITE_TRANSIENT);
         else
             rc = sqlite3_bind_null(st.s, idx);
         if (rc != SQLITE_OK)
@@ -194,6 +260,14 @@ Result<std::vector<Store::Row>> Store::Tx::query(const std::string& sql, const s
             case SQLITE_NULL:
                 row.emplace_back(nullptr);
                 break;
+            case SQLITE_FLOAT:
+                row.emplace_back(sqlite3_column_double(st.s, c));
+                break;
+            case SQLITE_BLOB: {
+                auto* p = static_cast<const char*>(sqlite3_column_blob(st.s, c));
+                row.emplace_back(Blob{std::string(p ? p : "", std::size_t(sqlite3_column_bytes(st.s, c)))});
+                break;
+            }
             default: {
                 auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.s, c));
                 row.emplace_back(std::string(p ? p : "", std::size_t(sqlite3_column_bytes(st.s, c))));

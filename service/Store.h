@@ -20,7 +20,12 @@ namespace px::service {
 // acknowledged. One connection, used by one request at a time.
 class Store {
   public:
-    using Value = std::variant<std::nullptr_t, std::int64_t, std::string>;
+    // Bytes stored as they are (documents), never read as text.
+    struct Blob {
+        std::string bytes;
+        bool operator==(const Blob&) const = default;
+    };
+    using Value = std::variant<std::nullptr_t, std::int64_t, std::string, double, Blob>;
     using Row = std::vector<Value>;
 
     static Result<std::unique_ptr<Store>> open(const std::string& path);
@@ -63,6 +68,11 @@ class Store {
 
     static std::int64_t integer(const Value& v) {
         return std::holds_alternative<std::int64_t>(v) ? std::get<std::int64_t>(v) : 0;
+    }
+    static double real(const Value& v) {
+        if (auto* d = std::get_if<double>(&v))
+            return *d;
+        return double(integer(v));
     }
     static std::optional<std::string> text(const Value& v) {
         if (auto* s = std::get_if<std::string>(&v))

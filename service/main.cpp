@@ -16,7 +16,7 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: px-service --listen HOST:PORT --db FILE [--threads N]\n");
+    std::fprintf(stderr, "usage: px-service --listen HOST:PORT --db FILE [--threads N] [--vets FILE]\n");
     return 2;
 }
 
@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
             listen = argv[++i];
         else if (a == "--db")
             options.database = argv[++i];
+        else if (a == "--vets")
+            options.vetsFile = argv[++i];
         else if (a == "--threads")
             options.threads = std::atoi(argv[++i]);
         else

@@ -398,8 +398,19 @@ APIClient::Prepared APIClient::prepareUpload(const APIPath& path, std::string da
     p.body = std::move(data);
     p.headers.emplace_back("Content-Type", mime);
     p.headers.emplace_back("X-Filename", filename.empty() ? "Dokument" : alphanumericEscaped(filename));
-    if (recordId)
+    if (recordId) {
+        // The id comes from the service: a tab or line break in it could bend the header, so any
+        // control character refuses the upload before anything is sent.
+        bool control = std::any_of(recordId->begin(), recordId->end(), [](char ch) {
+            auto c = static_cast<unsigned char>(ch);
+            return c < 0x20 || c == 0x7f;
+        });
+        if (control) {
+            p.refused = refusedRequest();
+            return p;
+        }
         p.headers.emplace_back("X-Record-Id", *recordId);
+    }
     return p;
 }
 
@@ -460,7 +471,8 @@ APIResult<std::string> APIClient::perform(const Prepared& request) {
         if (request.body) {
             curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->data());
             curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body->size()));
-        } else if (request.method == "POST") {
+        } else if (request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
+            // A request that may carry a body says it carries none; servers refuse one without a length.
             curl_easy_setopt(h, CURLOPT_POSTFIELDS, "");
             curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(0));
         }

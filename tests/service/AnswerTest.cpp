@@ -199,7 +199,8 @@ TEST(Answers, AnIdFromOutsideStaysOneSegmentAtTheService) {
     APIClient client(service.base(), "not-a-token");
     for (std::string id : {"x/../../me/delete-request", "..%2Fme%2Fdelete-request", "me?x=1"}) {
         SCOPED_TRACE(id);
-        auto r = client.call("GET", APIPath("pets") / id);
+        // "samples" has no route below it: whatever the id holds, nothing else may answer.
+        auto r = client.call("GET", APIPath("samples") / id);
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().status, 404); // not the 401 of me/delete-request
     }
