@@ -126,6 +126,28 @@ Result<std::optional<json>> findPet(Store::Tx& tx, std::int64_t account, const s
     return std::optional<json>(j.is_discarded() ? json::object() : j);
 }
 
+// Why a pet of the caller's cannot take one more row of `table` (at most `max`; no table: only
+// whether the pet is the caller's); absent when it can.
+Result<std::optional<Refusal>> roomFor(Store::Tx& tx, std::int64_t account, const std::string& pet,
+                                       const char* table = nullptr, std::size_t max = 0,
+                                       const char* full = nullptr) {
+    auto known = findPet(tx, account, pet);
+    if (!known)
+        return std::unexpected(known.error());
+    if (!*known)
+        return std::optional<Refusal>(refused(404, notFound));
+    if (!table)
+        return std::optional<Refusal>();
+    auto count =
+        tx.query(std::string("SELECT count(*) FROM ") + table + " WHERE account_id = ? AND pet_id = ?",
+                 {account, pet});
+    if (!count)
+        return std::unexpected(count.error());
+    if (Store::integer(count->front()[0]) >= std::int64_t(max))
+        return std::optional<Refusal>(refused(400, full));
+    return std::optional<Refusal>();
+}
+
 Result<json> listPets(Store::Tx& tx, std::int64_t account) {
     auto rows = tx.query("SELECT body FROM health_pets WHERE account_id = ? ORDER BY seq", {account});
     if (!rows)
@@ -465,21 +487,15 @@ void addRoutes(Service& svc) {
         withBody(
             svc, req, res,
             [&](Store::Tx& tx, const Caller& c, const json& body) -> Result<Outcome> {
-                auto known = findPet(tx, c.accountId, pet);
-                if (!known)
-                    return std::unexpected(known.error());
-                if (!*known)
-                    return Outcome(refused(404, notFound));
+                auto room = roomFor(tx, c.accountId, pet, "health_records", HealthRoutes::maxRecordsPerPet,
+                                    "Für dieses Tier gibt es schon sehr viele Einträge.");
+                if (!room)
+                    return std::unexpected(room.error());
+                if (*room)
+                    return Outcome(**room);
                 json checked = json::object();
                 if (!integerMember(body, "repeatDays", 1, 3650, checked))
                     return Outcome(refused());
-                auto count =
-                    tx.query("SELECT count(*) FROM health_records WHERE account_id = ? AND pet_id = ?",
-                             {c.accountId, pet});
-                if (!count)
-                    return std::unexpected(count.error());
-                if (Store::integer(count->front()[0]) >= std::int64_t(HealthRoutes::maxRecordsPerPet))
-                    return Outcome(refused(400, "Für dieses Tier gibt es schon sehr viele Einträge."));
                 auto id = newId();
                 if (!id)
                     return std::unexpected(id.error());
@@ -554,11 +570,11 @@ void addRoutes(Service& svc) {
         withBody(
             svc, req, res,
             [&](Store::Tx& tx, const Caller& c, const json& body) -> Result<Outcome> {
-                auto known = findPet(tx, c.accountId, pet);
-                if (!known)
-                    return std::unexpected(known.error());
-                if (!*known)
-                    return Outcome(refused(404, notFound));
+                auto room = roomFor(tx, c.accountId, pet);
+                if (!room)
+                    return std::unexpected(room.error());
+                if (*room)
+                    return Outcome(**room);
                 json r = json::object();
                 json due = json::object();
                 if (!textMember(body, "title", HealthRoutes::maxShortText, false, r) ||
@@ -629,11 +645,12 @@ void addRoutes(Service& svc) {
         withCaller(
             svc, req, res,
             [&](Store::Tx& tx, const Caller& c) -> Result<Outcome> {
-                auto known = findPet(tx, c.accountId, pet);
-                if (!known)
-                    return std::unexpected(known.error());
-                if (!*known)
-                    return Outcome(refused(404, notFound));
+                auto room = roomFor(tx, c.accountId, pet, "documents", HealthRoutes::maxDocumentsPerPet,
+                                    "Für dieses Tier gibt es schon sehr viele Dokumente.");
+                if (!room)
+                    return std::unexpected(room.error());
+                if (*room)
+                    return Outcome(**room);
                 if (record) {
                     auto rows = tx.query(
                         "SELECT 1 FROM health_records WHERE id = ? AND account_id = ? AND pet_id = ?",
@@ -643,12 +660,6 @@ void addRoutes(Service& svc) {
                     if (rows->empty())
                         return Outcome(refused(404, notFound));
                 }
-                auto count = tx.query("SELECT count(*) FROM documents WHERE account_id = ? AND pet_id = ?",
-                                      {c.accountId, pet});
-                if (!count)
-                    return std::unexpected(count.error());
-                if (Store::integer(count->front()[0]) >= std::int64_t(HealthRoutes::maxDocumentsPerPet))
-                    return Outcome(refused(400, "Für dieses Tier gibt es schon sehr viele Dokumente."));
                 auto id = newId();
                 if (!id)
                     return std::unexpected(id.error());
