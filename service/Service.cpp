@@ -67,8 +67,12 @@ Result<std::unique_ptr<Service>> Service::create(const Options& options) {
     auto vets =
         VetRoutes::load(*s->store_, options.vetsFile.empty() ? VetRoutes::defaultFile()
                                                              : std::filesystem::path(options.vetsFile));
-    if (!vets)
+    // A directory named on the command line must load; without the shipped one the service still
+    // runs, with an empty directory.
+    if (!vets && !options.vetsFile.empty())
         return std::unexpected(vets.error());
+    if (!vets)
+        std::fprintf(stderr, "px-service: no vet directory: %s\n", vets.error().message.c_str());
 
     int port = options.port;
     if (port == 0)
