@@ -2,8 +2,8 @@
 
 #include "service/AuthRoutes.h"
 #include "service/DeletionRoutes.h"
-#include "service/HomeRoutes.h"
 #include "service/HealthRoutes.h"
+#include "service/HomeRoutes.h"
 #include "service/MeRoutes.h"
 #include "service/PetSyncRoutes.h"
 #include "service/Reply.h"
