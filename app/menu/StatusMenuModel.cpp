@@ -63,4 +63,44 @@ void StatusMenuModel::refresh(const Sources& src) {
     homeRows.clear();
 }
 
+StatusMenuModel StatusMenuModel::demo(bool away, bool elsewhere, bool offline, double now) {
+    StatusMenuModel m;
+    const std::vector<CatProfile>& profiles = CatProfile::defaults();
+    struct Row {
+        Status status;
+        AnimKind pose;
+        double affection;
+    };
+    const std::vector<Row> rows{{{"Hunger!", "fork.knife", Tone::hunger, true}, AnimKind::meow, 0.8},
+                                {{"Schläft", "moon.zzz.fill", Tone::sleep, false}, AnimKind::sleep, 0.45},
+                                {{"Schnuffelt", "nose", Tone::brand, false}, AnimKind::idle, 0.2}};
+    for (std::size_t i = 0; i < profiles.size() && i < rows.size(); ++i) {
+        CatInfo card;
+        card.profile = profiles[i];
+        card.enabled = true;
+        card.status = rows[i].status;
+        card.pose = rows[i].pose;
+        card.affection = rows[i].affection;
+        card.here = true;
+        m.cats.push_back(std::move(card));
+    }
+    m.bowl = 0.62;
+    m.fountain = true;
+    m.fountainDirt = 0.65;
+    m.litter = 0.55;
+    m.hasProps = true;
+    m.laser = LaserMode::automatic;
+    m.away = away;
+    m.awayUntil = now + 23 * 60;
+    m.awayMinutes = 30;
+    m.gifts = {{GiftKind::leaf, 4}, {GiftKind::feather, 2}, {GiftKind::bottleCap, 1}, {GiftKind::toyMouse, 1}};
+    if (elsewhere) {
+        m.nobodyHere = true;
+        m.homeHint = "Nelo und Wumbi: auf iPhone von Ebbi · Trixa: draußen";
+        m.homeOffline = offline;
+        m.homeCanCall = !offline;
+    }
+    return m;
+}
+
 } // namespace px

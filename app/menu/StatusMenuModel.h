@@ -110,6 +110,12 @@ class StatusMenuModel {
     // Rebuilds every field from the sources.
     void refresh(const Sources& sources);
 
+    // Fixed sample data for pictures of the panel without a household: the three default cats
+    // (hungry, asleep, sniffing), half-full props, a few gifts; away for 23 more minutes from
+    // `now` (wall-clock seconds) when `away`; everyone on other devices when `elsewhere`, the
+    // service unreachable when also `offline`.
+    static StatusMenuModel demo(bool away, bool elsewhere, bool offline, double now);
+
     // The one line of the header.
     Headline headline() const;
 

@@ -1,3 +1,5 @@
+#include "app/menu/ui/MenuPreviews.h"
+#include "app/onboarding/ui/BubbleExport.h"
 #include "app/senses/VoiceExport.h"
 #include "app/shell/App.h"
 #include "app/sprites/Exporter.h"
@@ -8,8 +10,12 @@
 #include "kit/sprites/SpriteFactory.h"
 #include "kit/sprites/TailWorks.h"
 
+#include <QApplication>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace px {
@@ -58,6 +64,18 @@ void analyzePhotos(const std::vector<std::string>& photos) {
     }
 }
 
+// The picture exports draw with Qt but never show a window: they render offscreen, with or
+// without a display.
+std::unique_ptr<QApplication> offscreenQt() {
+    if (QCoreApplication::instance())
+        return nullptr;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "purrmanorix";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QApplication>(argc, argv);
+}
+
 } // namespace
 
 // Paths, and errors that name them, are printed escaped: a line feed in an export name must not
@@ -77,6 +95,22 @@ int App::runJob(const Job& job) {
             return 1;
         }
         return 0;
+    case JobKind::exportMenu: {
+        auto qt = offscreenQt();
+        if (auto r = MenuPreviews::exportPreviews(job.path); !r) {
+            std::printf("%s\n", DebugLog::escaped(r.error().describe()).c_str());
+            return 1;
+        }
+        return 0;
+    }
+    case JobKind::exportBubbles: {
+        auto qt = offscreenQt();
+        if (auto r = BubbleExport::exportTo(job.path); !r) {
+            std::printf("Bubble-Export fehlgeschlagen: %s\n", DebugLog::escaped(r.error().describe()).c_str());
+            return 1;
+        }
+        return 0;
+    }
     case JobKind::exportTails:
         if (auto r = TailWorks::exportPreview(job.path); !r) {
             std::printf("%s\n", DebugLog::escaped(r.error().describe()).c_str());
