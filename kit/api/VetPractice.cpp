@@ -139,14 +139,15 @@ std::optional<std::string> VetPractice::websiteURL() const {
     return text;
 }
 
+std::string VetPractice::coordinate(double v) {
+    std::string s = num::format(v);
+    if (s.find_first_of(".eE") == std::string::npos && s.find("inf") == std::string::npos &&
+        s.find("nan") == std::string::npos)
+        s += ".0";
+    return s;
+}
+
 std::optional<std::string> VetPractice::mapURL() const {
-    auto coordinate = [](double v) {
-        std::string s = num::format(v);
-        if (s.find_first_of(".eE") == std::string::npos && s.find("inf") == std::string::npos &&
-            s.find("nan") == std::string::npos)
-            s += ".0";
-        return s;
-    };
     return std::string(mapBase) + "?ll=" + APIPath::escape(coordinate(lat) + "," + coordinate(lon)) +
            "&q=" + APIPath::escape(name);
 }

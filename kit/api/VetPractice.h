@@ -45,6 +45,9 @@ struct VetPractice {
     std::optional<std::string> websiteURL() const;
     // A link into the map service at the practice's position, named by it.
     std::optional<std::string> mapURL() const;
+    // A coordinate in the shortest form that reads back the same, with "." and a whole number
+    // keeping ".0".
+    static std::string coordinate(double v);
     // "3,0 km".
     std::optional<std::string> distanceText() const;
 
