@@ -40,20 +40,24 @@ std::string backFromWalk(const std::string& pet) {
     return pet + " ist vom Gassi zurück.";
 }
 
-std::string backAround(std::int64_t seconds, const TimeZone& zone) {
+std::string clockTime(std::int64_t seconds, const TimeZone& zone) {
     std::int64_t local = seconds + zone.offset(seconds);
     // Floor division, so instants before 1970 still fall on the right minute of their day.
     std::int64_t minuteOfDay = ((local / 60) % 1440 + 1440) % 1440;
     if (local < 0 && local % 60 != 0)
         minuteOfDay = (minuteOfDay + 1439) % 1440;
     int h = int(minuteOfDay / 60), m = int(minuteOfDay % 60);
-    std::string text = "zurück gegen ";
+    std::string text;
     text += char('0' + h / 10);
     text += char('0' + h % 10);
     text += ':';
     text += char('0' + m / 10);
     text += char('0' + m % 10);
     return text;
+}
+
+std::string backAround(std::int64_t seconds, const TimeZone& zone) {
+    return "zurück gegen " + clockTime(seconds, zone);
 }
 
 } // namespace px::PlacesText

@@ -35,6 +35,8 @@ std::string goesForWalk(const std::string& pet);
 std::string movedTo(const std::string& pet, const std::string& device);
 std::string movedOut(const std::string& pet);
 std::string backFromWalk(const std::string& pet);
+// "HH:mm" of an instant (seconds since 1970) in the given zone, on the 24-hour clock.
+std::string clockTime(std::int64_t seconds, const TimeZone& zone);
 // "zurück gegen HH:mm" for an instant (seconds since 1970) in the given zone, on the 24-hour clock.
 std::string backAround(std::int64_t seconds, const TimeZone& zone);
 
