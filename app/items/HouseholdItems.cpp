@@ -3,6 +3,7 @@
 #include "app/items/FeedingController.h"
 #include "app/items/FoodManager.h"
 #include "app/items/PropManager.h"
+#include "app/items/ToyManager.h"
 #include "kit/core/Clamp.h"
 #include "kit/core/Numbers.h"
 #include "kit/props/PropArt.h"
@@ -16,8 +17,9 @@ std::string whole(double v) {
 }
 } // namespace
 
-HouseholdItems::HouseholdItems(PropManager& props, FoodManager& food, FeedingController* feeding)
-    : props_(props), food_(food), feeding_(feeding) {}
+HouseholdItems::HouseholdItems(PropManager& props, FoodManager& food, FeedingController* feeding,
+                               ToyManager* toys)
+    : props_(props), food_(food), feeding_(feeding), toys_(toys) {}
 
 void HouseholdItems::releaseProps(PetId pet) {
     props_.release(pet);
@@ -119,13 +121,72 @@ void HouseholdItems::moveProp(PropKind kind, double x) {
     props_.moveProp(kind, x);
 }
 
+std::optional<PetItems::Toy> HouseholdItems::toy(ToyKind kind) const {
+    const px::Toy* t = toys_ ? toys_->toy(kind) : nullptr;
+    if (!t)
+        return std::nullopt;
+    Toy out;
+    out.pos = t->body.pos;
+    out.support = t->body.support;
+    out.roll = t->roll;
+    out.occupants = int(t->occupants.size());
+    out.width = t->width();
+    out.height = t->height();
+    out.tipped = t->tipped;
+    out.heldBy = t->heldBy;
+    return out;
+}
+
+void HouseholdItems::hitToy(ToyKind kind, double roll, std::optional<Vec> toss) {
+    if (toys_)
+        toys_->hitToy(kind, roll, toss);
+}
+
+void HouseholdItems::holdBall(PetId pet) {
+    if (px::Toy* ball = toys_ ? toys_->toy(ToyKind::ball) : nullptr)
+        ball->heldBy = pet;
+}
+
+void HouseholdItems::dropBall(PetId pet, std::optional<Vec> vel) {
+    px::Toy* ball = toys_ ? toys_->toy(ToyKind::ball) : nullptr;
+    if (!ball || ball->heldBy != pet)
+        return;
+    ball->heldBy.reset();
+    if (!vel)
+        return;
+    ball->body.support = Support::air();
+    ball->body.supportFrame.reset();
+    ball->body.bounced = true;
+    ball->body.vel = *vel;
+}
+
+std::optional<Point> HouseholdItems::lastThrow() const {
+    return toys_ ? toys_->lastThrow : std::nullopt;
+}
+
+bool HouseholdItems::enterBox(PetId pet) {
+    return toys_ && toys_->enterBox(pet);
+}
+
+void HouseholdItems::leaveBox(PetId pet) {
+    if (toys_)
+        toys_->leaveBox(pet);
+}
+
 void HouseholdItems::itemsTick(double dt, bool paused) {
     if (!paused)
         food_.tick(dt);
     props_.tick(dt);
+    // The toys settle and roll while the app is paused, too.
+    if (toys_)
+        toys_->tick(dt);
 }
 
 bool HouseholdItems::itemsActive() const {
+    if (toys_)
+        for (const auto& [kind, t] : toys_->toys())
+            if (!t->resting() || t->roll != 0)
+                return true;
     return food_.anyMoving() || (feeding_ && feeding_->active());
 }
 
@@ -136,7 +197,29 @@ bool HouseholdItems::itemsRideWindow() const {
     for (const auto& t : food_.treats())
         if (t->body.support.kind == Support::Kind::platform)
             return true;
+    if (toys_)
+        for (const auto& [kind, t] : toys_->toys())
+            if (t->body.support.kind == Support::Kind::platform)
+                return true;
     return false;
+}
+
+std::string HouseholdItems::toys() const {
+    std::string out = " toys=";
+    if (!toys_)
+        return out;
+    bool first = true;
+    for (const auto& [kind, t] : toys_->toys()) {
+        if (!first)
+            out += " ";
+        first = false;
+        out += std::string(toyKind::toString(kind)) + ":" + whole(t->body.pos.x) + "," + whole(t->body.pos.y);
+        if (!t->resting())
+            out += "~";
+        if (t->tipped)
+            out += "T";
+    }
+    return out;
 }
 
 std::string HouseholdItems::careState() const {

@@ -9,12 +9,14 @@ namespace px {
 class FeedingController;
 class FoodManager;
 class PropManager;
+class ToyManager;
 
 // The household's items as the pets and the frame loop meet them: the props and the treats
 // answer the pets' questions, and the frame loop ticks, shows and hides them.
 class HouseholdItems final : public PetItems, public FrameHooks {
   public:
-    HouseholdItems(PropManager& props, FoodManager& food, FeedingController* feeding = nullptr);
+    HouseholdItems(PropManager& props, FoodManager& food, FeedingController* feeding = nullptr,
+                   ToyManager* toys = nullptr);
 
     // ---- PetItems
     void releaseProps(PetId pet) override;
@@ -38,6 +40,13 @@ class HouseholdItems final : public PetItems, public FrameHooks {
     void setFountainDirt(double dirt) override;
     void setLitterDirt(double dirt) override;
     void moveProp(PropKind kind, double x) override;
+    std::optional<Toy> toy(ToyKind kind) const override;
+    void hitToy(ToyKind kind, double roll, std::optional<Vec> toss) override;
+    void holdBall(PetId pet) override;
+    void dropBall(PetId pet, std::optional<Vec> vel) override;
+    std::optional<Point> lastThrow() const override;
+    bool enterBox(PetId pet) override;
+    void leaveBox(PetId pet) override;
     std::optional<double> sunSpot(PetId pet) const override {
         return sunSpotOf ? sunSpotOf(pet) : std::nullopt;
     }
@@ -49,6 +58,7 @@ class HouseholdItems final : public PetItems, public FrameHooks {
     bool itemsActive() const override;
     bool itemsRideWindow() const override;
     std::string careState() const override;
+    std::string toys() const override;
     std::string propsAndTreats() const override;
     void itemsSync(bool scaleChanged) override;
     void itemsReload() override;
@@ -58,6 +68,7 @@ class HouseholdItems final : public PetItems, public FrameHooks {
     PropManager& props_;
     FoodManager& food_;
     FeedingController* feeding_;
+    ToyManager* toys_;
 };
 
 } // namespace px

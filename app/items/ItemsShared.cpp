@@ -1,7 +1,8 @@
-// The program's one prop manager, food manager and treat mode, built on the services.
+// The program's one prop manager, food manager, treat mode and toy manager, built on the services.
 #include "app/items/FeedingController.h"
 #include "app/items/FoodManager.h"
 #include "app/items/PropManager.h"
+#include "app/items/ToyManager.h"
 #include "app/senses/QuietMonitor.h"
 #include "app/senses/Sound.h"
 #include "app/shell/AppSettings.h"
@@ -34,8 +35,31 @@ PropManager& PropManager::shared() {
         c.dogs = [] { return DogStore::shared().dogs(); };
         if (s.captureDevices && s.windowList && s.screens)
             c.hides = [](Point p) { return QuietMonitor::shared().hides(p); };
+        c.syncBall = [] { ToyManager::shared().syncBall(); };
         auto* m = new PropManager(std::move(c));
         // A prop dropped just before quitting stays where it was dropped.
+        static Connection quit = s.quitting.connect([m] { m->flushPendingSave(); });
+        return m;
+    }();
+    return *instance;
+}
+
+ToyManager& ToyManager::shared() {
+    // Never destroyed, like the props, for its windows.
+    static ToyManager* instance = [] {
+        auto& s = services();
+        const Environment& env = s.environment ? *s.environment : Environment::process();
+        Collaborators c{*s.overlays, World::shared(), AppSettings::shared(), *s.defaults, *s.random, env};
+        c.sounds = &Sound::shared();
+        c.menus = s.contextMenus;
+        c.clock = s.mediaClock;
+        c.dogs = [] { return DogStore::shared().dogs(); };
+        if (s.captureDevices && s.windowList && s.screens) {
+            c.hides = [](Point p) { return QuietMonitor::shared().hides(p); };
+            c.inCall = [] { return QuietMonitor::shared().inCall(); };
+        }
+        auto* m = new ToyManager(std::move(c));
+        // A toy thrown just before quitting stays where it landed.
         static Connection quit = s.quitting.connect([m] { m->flushPendingSave(); });
         return m;
     }();

@@ -100,6 +100,18 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     double expectUntil = 0;
     // When a dog last brought the ball back; -999 once that was praised.
     double broughtBallAt = -999;
+    // ---- fetching: the phase of the game (none: not fetching), how long it has lasted, the next
+    // bark under an unreachable ball or the end of keeping it, the throws of this game, the throws
+    // before the dog tires, and when fetching last ended (-999: the next throw opens a new game)
+    enum class FetchPhase { chase, grab, carry, present, under, keep };
+    std::optional<FetchPhase> fetchPhase;
+    double fetchPhaseTime = 0;
+    double fetchBarkAt = 0;
+    int fetchThrows = 0;
+    int fetchStamina = 4;
+    double fetchLast = -999;
+    // Legs walked in a row toward the box or the cup without getting there.
+    int toyAttempts = 0;
     bool inBox = false;
     double boxLift = 0;
     std::optional<Hop> hop;
@@ -363,6 +375,20 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
         double speed = 0;
     };
     static Throw throwOf(const std::vector<DragSample>& samples, double now);
+
+    // ---- toys
+    // A toy was thrown: the pet may chase it.
+    void noticeYarn(ToyKind kind);
+    // The cup crashed down at p: the pet looks, a shy one may arch.
+    void watchedSomethingFall(Point p);
+    // A thrown ball landed and this dog goes for it: starts or continues a game.
+    void startFetch();
+    // Ends fetching; with `dropBall` the ball falls from the dog's mouth.
+    void endFetch(bool dropBall);
+    // The user took the ball away from a fetching dog.
+    void lostBall();
+    // The ball is in this dog's mouth.
+    bool holdsBall() const;
 
     // ---- petting, hearts, jealousy and thanks
     // The user petted this pet (a click or the menu).

@@ -179,6 +179,9 @@ std::optional<Plan> Cat::goOutPlan() {
 void Cat::releaseHeld() {
     // The gift is put down where the pet is and counts as brought home.
     dropGift();
+    // A fetching dog drops the ball where it is.
+    if (fetchPhase || holdsBall())
+        endFetch(true);
     if (inBox)
         leaveBox();
     boxLift = 0;

@@ -86,6 +86,7 @@ void Cat::nextStep() {
             plan = decide();
             lastRetryAt.reset();
             stalledRetries = 0;
+            toyAttempts = 0;
         }
         if (plan.empty())
             return;
@@ -268,6 +269,10 @@ void Cat::startStep(Step next) {
                 startHeel();
             } else if constexpr (std::is_same_v<T, step::Fetch>) {
                 current = v;
+                if (!fetchPhase) {
+                    fetchPhase = FetchPhase::chase;
+                    fetchPhaseTime = 0;
+                }
             } else if constexpr (std::is_same_v<T, step::FadeIn>) {
                 current = v;
                 shows(AnimKind::walk);
@@ -808,6 +813,9 @@ void Cat::interrupt(Plan with) {
         return;
     if (!planHolds<step::DropGift>(with))
         dropGift();
+    // Anything but fetching or heeling ends the game; the ball drops where the dog stands.
+    if ((fetchPhase || holdsBall()) && !planHolds<step::Fetch>(with) && !planHolds<step::Heel>(with))
+        endFetch(true);
     plan = std::move(with);
     if (inBox && !plan.empty() && !step::is<step::OutOfBox>(plan.front()))
         plan.insert(plan.begin(), step::OutOfBox{});

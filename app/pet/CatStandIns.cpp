@@ -6,25 +6,12 @@
 
 namespace px {
 
-std::optional<Plan> Cat::seekBoxPlan() {
-    return std::nullopt;
-}
-std::optional<Plan> Cat::seekCupPlan() {
-    return std::nullopt;
-}
-
 void Cat::startHeel() {}
 
 void Cat::chaseLaser(double) {
     finishStep();
 }
-void Cat::pushingCup(double) {
-    finishStep();
-}
 void Cat::heeling(double, double) {
-    finishStep();
-}
-void Cat::fetching(double) {
     finishStep();
 }
 

@@ -103,9 +103,10 @@ class PetItems {
     struct Toy : Item {
         double roll = 0; // signed rolling speed, points per second
         int occupants = 0;
-        double width = 0;    // of its current picture, points
-        bool tipped = false; // the cup lies on its side
-        double height = 0;   // of its current picture, points
+        double width = 0;            // of its current picture, points
+        bool tipped = false;         // the cup lies on its side
+        double height = 0;           // of its current picture, points
+        std::optional<PetId> heldBy; // the pet carrying it in its mouth
     };
     struct Prop : Item {
         double width = 0; // on screen, points
@@ -131,6 +132,13 @@ class PetItems {
     virtual std::optional<Toy> toy(ToyKind kind) const { return std::nullopt; }
     // Sets the toy rolling; with a toss it also flies off at that velocity.
     virtual void hitToy(ToyKind kind, double roll, std::optional<Vec> toss) {}
+    // The dog takes the ball in its mouth.
+    virtual void holdBall(PetId pet) {}
+    // The dog lets go of the ball it holds (nothing when it holds none); with a velocity the ball
+    // drops from its mouth at that speed, without one it stays as it is.
+    virtual void dropBall(PetId pet, std::optional<Vec> vel) {}
+    // Where the user last threw the ball from; none before the first throw.
+    virtual std::optional<Point> lastThrow() const { return std::nullopt; }
     // The pet climbs into the box; false when it has no room.
     virtual bool enterBox(PetId pet) { return false; }
     virtual void leaveBox(PetId pet) {}

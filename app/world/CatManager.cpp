@@ -6,6 +6,7 @@
 #include "app/items/HouseholdItems.h"
 #include "app/items/PropManager.h"
 #include "app/items/SunSpot.h"
+#include "app/items/ToyManager.h"
 #include "app/senses/DayClock.h"
 #include "app/senses/Power.h"
 #include "app/senses/QuietMonitor.h"
@@ -153,12 +154,13 @@ CatManager& CatManager::shared() {
         }
         // The household's bowls, fountain, litter box and treats.
         static HouseholdItems items(PropManager::shared(), FoodManager::shared(),
-                                    &FeedingController::shared());
+                                    &FeedingController::shared(), &ToyManager::shared());
         c.items = &items;
         c.hooks = &items;
         auto* roster = new CatManager(std::move(c));
         PropManager::shared().attach(roster, &stores);
         FoodManager::shared().attach(roster);
+        ToyManager::shared().attach(roster);
         items.sunSpotOf = [roster](PetId pet) { return roster->sunSpotFor(pet); };
         // A purr asks the roster each step whether its pet is still here and purring, and where.
         Sound::shared().setRoster([roster](PetId id) -> std::optional<PurrCheck> {

@@ -171,6 +171,9 @@ class CatManager final : public PetRoster, public PetItems, public PetReactions 
     void hitToy(ToyKind kind, double roll, std::optional<Vec> toss) override {
         items_->hitToy(kind, roll, toss);
     }
+    void holdBall(PetId pet) override { items_->holdBall(pet); }
+    void dropBall(PetId pet, std::optional<Vec> vel) override { items_->dropBall(pet, vel); }
+    std::optional<Point> lastThrow() const override { return items_->lastThrow(); }
     bool enterBox(PetId pet) override { return items_->enterBox(pet); }
     void leaveBox(PetId pet) override { items_->leaveBox(pet); }
     std::optional<GiftKind> dropGift(PetId pet) override { return items_->dropGift(pet); }

@@ -151,8 +151,9 @@ class SoundRecorder final : public PetSounds {
     };
     std::vector<Purr> purrs;
     std::vector<std::pair<std::string, float>> played;
+    int barks = 0;
     void meow(const Speaker&, bool) override {}
-    void bark(const Speaker&) override {}
+    void bark(const Speaker&) override { ++barks; }
     void whine(const Speaker&) override {}
     void say(Voice, const Speaker&) override {}
     bool voicesAllowed(bool) const override { return true; }

@@ -1,4 +1,5 @@
 #include "app/account/Account.h"
+#include "app/items/ToyManager.h"
 #include "app/menu/ui/StatusPanelApp.h"
 #include "app/onboarding/ui/IntroApp.h"
 #include "app/onboarding/ui/OnboardingApp.h"
@@ -288,6 +289,7 @@ struct PurrmanorixMain {
             parts.startRoster = [senses = s.bannerWatch != nullptr] {
                 auto& roster = CatManager::shared();
                 roster.start();
+                ToyManager::shared().start();
                 if (senses) {
                     Greeter::shared().setPets(&roster);
                     NotificationWatcher::shared().setPets(&roster);
