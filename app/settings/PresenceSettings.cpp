@@ -1,14 +1,13 @@
 #include "app/settings/PresenceSettings.h"
 
 #include "app/settings/LoginModel.h"
-#include "kit/presence/PetPlaces.h"
 #include "kit/presence/PlacesText.h"
 
 namespace px {
 
 PresenceRows::Button PresenceRows::button(const PlaceRow& row, PresenceSource& source) {
     if (row.here && !row.leaving)
-        return {PlacesText::sendAway, true, source.model().canSendAway(row.id)};
+        return {PlacesText::sendAway, true, source.canSendAway(row.id)};
     return {PlacesText::call, false, source.canCall(row.id)};
 }
 
@@ -17,7 +16,7 @@ void PresenceRows::press(const PlaceRow& row, PresenceSource& source) {
     if (!b.enabled)
         return;
     if (b.sendAway)
-        source.model().sendAway(row.id);
+        source.sendAway(row.id);
     else
         source.call(row.id);
 }
@@ -46,7 +45,7 @@ void DeviceNameEditor::setName(std::string name) {
 }
 
 bool DeviceNameEditor::canSave() const {
-    return !saving_ && !source_.model().offline() && LoginModel::trimmed(name_) != source_.deviceName();
+    return !saving_ && !source_.offline() && LoginModel::trimmed(name_) != source_.deviceName();
 }
 
 void DeviceNameEditor::save() {

@@ -89,13 +89,13 @@ void paint(QPainter& p, std::string_view name, const QRectF& box, const QColor& 
         p.setBrush(Qt::NoBrush);
         p.drawPath(flap);
     } else if (name == "laptopcomputer.and.iphone" || name == "laptopcomputer" || name == "display" ||
-               name == "iphone") {
+               name == "pc" || name == "iphone" || name == "smartphone") {
         stroked();
         p.setPen(QPen(color, std::max(1.2, w * 0.08), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        if (name == "iphone") {
+        if (name == "iphone" || name == "smartphone") {
             p.drawRoundedRect(QRectF(r.left() + w * 0.25, r.top() + w * 0.05, w * 0.5, w * 0.9), w * 0.1,
                               w * 0.1);
-        } else if (name == "display") {
+        } else if (name == "display" || name == "pc") {
             p.drawRoundedRect(QRectF(r.left() + w * 0.08, r.top() + w * 0.15, w * 0.84, w * 0.55), w * 0.05,
                               w * 0.05);
             p.drawLine(QPointF(r.center().x(), r.top() + w * 0.7),
@@ -265,6 +265,30 @@ void paint(QPainter& p, std::string_view name, const QRectF& box, const QColor& 
                    QPointF(r.left() + w * 0.22, r.top() + w * 0.3));
         p.drawLine(QPointF(r.left() + w * 0.15, r.top() + w * 0.1),
                    QPointF(r.left() + w * 0.25, r.top() + w * 0.2));
+    } else if (name == "globe") {
+        stroked();
+        p.setPen(QPen(color, std::max(1.0, w * 0.07)));
+        const QRectF ball = r.adjusted(w * 0.08, w * 0.08, -w * 0.08, -w * 0.08);
+        p.drawEllipse(ball);
+        p.drawEllipse(ball.adjusted(w * 0.22, 0, -w * 0.22, 0));
+        p.drawLine(QPointF(ball.left(), ball.center().y()), QPointF(ball.right(), ball.center().y()));
+    } else if (name == "cat.fill" || name == "dog.fill") {
+        filled();
+        const bool cat = name == "cat.fill";
+        p.drawEllipse(QRectF(r.left() + w * 0.18, r.top() + w * 0.3, w * 0.64, w * 0.58));
+        if (cat) {
+            for (double side : {0.0, 1.0}) {
+                const double x0 = side == 0.0 ? 0.2 : 0.8;
+                const double x1 = side == 0.0 ? 0.24 : 0.76;
+                const double x2 = side == 0.0 ? 0.44 : 0.56;
+                p.drawPolygon(QPolygonF({QPointF(r.left() + w * x0, r.top() + w * 0.08),
+                                         QPointF(r.left() + w * x1, r.top() + w * 0.45),
+                                         QPointF(r.left() + w * x2, r.top() + w * 0.35)}));
+            }
+        } else {
+            p.drawEllipse(QRectF(r.left() + w * 0.04, r.top() + w * 0.26, w * 0.22, w * 0.46));
+            p.drawEllipse(QRectF(r.left() + w * 0.74, r.top() + w * 0.26, w * 0.22, w * 0.46));
+        }
     } else {
         filled();
         p.drawEllipse(r.center(), w * 0.2, w * 0.2);

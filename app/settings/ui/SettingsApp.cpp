@@ -1,12 +1,18 @@
 #include "app/settings/ui/SettingsApp.h"
 
+#include "app/account/Account.h"
 #include "app/menu/PanelHousehold.h"
 #include "app/menu/ui/StatusPanelApp.h"
 #include "app/senses/Sound.h"
 #include "app/settings/CatsSettings.h"
 #include "app/settings/GeneralSettings.h"
+#include "app/settings/NetworkPath.h"
 #include "app/settings/SpritesSettings.h"
+#include "app/settings/VetRows.h"
+#include "app/settings/VetSearch.h"
+#include "app/settings/ui/AccountTab.h"
 #include "app/settings/ui/SettingsWindow.h"
+#include "app/settings/ui/VetsTab.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/LaunchAtLogin.h"
@@ -15,7 +21,10 @@
 #include "app/sprites/Exporter.h"
 #include "app/sprites/PreviewCache.h"
 #include "app/world/CatManager.h"
+#include "kit/core/Environment.h"
 #include "kit/core/Random.h"
+#include "kit/core/WorkerPool.h"
+#include "kit/onboarding/OnboardingAPI.h"
 #include "kit/sprites/SpriteFactory.h"
 #include "platform/Pointer.h"
 
@@ -97,6 +106,40 @@ Models& models() {
     return m;
 }
 
+// Links from outside (the vet directory, the service's address) go to the desktop only as web
+// addresses or phone numbers.
+void openLink(const std::string& url) {
+    if (VetRows::mayOpen(url))
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+}
+
+QWidget* makeAccountTab() {
+    Account& account = Account::shared();
+    auto& s = services();
+    static OnboardingAPI household(account.client(), WorkerPool::shared(), *s.mainQueue);
+    static SystemWallClock wall;
+    const Environment& environment = s.environment ? *s.environment : Environment::process();
+    return new AccountTab(AccountTab::Parts{
+        .session = account.session(),
+        .sync = account.sync(),
+        .household = household,
+        .clock = s.wallClock ? *s.wallClock : static_cast<const WallClock&>(wall),
+        .deleteSwitch = DeleteAccountModel::TestSwitch::process(environment),
+        .presence = SettingsApp::presence() ? SettingsApp::presence()() : nullptr,
+        .openURL = openLink,
+        .note = [](const std::string& text) { CatManager::note(text); },
+        .networkUsable = [] { return NetworkPath::usable(Account::shared().client().isLocal()); },
+    });
+}
+
+QWidget* makeVetsTab() {
+    Account& account = Account::shared();
+    // Kept with the window: the results stay while the program runs.
+    static VetSearch search(*services().defaults, account.client(), WorkerPool::shared(),
+                            *services().mainQueue);
+    return new VetsTab(search, openLink);
+}
+
 } // namespace
 
 SettingsWindow& SettingsApp::window() {
@@ -112,8 +155,8 @@ SettingsWindow& SettingsApp::window() {
             .sprites = m.sprites,
             .updater = Updater::shared(),
             .spritesRoot = root ? QString::fromStdString(root->string()) : QString(),
-            .accountTab = accountTab(),
-            .vetsTab = vetsTab(),
+            .accountTab = accountTab() ? accountTab() : makeAccountTab,
+            .vetsTab = vetsTab() ? vetsTab() : makeVetsTab,
         });
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
             delete w;
@@ -135,6 +178,11 @@ std::function<QWidget*()>& SettingsApp::accountTab() {
 std::function<QWidget*()>& SettingsApp::vetsTab() {
     static std::function<QWidget*()> tab;
     return tab;
+}
+
+std::function<PresenceSource*()>& SettingsApp::presence() {
+    static std::function<PresenceSource*()> source;
+    return source;
 }
 
 std::function<void()>& SettingsApp::removeEverything() {

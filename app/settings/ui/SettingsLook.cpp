@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFrame>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -47,6 +48,55 @@ QLabel* caption(const QString& text, bool wrap) {
 
 QLabel* callout(const QString& text) {
     return small(text, 0.95, true);
+}
+
+QLabel* heading(const QString& text, double factor, bool bold) {
+    auto* l = label(text);
+    QFont f = l->font();
+    f.setPointSizeF(f.pointSizeF() * factor);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setWordWrap(true);
+    return l;
+}
+
+QLabel* errorLine(const QString& text) {
+    auto* l = callout(text);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, QColor(0xd7, 0x26, 0x1e));
+    l->setPalette(pal);
+    return l;
+}
+
+QPushButton* link(const QString& text) {
+    auto* b = new QPushButton(text);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    QFont f = b->font();
+    f.setPointSizeF(f.pointSizeF() * 0.95);
+    b->setFont(f);
+    QPalette pal = b->palette();
+    pal.setColor(QPalette::ButtonText, QApplication::palette().color(QPalette::Link));
+    b->setPalette(pal);
+    b->setStyleSheet("QPushButton { border: none; padding: 0px; text-align: left; }");
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return b;
+}
+
+QLabel* note(const QString& text) {
+    auto* l = label(text);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, secondary());
+    l->setPalette(pal);
+    l->setWordWrap(true);
+    return l;
+}
+
+QWidget* divider() {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
 }
 
 QFont monospace(double points) {

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
+#include <QPushButton>
 #include <QString>
 #include <QVBoxLayout>
 
@@ -28,6 +29,16 @@ QLabel* caption(const QString& text, bool wrap = false);
 // Callout size, the secondary colour, wrapped.
 QLabel* callout(const QString& text);
 QColor secondary();
+// A heading: the title sizes (2 or 3) or the headline, bold where the design says so.
+QLabel* heading(const QString& text, double factor, bool bold);
+// An error line: callout size, red, wrapped.
+QLabel* errorLine(const QString& text);
+// A text link in the callout size: a flat button that looks like a link.
+QPushButton* link(const QString& text);
+// A wrapped paragraph in the secondary colour.
+QLabel* note(const QString& text);
+// A thin horizontal line between sections.
+QWidget* divider();
 QFont monospace(double points);
 // A titled box whose content is a column with the given spacing and padding.
 QGroupBox* group(const QString& title, int spacing, int padding);

@@ -1,0 +1,50 @@
+#pragma once
+#include "kit/core/Signal.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace px {
+
+class DeviceNameEditor;
+class PresenceSource;
+
+// Every pet with where it is and one button to call it here or send it away.
+class PetPlacesSection : public QWidget {
+  public:
+    explicit PetPlacesSection(PresenceSource& source, QWidget* parent = nullptr);
+
+  private:
+    void refresh();
+
+    PresenceSource& source_;
+    QVBoxLayout* rows_;
+    QLabel* offline_;
+    QLabel* notice_;
+    Connection changed_;
+};
+
+// This computer's name for the other devices, and the account's devices with their pets.
+class DeviceSection : public QWidget {
+  public:
+    explicit DeviceSection(PresenceSource& source, QWidget* parent = nullptr);
+    ~DeviceSection() override;
+
+  private:
+    void refresh();
+
+    PresenceSource& source_;
+    std::unique_ptr<DeviceNameEditor> editor_;
+    QLineEdit* name_;
+    QPushButton* save_;
+    QVBoxLayout* rows_;
+    Connection changed_, editorChanged_;
+};
+
+} // namespace px

@@ -1,0 +1,364 @@
+// The account and vets tabs rendered offscreen, each state into a PNG (in the build folder's
+// "settings-shots"), with their sizes and a few pixels checked and the controls driven as a user
+// would: the sign-in form, the household, where the pets are, the devices, the deletion request,
+// and a vet search against px-service.
+#include "QtApp.h"
+#include "app/settings/LoginModel.h"
+#include "app/settings/VetSearch.h"
+#include "app/settings/ui/AccountTab.h"
+#include "app/settings/ui/VetsTab.h"
+#include "kit/api/CatSync.h"
+#include "kit/api/SyncStateStore.h"
+#include "kit/onboarding/OnboardingService.h"
+#include "platform/fake/MemoryDefaults.h"
+#include "tests/common/PresenceSourceFake.h"
+#include "tests/kit/PresenceFakes.h"
+#include "tests/common/TempDir.h"
+#include "tests/service/ServiceProcess.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace px::test {
+namespace {
+
+QString shots() {
+    const QString dir = QStringLiteral(PX_BIN_DIR "/settings-shots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// Answers the household with what it holds, on the main queue; `fail` makes the writes fail.
+struct HouseholdFake final : OnboardingService {
+    MainQueue& queue;
+    OnboardingStatus state;
+    bool fail = false;
+    explicit HouseholdFake(MainQueue& q) : queue(q) {}
+    void status(Done done) override {
+        queue.post([done, s = state] { done(s); });
+    }
+    void setHousehold(Household h, Done done) override {
+        if (fail)
+            return queue.post([done] { done(std::unexpected(APIError{"Keine Verbindung", 0})); });
+        state.household = h;
+        queue.post([done, s = state] { done(s); });
+    }
+    void complete(Done done) override {
+        queue.post([done, s = state] { done(s); });
+    }
+};
+
+// Pixels of the error red in a part of the picture.
+int reddish(const QImage& img, const QRect& r) {
+    int n = 0;
+    for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 110 && c.blue() < 110)
+                ++n;
+        }
+    return n;
+}
+
+QRect inside(QWidget* w, QWidget* top) {
+    return QRect(w->mapTo(top, QPoint(0, 0)), w->size());
+}
+
+// Renders `w` (after the event loop had a moment) into the shots folder.
+QImage render(QWidget* w, const QString& name) {
+    pump(60);
+    QImage img = w->grab().toImage();
+    img.save(shots() + "/" + name + ".png");
+    return img;
+}
+
+struct AccountTabQtTest : ::testing::Test {
+    SessionFake fake;
+    PresenceSourceFake presence;
+    HouseholdFake household{fake.queue};
+    CatSync sync{*fake.session, SyncStateStore(fake.storage), fake.queue, fake.background, fake.clock, {}};
+    DeleteAccountModel::TestSwitch deleteSwitch;
+    std::vector<std::string> opened;
+    std::unique_ptr<AccountTab> tab;
+
+    void SetUp() override { qtApp(); }
+    void make(PresenceSource* source) {
+        tab = std::make_unique<AccountTab>(AccountTab::Parts{
+            .session = *fake.session,
+            .sync = sync,
+            .household = household,
+            .clock = fake.clock,
+            .deleteSwitch = deleteSwitch,
+            .presence = source,
+            .zone = TimeZone::utc(),
+            .openURL = [this](const std::string& url) { opened.push_back(url); },
+        });
+        tab->resize(728, 520);
+        tab->show();
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 5; ++i) {
+            pump(20);
+            fake.settle();
+        }
+    }
+};
+
+TEST_F(AccountTabQtTest, SignedInSectionsRender) {
+    ASSERT_TRUE(fake.session->isSignedIn());
+    make(&presence);
+    QImage img = render(tab.get(), "account-signed-in");
+    EXPECT_EQ(img.size(), QSize(728, 520) * img.devicePixelRatio());
+
+    auto* email = tab->findChild<QLabel*>("accountEmail");
+    ASSERT_TRUE(email);
+    EXPECT_EQ(email->text(), "a@b.de");
+    EXPECT_EQ(email->textFormat(), Qt::PlainText);
+
+    // The household: cats, the preset, ticked and held; dogs ticked writes both.
+    auto* cats = tab->findChild<QCheckBox*>("householdCats");
+    auto* dogs = tab->findChild<QCheckBox*>("householdDogs");
+    ASSERT_TRUE(cats && dogs);
+    EXPECT_TRUE(cats->isChecked());
+    EXPECT_FALSE(cats->isEnabled());
+    dogs->click();
+    settle();
+    EXPECT_EQ(household.state.household, Household::both);
+    EXPECT_TRUE(cats->isEnabled());
+    // A failed write takes the tick back and shows why in red.
+    household.fail = true;
+    cats->click();
+    settle();
+    EXPECT_TRUE(cats->isChecked());
+    auto* section = tab->findChild<QWidget*>("household");
+    ASSERT_TRUE(section);
+    img = render(section, "account-household-failed");
+    EXPECT_GT(reddish(img, img.rect()), 20);
+
+    // The pets: a button each, the one here says "Wegschicken".
+    auto* places = tab->findChild<QWidget*>("petPlaces");
+    ASSERT_TRUE(places);
+    int sendAway = 0, call = 0;
+    for (auto* b : places->findChildren<QPushButton*>())
+        (b->objectName() == "sendAway" ? sendAway : call) += 1;
+    EXPECT_EQ(sendAway, 1);
+    EXPECT_EQ(call, 3);
+    render(places, "account-pet-places");
+    auto* devices = tab->findChild<QWidget*>("devices");
+    ASSERT_TRUE(devices);
+    render(devices, "account-devices");
+    QStringList texts;
+    for (auto* l : devices->findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains("kein Tier"));
+    EXPECT_TRUE(texts.contains("Dieses Gerät"));
+    EXPECT_TRUE(texts.contains("wird gerade benutzt"));
+
+    // Offline: the red line under the pets, and every pet button off.
+    presence.goOffline();
+    settle();
+    img = render(places, "account-pet-places-offline");
+    EXPECT_GT(reddish(img, img.rect()), 20);
+    for (auto* b : places->findChildren<QPushButton*>())
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+
+    // The health record opens the site's "konto/" page.
+    tab->findChild<QPushButton*>("openHealth")->click();
+    EXPECT_EQ(opened, std::vector<std::string>{"http://127.0.0.1:9/konto/"});
+}
+
+TEST_F(AccountTabQtTest, DeletionStatesRender) {
+    make(nullptr);
+    auto* section = tab->findChild<QWidget*>("deleteAccount");
+    ASSERT_TRUE(section);
+    auto* request = tab->findChild<QPushButton*>("deleteAccountButton");
+    ASSERT_TRUE(request && request->isVisible() && request->isEnabled());
+    render(section, "account-delete");
+
+    // "Konto löschen" only asks.
+    request->click();
+    settle();
+    auto* question = tab->findChild<QMessageBox*>("deletionQuestion");
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(tab->deleting().asking());
+    EXPECT_TRUE(question->text().contains("a@b.de"));
+    question->grab().save(shots() + "/account-delete-question.png");
+    // The service here answers nothing: confirming shows the failure in red.
+    tab->findChild<QAbstractButton*>("deletionSend")->click();
+    settle();
+    EXPECT_FALSE(tab->deleting().asking());
+    EXPECT_TRUE(tab->deleting().failed());
+    QImage img = render(section, "account-delete-failed");
+    EXPECT_GT(reddish(img, img.rect()), 20);
+
+    // Offline: both buttons off, "Keine Verbindung" beside them, the link still there.
+    tab->deleting().setOnline(false);
+    settle();
+    EXPECT_FALSE(request->isEnabled());
+    render(section, "account-delete-offline");
+
+    // Signing out switches to the form and clears the section.
+    tab->findChild<QPushButton*>("signOut")->click();
+    settle();
+    EXPECT_FALSE(tab->deleting().message());
+    auto* form = tab->findChild<QWidget*>("loginForm");
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST(AccountFormQtTest, SignInThroughTheForm) {
+    qtApp();
+    TempDir dir{"px-account-ui"};
+    ServiceProcess service{dir.path / "service.sqlite"};
+    ASSERT_TRUE(service.running());
+    std::map<std::string, nlohmann::json> stored;
+    AccountSession::Storage storage{[&](const std::string& key) -> std::optional<nlohmann::json> {
+                                        auto it = stored.find(key);
+                                        return it == stored.end() ? std::nullopt : std::optional(it->second);
+                                    },
+                                    [&](const std::string& key, std::optional<nlohmann::json> v) {
+                                        if (v)
+                                            stored[key] = *v;
+                                        else
+                                            stored.erase(key);
+                                    }};
+    APIClient client(service.base(), std::nullopt);
+    VirtualMainQueue queue;
+    InlineBackground background;
+    FakeWallClock clock;
+    AccountSession session(client, storage, queue, background, clock);
+    session.restore();
+    HouseholdFake household{queue};
+    CatSync sync{session, SyncStateStore(storage), queue, background, clock, {}};
+    DeleteAccountModel::TestSwitch deleteSwitch;
+    AccountTab tab(AccountTab::Parts{.session = session,
+                                     .sync = sync,
+                                     .household = household,
+                                     .clock = clock,
+                                     .deleteSwitch = deleteSwitch,
+                                     .openURL = [](const std::string&) {}});
+    tab.resize(728, 520);
+    tab.show();
+    auto settle = [&] {
+        for (int i = 0; i < 3; ++i) {
+            pump(20);
+            queue.runPending();
+        }
+    };
+    settle();
+    auto* field = tab.findChild<QLineEdit*>("loginEmail");
+    ASSERT_TRUE(field && field->isVisible());
+    QImage img = render(&tab, "account-signed-out");
+    EXPECT_EQ(img.size(), QSize(728, 520) * img.devicePixelRatio());
+
+    // Return without "@": the red line, still the address step.
+    field->setText("katze.example.org");
+    Q_EMIT field->textEdited(field->text());
+    Q_EMIT field->returnPressed();
+    settle();
+    auto* message = tab.findChild<QLabel*>("loginMessage");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text(), "Bitte gib deine E-Mail-Adresse ein.");
+    img = render(&tab, "account-signed-out-error");
+    EXPECT_GT(reddish(img, inside(message, &tab)), 20);
+
+    // The code step names the address as typed.
+    field->setText(" katze@example.org ");
+    Q_EMIT field->textEdited(field->text());
+    tab.findChild<QPushButton*>("sendCode")->click();
+    settle();
+    ASSERT_EQ(tab.login().step(), LoginModel::Step::code);
+    EXPECT_FALSE(message->isVisible());
+    auto* code = tab.findChild<QLineEdit*>("loginCode");
+    ASSERT_TRUE(code && code->isVisible());
+    render(&tab, "account-code");
+    bool named = false;
+    for (auto* l : tab.findChildren<QLabel*>())
+        named |= l->isVisible() &&
+                 l->text() == "Wir haben einen Code an  katze@example.org  geschickt. Er gilt 15 Minuten.";
+    EXPECT_TRUE(named);
+
+    // A pasted text keeps its six digits and is checked at once.
+    ASSERT_TRUE(tab.login().devCode());
+    code->setText(QString::fromStdString("Code: " + tab.login().devCode()->substr(0, 3) + "-" +
+                                         tab.login().devCode()->substr(3) + "!"));
+    settle();
+    EXPECT_TRUE(session.isSignedIn());
+    auto* email = tab.findChild<QLabel*>("accountEmail");
+    ASSERT_TRUE(email);
+    EXPECT_EQ(email->text(), "katze@example.org");
+    render(&tab, "account-after-sign-in");
+}
+
+TEST(VetsTabQtTest, SearchesAndRendersPractices) {
+    qtApp();
+    TempDir dir{"px-vets-ui"};
+    ServiceProcess service{dir.path / "service.sqlite"};
+    ASSERT_TRUE(service.running());
+    MemoryDefaults defaults;
+    defaults.set(VetSearch::queryKey, "hamburg");
+    APIClient client(service.base(), std::nullopt);
+    VirtualMainQueue queue;
+    InlineBackground background;
+    VetSearch search(defaults, client, background, queue);
+    std::vector<std::string> opened;
+    VetsTab tab(search, [&](const std::string& url) { opened.push_back(url); });
+    tab.resize(728, 520);
+    tab.show(); // the remembered text is searched at once
+    pump(30);
+    queue.runPending();
+    pump(60);
+    ASSERT_EQ(search.results().size(), 3u);
+    auto rows = tab.findChildren<QWidget*>("vetRow");
+    EXPECT_EQ(rows.size(), 3);
+    QImage img = render(&tab, "vets-hamburg");
+    EXPECT_EQ(img.size(), QSize(728, 520) * img.devicePixelRatio());
+    // The emergency practice's badge: a pale red capsule.
+    int pale = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() > 240 && c.green() > 200 && c.green() < 235 && c.blue() > 195 && c.blue() < 235)
+                ++pale;
+        }
+    EXPECT_GT(pale, 40);
+
+    auto* map = rows.front()->findChild<QPushButton*>("map");
+    ASSERT_TRUE(map);
+    map->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened.front().starts_with("https://www.openstreetmap.org/?mlat=")) << opened.front();
+
+    // Busy: "Sucht …", the button off.
+    auto* button = tab.findChild<QPushButton*>("vetSearch");
+    ASSERT_TRUE(button);
+    search.setQuery("Samtpfote");
+    search.search();
+    pump(30);
+    EXPECT_EQ(button->text(), "Sucht …");
+    EXPECT_FALSE(button->isEnabled());
+    queue.runPending();
+    pump(30);
+    EXPECT_EQ(button->text(), "Suchen");
+    render(&tab, "vets-one");
+
+    // Nothing found: the hint in the message line.
+    search.setQuery("Rathausplatz 99999");
+    search.search();
+    queue.runPending();
+    pump(30);
+    auto* message = tab.findChild<QLabel*>("vetMessage");
+    ASSERT_TRUE(message && message->isVisible());
+    EXPECT_EQ(message->text().toStdString(), VetSearch::nothingFound);
+    render(&tab, "vets-nothing");
+}
+
+} // namespace
+} // namespace px::test
