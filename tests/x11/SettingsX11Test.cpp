@@ -4,6 +4,7 @@
 #include "OverlayDesktop.h"
 #include "ProgramDesktop.h"
 #include "tests/common/TempDir.h"
+#include "tests/service/ServiceProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -184,5 +185,154 @@ TEST_F(Settings, ASecondStartOpensItAndCatsAreAddedRecolouredAndRemovedOnTheDesk
     EXPECT_TRUE(px::test::eventually([&] { return petsIn(lastStateLine(log())) == 3; }, 60));
     EXPECT_EQ(lastStateLine(log()).find("Katze 4"), std::string::npos);
 
+    EXPECT_TRUE(app.running());
+}
+
+namespace {
+
+// The code the local service hands back for a new code request; the one sent before is void then.
+std::string freshCode(const px::APIClient& api, const std::string& email) {
+    auto r = api.call("POST", "auth/start", {}, nlohmann::json{{"email", email}}, false);
+    if (!r)
+        return {};
+    auto j = nlohmann::json::parse(*r, nullptr, false);
+    return j.is_object() && j.contains("devCode") && j["devCode"].is_string()
+               ? j["devCode"].get<std::string>()
+               : std::string();
+}
+
+// Pixels of the "Notdienst" badge's pale red inside a window.
+int badgePixels(xcb_connection_t* c, const px::test::RootRect& w) {
+    auto s = px::test::Screenshot::grab(c);
+    if (!s)
+        return -1;
+    int n = 0;
+    for (int y = std::max(0, w.y); y < std::min(s->height, w.y + w.height); ++y)
+        for (int x = std::max(0, w.x); x < std::min(s->width, w.x + w.width); ++x) {
+            const std::uint32_t p = s->pixels[std::size_t(y) * s->width + x];
+            const int r = int(p >> 16 & 0xff), g = int(p >> 8 & 0xff), b = int(p & 0xff);
+            if (r > 240 && g > 200 && g < 235 && b > 195 && b < 235)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKeepsItsSearch) {
+    px::test::ServiceProcess service{home.path / "service.sqlite"};
+    ASSERT_TRUE(service.running()) << "px-service did not start";
+    // An account whose onboarding is behind it; the program starts on a token of it.
+    const std::string email = "konto@example.org";
+    px::APIClient anonymous(service.base(), std::nullopt);
+    auto newToken = [&]() -> std::string {
+        auto verified = anonymous.call(
+            "POST", "auth/verify", {},
+            nlohmann::json{{"email", email}, {"code", freshCode(anonymous, email)}, {"client", "web"}},
+            false);
+        EXPECT_TRUE(verified) << (verified ? "" : verified.error().message);
+        auto j = nlohmann::json::parse(verified.value_or("{}"), nullptr, false);
+        return j.is_object() && j.contains("token") ? j["token"].get<std::string>() : std::string();
+    };
+    const std::string token = newToken();
+    ASSERT_FALSE(token.empty());
+    px::APIClient owner(service.base(), token);
+    ASSERT_TRUE(owner.call("PATCH", "me", {}, nlohmann::json{{"household", "katzen"}, {"onboarded", true}}));
+
+    px::test::writeHousehold(home.path,
+                             {px::test::catProfile("a1", "Ada"), px::test::catProfile("b2", "Bo")});
+    {
+        auto stored = nlohmann::json::parse(readAll(px::test::defaultsFile(home.path)));
+        stored[px::APIClient::baseKey] = service.base();
+        std::ofstream(px::test::defaultsFile(home.path)) << stored.dump();
+    }
+    auto logHas = [&](const std::string& text) { return readAll(log()).find(text) != std::string::npos; };
+    auto start = [&](const std::string& withToken) {
+        auto app = px::test::startProgram(display.name(), home.path, {"PX_TEST_TOKEN=" + withToken});
+        EXPECT_TRUE(px::test::eventually([&] { return petsIn(lastStateLine(log())) == 2; }, 60))
+            << px::test::programOutput(home.path);
+        // A second start opens the settings window.
+        auto second = px::test::startProgram(display.name(), home.path, {"PX_TEST_TOKEN=" + withToken});
+        EXPECT_TRUE(ended(second.pid(), 30)) << "the second start still runs";
+        return app;
+    };
+    auto app = start(token);
+    std::optional<px::test::RootRect> window;
+    ASSERT_TRUE(
+        px::test::eventually([&] { return (window = titledWindow(c, root, 760, 580)).has_value(); }, 30))
+        << "no settings window";
+    // Places in the window (client coordinates): the tabs' row at y 30; the account tab's content
+    // starts at y 43 and is not scrolled unless said.
+    auto at = [&](int x, int y) { click(window->x + x, window->y + y); };
+    auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+
+    // "Konto", signed in; "Abmelden" brings the form (and the program locks, so the onboarding
+    // window comes over the settings; a click on the settings' title bar brings them back up).
+    at(340, 30);
+    pause(800);
+    shot("account-signed-in");
+    at(81, 457);
+    ASSERT_TRUE(px::test::eventually([&] { return logHas("EVENT account: signed out"); }, 20));
+    pause(1500);
+    click(window->x + 140, window->y - 15);
+    pause(800);
+    at(211, 169);
+    display.xdotool("type --delay 30 " + email);
+    keys("Return");
+    pause(1500);
+    shot("account-code");
+    // The service on this machine hands the code back; a new request voids the form's code and
+    // gives the test one to type.
+    const std::string code = freshCode(anonymous, email);
+    ASSERT_EQ(code.size(), 6u);
+    at(131, 199);
+    display.xdotool("type --delay 60 " + code);
+    ASSERT_TRUE(px::test::eventually([&] { return logHas("EVENT account: signed in"); }, 20))
+        << readAll(log());
+    pause(1500);
+    shot("account-signed-in-by-form");
+
+    // "Konto löschen" asks; Return sends the mail; the pending text and its button follow.
+    at(88, 510);
+    pause(1200);
+    shot("account-delete-question");
+    keys("Return");
+    ASSERT_TRUE(px::test::eventually([&] { return logHas("EVENT delete: request pending"); }, 20))
+        << readAll(log());
+    pause(800);
+    display.xdotool("mousemove --sync " + std::to_string(window->x + 380) + " " +
+                    std::to_string(window->y + 321) + " click --repeat 10 5");
+    pause(800);
+    shot("account-delete-pending");
+    at(107, 526); // "Antrag zurückziehen", the content scrolled to its end
+    ASSERT_TRUE(px::test::eventually([&] { return logHas("EVENT delete: no request"); }, 20))
+        << readAll(log());
+    pause(800);
+    shot("account-delete-kept");
+
+    // "Tierärzte": a search for a place finds its practices, the emergency one with its badge.
+    at(428, 30);
+    pause(800);
+    EXPECT_EQ(badgePixels(c, *window), 0);
+    at(286, 107);
+    display.xdotool("type --delay 30 hamburg");
+    keys("Return");
+    EXPECT_TRUE(px::test::eventually([&] { return badgePixels(c, *window) > 40; }, 20)) << "no practices";
+    shot("vets-found");
+    const auto stored = nlohmann::json::parse(readAll(px::test::defaultsFile(home.path)), nullptr, false);
+    ASSERT_TRUE(stored.is_object());
+    EXPECT_EQ(stored.value("Purrmanorix.vets.lastQuery", ""), "hamburg");
+
+    // After a restart the tab searches the remembered text by itself.
+    app.stop();
+    window.reset();
+    app = start(newToken());
+    ASSERT_TRUE(
+        px::test::eventually([&] { return (window = titledWindow(c, root, 760, 580)).has_value(); }, 30))
+        << "no settings window after the restart";
+    at(428, 30);
+    EXPECT_TRUE(px::test::eventually([&] { return badgePixels(c, *window) > 40; }, 20))
+        << "the last search did not come back";
+    shot("vets-after-restart");
     EXPECT_TRUE(app.running());
 }
