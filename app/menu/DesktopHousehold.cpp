@@ -2,6 +2,7 @@
 
 #include "app/items/FeedingController.h"
 #include "app/items/PropManager.h"
+#include "app/items/ToyManager.h"
 #include "app/world/AwayController.h"
 #include "app/world/CatManager.h"
 
@@ -96,6 +97,37 @@ void DesktopHousehold::resetProps() {
 void DesktopHousehold::sleepAll() {
     if (p_.roster)
         p_.roster->sleepAll();
+}
+
+// ---------------------------------------------------------------- toys
+
+bool DesktopHousehold::hasToy(ToyKind kind) const {
+    return p_.toys && p_.toys->toy(kind);
+}
+
+void DesktopHousehold::toggleBox() {
+    if (p_.toys)
+        p_.toys->toggleBox();
+}
+
+void DesktopHousehold::throwYarn() {
+    if (p_.toys)
+        p_.toys->throwYarn();
+}
+
+void DesktopHousehold::placeCup() {
+    if (p_.toys)
+        p_.toys->placeCup();
+}
+
+void DesktopHousehold::removeCup() {
+    if (p_.toys)
+        p_.toys->removeCup();
+}
+
+void DesktopHousehold::throwBall() {
+    if (p_.toys)
+        p_.toys->throwBall(std::nullopt);
 }
 
 } // namespace px

@@ -7,6 +7,7 @@ class AwayController;
 class CatManager;
 class FeedingController;
 class PropManager;
+class ToyManager;
 
 // The household on the desktop as the panel reads and changes it: the props' levels and dirt and
 // what the care tiles do with them, the treat mode, the away mode and sending everyone to sleep.
@@ -18,6 +19,7 @@ class DesktopHousehold final : public PanelHousehold {
         FeedingController* feeding = nullptr;
         AwayController* away = nullptr;
         CatManager* roster = nullptr;
+        ToyManager* toys = nullptr;
     };
 
     explicit DesktopHousehold(Parts parts) : p_(parts) {}
@@ -41,6 +43,14 @@ class DesktopHousehold final : public PanelHousehold {
     void setLitterDirt(double dirt) override;
     void resetProps() override;
     void sleepAll() override;
+
+    // ---- the toys
+    bool hasToy(ToyKind kind) const override;
+    void toggleBox() override;
+    void throwYarn() override;
+    void placeCup() override;
+    void removeCup() override;
+    void throwBall() override;
 
   private:
     bool stands(PropKind kind) const;

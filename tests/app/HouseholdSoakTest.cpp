@@ -1,11 +1,14 @@
-// Many frames of a household with bowls, fountain, litter box and treats thrown now and then,
-// pets coming and going and windows moving: claims and reservations stay with pets that are here.
+// Many frames of a household with bowls, fountain, litter box and treats thrown now and then, the
+// toys put out, thrown and taken away, pets coming and going and windows moving: claims and
+// reservations stay with pets that are here, the box holds only pets sitting in it and the ball
+// only a dog that fetches it.
 #include "PetFixture.h"
 
 #include "app/items/FeedingController.h"
 #include "app/items/FoodManager.h"
 #include "app/items/HouseholdItems.h"
 #include "app/items/PropManager.h"
+#include "app/items/ToyManager.h"
 #include "app/world/CatManager.h"
 #include "kit/core/Environment.h"
 #include "kit/core/Random.h"
@@ -20,10 +23,17 @@ struct HouseholdSoak : WorldFixture {
     FakeOverlayHost overlays;
     Random random{21};
     FakeEnvironment env{{"PX_AUTO_BOWL", "40"}};
-    PropManager props{{overlays, *world, settings, defaults, random, env}};
+    ToyManager toys{{overlays, *world, settings, defaults, random, env}};
+    PropManager props{propCollaborators()};
     FoodManager food{overlays, *world, settings, random};
-    HouseholdItems items{props, food};
+    HouseholdItems items{props, food, nullptr, &toys};
     std::unique_ptr<CatManager> roster;
+
+    PropManager::Collaborators propCollaborators() {
+        PropManager::Collaborators c{overlays, *world, settings, defaults, random, env};
+        c.syncBall = [this] { toys.syncBall(); };
+        return c;
+    }
 
     void household(int cats, int dogs) {
         std::vector<CatProfile> list;
@@ -45,6 +55,7 @@ TEST_F(HouseholdSoak, ClaimsAndReservationsStayWithPetsThatAreHere) {
     roster = std::make_unique<CatManager>(std::move(c));
     props.attach(roster.get(), nullptr);
     food.attach(roster.get());
+    toys.attach(roster.get());
     roster->sync();
 
     std::mt19937 rng(99);
@@ -52,7 +63,7 @@ TEST_F(HouseholdSoak, ClaimsAndReservationsStayWithPetsThatAreHere) {
     std::vector<WindowInfo> windows;
     std::uint32_t nextWindow = 1;
     std::set<PetId> everSeen;
-    int treatsGone = 0, propUses = 0;
+    int treatsGone = 0, propUses = 0, boxVisits = 0, ballsHeld = 0;
     std::size_t lastTreats = 0;
     for (int f = 0; f < 40000; ++f) {
         if (f % 300 == 150)
@@ -68,6 +79,32 @@ TEST_F(HouseholdSoak, ClaimsAndReservationsStayWithPetsThatAreHere) {
             household(int(uni(1, 3.99)), int(uni(0, 1.99)));
         if (f % 2000 == 1000)
             roster->sync();
+        if (f % 400 == 200) {
+            double r = uni(0, 1);
+            if (r < 0.05 || (r < 0.25 && !toys.toy(ToyKind::box)))
+                toys.toggleBox();
+            else if (r < 0.45)
+                toys.throwYarn();
+            else if (r < 0.55)
+                toys.placeCup();
+            else
+                toys.throwBall(Point{uni(0, 1440), uni(0, 900)});
+        }
+        if (f % 700 == 350 && toys.toy(ToyKind::box)) {
+            // The pets are kept busy by treats and needs; now and then one is sent to the box.
+            auto all = roster->pets();
+            Cat* pet = all[std::size_t(uni(0, double(all.size()) - 0.01))];
+            if (!pet->isOutside && !pet->isDog)
+                pet->interrupt({step::SeekBox{}});
+        }
+        if (f % 1300 == 650)
+            if (Toy* ball = toys.toy(ToyKind::ball)) {
+                // The user picks the ball up and throws it.
+                Point at = ball->body.pos;
+                ball->mouseDown(at);
+                ball->mouseDragged({at.x + 30, at.y + 40});
+                ball->mouseUp({at.x + 60, at.y + 80});
+            }
         if (f % 60 == 0) {
             double r = uni(0, 1);
             if (r < 0.3 && windows.size() < 6)
@@ -98,6 +135,22 @@ TEST_F(HouseholdSoak, ClaimsAndReservationsStayWithPetsThatAreHere) {
         if (food.treats().size() < lastTreats)
             treatsGone += int(lastTreats - food.treats().size());
         lastTreats = food.treats().size();
+        if (const Toy* box = toys.toy(ToyKind::box)) {
+            ASSERT_LE(box->occupants.size(), 2u) << "frame " << f;
+            for (PetId id : box->occupants) {
+                const Cat* pet = roster->find(id);
+                ASSERT_TRUE(pet && !pet->isOutside && pet->inBox) << "frame " << f;
+            }
+            boxVisits += int(box->occupants.size());
+        }
+        if (const Toy* ball = toys.toy(ToyKind::ball); ball && ball->heldBy) {
+            const Cat* dog = roster->find(*ball->heldBy);
+            ASSERT_TRUE(dog && dog->isDog) << "frame " << f;
+            ASSERT_TRUE(dog->fetchPhase || step::is<step::Heel>(dog->current)) << "frame " << f;
+            ++ballsHeld;
+        }
+        for (const auto& [kind, t] : toys.toys())
+            ASSERT_TRUE(std::isfinite(t->body.pos.x) && std::isfinite(t->body.pos.y)) << "frame " << f;
         for (auto kind : propKind::allCases) {
             ASSERT_LE(users[kind], 1) << propKind::toString(kind) << " frame " << f;
             if (const Prop* p = props.prop(kind))
@@ -107,6 +160,8 @@ TEST_F(HouseholdSoak, ClaimsAndReservationsStayWithPetsThatAreHere) {
     EXPECT_GT(everSeen.size(), 4u);
     EXPECT_GT(treatsGone, 10);
     EXPECT_GT(propUses, 0);
+    EXPECT_GT(boxVisits, 0);
+    EXPECT_GT(ballsHeld, 0);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "tests/app/ToysFixture.h"
 
+#include "app/menu/DesktopHousehold.h"
+#include "app/menu/PanelActions.h"
+
 #include <gtest/gtest.h>
 
 namespace px::test {
@@ -205,6 +208,34 @@ TEST_F(Manager, AThrownYarnDrawsTheCatsButNotDuringAQuietCall) {
     toys->throwYarn();
     EXPECT_TRUE(eager.plan.empty());
     random.lenient = true;
+}
+
+TEST_F(Manager, ThePanelsToyTilesReachTheToys) {
+    using Kind = MenuAction::Kind;
+    DesktopHousehold home{{.toys = toys.get()}};
+    PanelActions actions{
+        {.settings = settings, .household = home, .pets = [this] { return pets->roster.pets(); }},
+        {.closeThen = [](std::function<void()> f) { f(); }}};
+    show({win(9, {400, 300, 400, 200})});
+    actions.perform(MenuAction::of(Kind::box));
+    actions.perform(MenuAction::of(Kind::yarn));
+    actions.perform(MenuAction::of(Kind::cup));
+    for (ToyKind kind : {ToyKind::box, ToyKind::yarn, ToyKind::cup})
+        EXPECT_TRUE(home.hasToy(kind)) << toyKind::toString(kind);
+    // The tiles of box and cup take them away again.
+    actions.perform(MenuAction::of(Kind::box));
+    actions.perform(MenuAction::of(Kind::cup));
+    EXPECT_FALSE(home.hasToy(ToyKind::box));
+    EXPECT_FALSE(home.hasToy(ToyKind::cup));
+    // The ball flies from the mouse, and only for a household with a dog.
+    itemOverlays.mouse = {700, 200};
+    actions.perform(MenuAction::of(Kind::throwBall));
+    EXPECT_FALSE(home.hasToy(ToyKind::ball));
+    dogs.push_back(profile("Rex", true));
+    actions.perform(MenuAction::of(Kind::throwBall));
+    ASSERT_TRUE(home.hasToy(ToyKind::ball));
+    EXPECT_EQ(toys->lastThrow, (Point{700, 200}));
+    EXPECT_EQ(toys->toy(ToyKind::ball)->body.support, Support::air());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/items/FeedingController.h"
 #include "app/items/PropManager.h"
+#include "app/items/ToyManager.h"
 #include "app/menu/DesktopHousehold.h"
 #include "app/menu/StatusPanelController.h"
 #include "app/menu/ui/StatusPanelWindow.h"
@@ -77,7 +78,8 @@ PanelHousehold& StatusPanelApp::household() {
     static DesktopHousehold live({.props = &PropManager::shared(),
                                   .feeding = &FeedingController::shared(),
                                   .away = &AwayController::shared(),
-                                  .roster = &CatManager::shared()});
+                                  .roster = &CatManager::shared(),
+                                  .toys = &ToyManager::shared()});
     return live;
 }
 
