@@ -18,7 +18,7 @@ class Environment;
 class HotKey;
 class Keychain;
 class MissionControl;
-class Places;
+class Whereabouts;
 class OverlayHost;
 class Pointer;
 class Power;
@@ -57,7 +57,7 @@ struct Services {
     Session* session = nullptr;               // screen lock, sleep, idle time
     Keychain* keychain = nullptr;             // the session token
     HotKey* hotKey = nullptr;                 // the away key; none: no global key
-    Places* places = nullptr;                 // where the pets are; none: every pet is at home here
+    Whereabouts* places = nullptr;            // where the pets are; none: every pet is at home here
     CaptureScreens* captureScreens = nullptr; // full-screen click captures (treat mode)
 
     // Every way the program ends (the last event-loop turn, a signal, the session closing) announces

@@ -205,7 +205,7 @@ void CatManager::updateAway(bool animated) {
     if (locked || (awayMode_ && awayMode_()))
         wanted = true;
     else if (auto status = places_->status(); status && !status->places.empty())
-        wanted = status->here.empty();
+        wanted = status->here().empty();
     else
         wanted = false;
     if (wanted == away_)

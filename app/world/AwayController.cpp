@@ -3,7 +3,7 @@
 #include "app/items/FeedingController.h"
 #include "app/shell/Services.h"
 #include "app/world/CatManager.h"
-#include "app/world/Places.h"
+#include "app/world/Whereabouts.h"
 #include "kit/core/Clock.h"
 #include "kit/core/MainQueue.h"
 #include "platform/Defaults.h"
@@ -18,7 +18,7 @@ AwayController::AwayController(Collaborators c) : c_(std::move(c)) {}
 AwayController& AwayController::shared() {
     static AwayController* instance = [] {
         auto& s = services();
-        static Places home;
+        static Whereabouts home;
         return new AwayController(
             Collaborators{*s.defaults, *s.wallClock, *s.mainQueue, s.places ? *s.places : home,
                           [](bool animated) { CatManager::shared().updateAway(animated); },
@@ -46,7 +46,7 @@ double AwayController::lastMinutes() const {
 
 bool AwayController::nobodyHere() const {
     auto status = c_.places.status();
-    return status && !status->places.empty() && status->here.empty();
+    return status && !status->places.empty() && status->here().empty();
 }
 
 void AwayController::start(HotKey* hotKey) {

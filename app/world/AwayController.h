@@ -8,7 +8,7 @@ namespace px {
 class Defaults;
 class HotKey;
 class MainQueue;
-class Places;
+class Whereabouts;
 class WallClock;
 
 // The away mode: for a chosen number of minutes every pet goes out through the flap, and when the
@@ -27,7 +27,7 @@ class AwayController {
         Defaults& defaults;
         const WallClock& clock;
         MainQueue& queue;
-        const Places& places;
+        const Whereabouts& places;
         // The roster recomputes the away state: the pets walk out or in (animated) or go at once.
         std::function<void(bool animated)> updateAway;
         // Ends a running feeding session and stops the laser.

@@ -5,7 +5,7 @@
 #include "app/world/CatFlap.h"
 #include "app/world/ClawMarks.h"
 #include "app/world/FightCloud.h"
-#include "app/world/Places.h"
+#include "app/world/Whereabouts.h"
 #include "kit/core/MainQueue.h"
 #include "kit/core/Signal.h"
 #include "kit/model/CatProfile.h"
@@ -105,7 +105,7 @@ class CatManager final : public PetRoster, public PetItems, public PetReactions 
         // Dates for the pets' outings; none: every date is 0.
         const WallClock* wall = nullptr;
         // Where presence places the pets; none: every pet is at home here.
-        Places* places = nullptr;
+        Whereabouts* places = nullptr;
         // The cat flap's pictures; FlapArt::shared() when absent.
         const FlapArt* flapArt = nullptr;
         // The program is locked until signed in and onboarded: every pet is outside. Never when absent.
@@ -316,8 +316,8 @@ class CatManager final : public PetRoster, public PetItems, public PetReactions 
     SunSpot* sun_;
     std::vector<std::unique_ptr<FightCloud>> clouds_;
     std::vector<std::unique_ptr<ClawMarks>> claws_;
-    Places ownPlaces_;
-    Places* places_;
+    Whereabouts ownPlaces_;
+    Whereabouts* places_;
     std::function<bool()> locked_;
     std::function<bool()> awayMode_;
     std::function<void()> awayCheck_;

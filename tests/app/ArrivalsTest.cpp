@@ -11,7 +11,7 @@ namespace px::test {
 namespace {
 
 // Presence with a status of its own.
-class KnownPlaces final : public Places {
+class KnownPlaces final : public Whereabouts {
   public:
     std::optional<PlacesStatus> known;
     std::vector<std::string> reported;
@@ -267,7 +267,7 @@ TEST_F(Household, APresenceStatusWithoutPlacesIsNoReasonToBeAway) {
     places.known = PlacesStatus{};
     roster->updateAway(false);
     EXPECT_FALSE(roster->isAway());
-    places.known = PlacesStatus{{{"Anni-id", "phone"}}, {}};
+    places.known = PlacesStatus{{}, {{"Anni-id", PetPlace::onDevice("phone")}}, {}, {}};
     roster->updateAway(false);
     EXPECT_TRUE(roster->isAway());
     EXPECT_FALSE(inside(0));

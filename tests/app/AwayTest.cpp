@@ -1,5 +1,5 @@
 #include "app/world/AwayController.h"
-#include "app/world/Places.h"
+#include "app/world/Whereabouts.h"
 #include "kit/core/Clock.h"
 #include "kit/core/MainQueue.h"
 #include "platform/fake/FakeHotKey.h"
@@ -10,7 +10,7 @@
 namespace px::test {
 namespace {
 
-class SomePlaces final : public Places {
+class SomePlaces final : public Whereabouts {
   public:
     std::optional<PlacesStatus> known;
     std::optional<PlacesStatus> status() const override { return known; }
@@ -72,7 +72,7 @@ TEST_F(Away, TheMenuWithoutANumberStartsTheLastLength) {
 }
 
 TEST_F(Away, NobodyIsSentOutWhenPresencePlacesEveryPetElsewhere) {
-    places.known = PlacesStatus{{{"a", "phone"}}, {}};
+    places.known = PlacesStatus{{}, {{"a", PetPlace::onDevice("phone")}}, {}, {}};
     away.send(10);
     EXPECT_FALSE(away.isAway());
     EXPECT_FALSE(defaults.contains(AwayController::minutesKey));

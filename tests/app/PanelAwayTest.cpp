@@ -5,7 +5,7 @@
 #include "app/menu/StatusPanelController.h"
 #include "app/shell/AppSettings.h"
 #include "app/world/AwayController.h"
-#include "app/world/Places.h"
+#include "app/world/Whereabouts.h"
 #include "kit/core/Clock.h"
 #include "kit/core/MainQueue.h"
 #include "platform/fake/MemoryDefaults.h"
@@ -15,7 +15,7 @@
 namespace px::test {
 namespace {
 
-class NoPlaces final : public Places {
+class NoPlaces final : public Whereabouts {
   public:
     std::optional<PlacesStatus> status() const override { return std::nullopt; }
 };

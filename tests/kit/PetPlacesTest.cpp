@@ -28,39 +28,8 @@ PlacesStatus statusOf(std::vector<PlacedPet> pets) {
                                 std::move(pets));
 }
 
-struct FakeService final : PlacesService {
-    std::vector<std::string> calls;
-    std::deque<APIResult<PlacesStatus>> answers;
-    PlacesStatus current = statusOf({});
-    bool leaves = false;
-
-    APIResult<PlacesStatus> next(std::string what) {
-        calls.push_back(std::move(what));
-        if (answers.empty())
-            return current;
-        auto a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    static std::string join(const std::vector<std::string>& ids) {
-        std::string s;
-        for (const auto& id : ids)
-            s += (s.empty() ? "" : ",") + id;
-        return s;
-    }
-    APIResult<PlacesStatus> status() override { return next("status"); }
-    APIResult<PlacesStatus> status(bool idle) override { return next(idle ? "status idle" : "status"); }
-    APIResult<PlacesStatus> call(const std::string& id) override { return next("call " + id); }
-    APIResult<PlacesStatus> call(const std::vector<std::string>& ids, bool arrival) override {
-        return next("call " + join(ids) + (arrival ? " arrival" : ""));
-    }
-    APIResult<PlacesStatus> sendAway(const std::string& id) override { return next("send " + id); }
-    APIResult<PlacesStatus> setDeviceName(const std::string& name) override { return next("name " + name); }
-    bool reportsLeaving() const override { return leaves; }
-    APIResult<PlacesStatus> left(const std::vector<std::string>& ids) override {
-        return next("left " + join(ids));
-    }
-    APIResult<PlacesStatus> stopReporting() override { return next("stop"); }
+struct FakeService final : ScriptedPlaces {
+    FakeService() { current = statusOf({}); }
 };
 
 struct PetPlacesTest : ::testing::Test {

@@ -1,25 +1,18 @@
 #pragma once
-#include <map>
+#include "kit/presence/PlacesStatus.h"
+
 #include <optional>
 #include <set>
 #include <string>
 
 namespace px {
 
-// What presence knows of where the account's pets are.
-struct PlacesStatus {
-    // pet id to place; empty when the service knows no pets
-    std::map<std::string, std::string> places;
-    // the pets whose place is this computer
-    std::set<std::string> here;
-};
-
 // Where the pets are across the user's devices, as the household on this desktop needs it. This
 // base answers as a computer that is every pet's only home: no status (so every pet belongs here),
 // nobody leaving, and a pet going out through the flap is nothing to report.
-class Places {
+class Whereabouts {
   public:
-    virtual ~Places() = default;
+    virtual ~Whereabouts() = default;
     // The latest presence status; none before the first answer and after a sign-out.
     virtual std::optional<PlacesStatus> status() const { return std::nullopt; }
     // The pets the status lists as leaving this computer.
