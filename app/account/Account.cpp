@@ -1,5 +1,6 @@
 #include "app/account/Account.h"
 
+#include "app/account/Places.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/CatStateBridge.h"
 #include "app/shell/DogStore.h"
@@ -59,6 +60,8 @@ Account::Account(Parts parts) : parts_(std::move(parts)) {
     };
     hooks.catState = parts_.catState;
     hooks.adoptState = parts_.adoptState;
+    // Only the state of pets on this computer travels from here.
+    hooks.holds = [](const std::string& id) { return !Places::exists() || Places::shared().model().holds(id); };
     sync_ = std::make_unique<CatSync>(*session_, SyncStateStore(storage), parts_.queue, parts_.requests,
                                       parts_.clock, std::move(hooks));
     // Only explicit deletions from the service remove pets, so an emptied list is one the user
@@ -179,6 +182,8 @@ void Account::persist(const std::string& account, std::optional<std::string> tok
 void Account::signedIn() {
     CatManager::note("account: signed in");
     sync_->signedIn();
+    if (Places::exists())
+        Places::shared().model().signedIn(false);
     didSignIn.emit();
 }
 
@@ -195,6 +200,8 @@ void Account::catsEdited() {
 
 void Account::signedOut() {
     sync_->signedOut();
+    if (Places::exists())
+        Places::shared().model().signedOut();
     std::string line = "account: signed out";
     if (auto& notice = session_->notice())
         line += " (" + *notice + ")";

@@ -1,5 +1,6 @@
 #include "app/menu/DesktopHousehold.h"
 
+#include "app/account/Places.h"
 #include "app/items/FeedingController.h"
 #include "app/items/PropManager.h"
 #include "app/items/ToyManager.h"
@@ -52,6 +53,16 @@ std::optional<double> DesktopHousehold::awayUntil() const {
 void DesktopHousehold::sendAway(double minutes) {
     if (p_.away)
         p_.away->send(minutes);
+}
+
+void DesktopHousehold::callPet(const std::string& id) {
+    if (Places* places = p_.places ? p_.places() : nullptr)
+        places->call(id);
+}
+
+void DesktopHousehold::callHere() {
+    if (Places* places = p_.places ? p_.places() : nullptr)
+        places->callAll();
 }
 
 void DesktopHousehold::comeBack() {

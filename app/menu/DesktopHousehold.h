@@ -1,11 +1,14 @@
 #pragma once
 #include "app/menu/PanelHousehold.h"
 
+#include <functional>
+
 namespace px {
 
 class AwayController;
 class CatManager;
 class FeedingController;
+class Places;
 class PropManager;
 class ToyManager;
 
@@ -20,6 +23,8 @@ class DesktopHousehold final : public PanelHousehold {
         AwayController* away = nullptr;
         CatManager* roster = nullptr;
         ToyManager* toys = nullptr;
+        // The program's presence side, once it exists.
+        std::function<Places*()> places = {};
     };
 
     explicit DesktopHousehold(Parts parts) : p_(parts) {}
@@ -43,6 +48,8 @@ class DesktopHousehold final : public PanelHousehold {
     void setLitterDirt(double dirt) override;
     void resetProps() override;
     void sleepAll() override;
+    void callPet(const std::string& id) override;
+    void callHere() override;
 
     // ---- the toys
     bool hasToy(ToyKind kind) const override;

@@ -1,5 +1,6 @@
 #include "app/menu/StatusMenuModel.h"
 
+#include "app/account/Places.h"
 #include "app/shell/AppSettings.h"
 
 #include <algorithm>
@@ -30,6 +31,19 @@ void StatusMenuModel::refresh(const Sources& src) {
         card.help = help(pet, settings);
         card.affection = pet ? pet->affection : 0;
         card.here = true;
+        if (const Places* where = src.places ? src.places() : nullptr; where && where->model().status()) {
+            const bool holds = where->model().holds(profile.id);
+            card.here = holds;
+            if (card.enabled && !holds) {
+                // Elsewhere: where the pet is, a device name standing alone, capitalised.
+                std::string t = where->isComing(profile.id) ? "Kommt gleich" : where->model().text(profile.id);
+                if (t.starts_with("auf "))
+                    t.erase(0, 4);
+                if (!t.empty() && t[0] >= 'a' && t[0] <= 'z')
+                    t[0] = char(t[0] - 'a' + 'A');
+                card.status = {t, "door.left.hand.open", Tone::neutral, false};
+            }
+        }
         card.profile = std::move(profile);
         cards.push_back(std::move(card));
     }
@@ -61,6 +75,18 @@ void StatusMenuModel::refresh(const Sources& src) {
     homeOffline = false;
     homeCanCall = false;
     homeRows.clear();
+    if (const Places* where = src.places ? src.places() : nullptr) {
+        const auto& status = where->model().status();
+        nobodyHere = status && !status->pets.empty() && status->here().empty();
+        homeHint = where->summary();
+        homeMoving = where->someoneComing();
+        homeOffline = where->model().offline();
+        homeCanCall = where->canCallAny();
+        for (const Places::Row& r : where->overview())
+            if (!r.here || r.leaving)
+                homeRows.push_back({r.id, r.name, r.dog, r.coming ? "kommt gleich" : r.text, r.coming,
+                                    where->canCall(r.id)});
+    }
 }
 
 StatusMenuModel StatusMenuModel::demo(bool away, bool elsewhere, bool offline, double now) {

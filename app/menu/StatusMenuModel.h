@@ -14,6 +14,7 @@
 
 namespace px {
 
+class Places;
 struct SettingsValues;
 
 // Everything the status panel shows, as a snapshot: refresh() reads the live household and
@@ -74,6 +75,8 @@ class StatusMenuModel {
         std::function<bool()> inCall = {};
         // The stored length of the last away period in minutes; none when nothing is stored.
         std::function<std::optional<double>()> awayMinutes = {};
+        // Where the pets are across the user's devices; none: every pet is here.
+        std::function<const Places*()> places = {};
     };
 
     static constexpr const char* awayMinutesKey = "Purrmanorix.awayMinutes";

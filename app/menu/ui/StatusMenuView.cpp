@@ -5,6 +5,8 @@
 #include "app/menu/StatusIcon.h"
 #include "app/onboarding/ui/Brand.h"
 #include "app/onboarding/ui/Symbols.h"
+#include "kit/onboarding/OnboardingText.h"
+#include "kit/presence/PlacesText.h"
 #include "kit/props/FlapArt.h"
 #include "kit/sprites/SpriteFactory.h"
 #include "kit/sprites/SpriteSet.h"
@@ -86,6 +88,51 @@ double referenceSeconds() {
 
 constexpr double awayTileH = 10 + 17 + 8 + 24 + 10;
 constexpr double chipW = 37, chipH = 24, chipGap = 4;
+
+// The elsewhere hero's texts.
+std::string elsewhereTitle(const StatusMenuModel& m) {
+    return m.homeMoving ? PlacesText::flap : "Gerade ist keines deiner Tiere hier";
+}
+
+std::string elsewhereHint(const StatusMenuModel& m) {
+    if (m.homeOffline)
+        return "Sobald die Verbindung wieder da ist, kannst du sie rufen.";
+    if (m.homeCanCall)
+        return "Ruf sie, dann kommen sie durch die Katzenklappe, sobald sie Lust haben.";
+    return {};
+}
+
+std::string elsewhereButton(const StatusMenuModel& m) {
+    if (m.homeOffline)
+        return PlacesText::offline;
+    if (m.homeMoving && !m.homeCanCall)
+        return "Sie kommen gleich";
+    return "Alle hierher rufen";
+}
+
+double wrappedHeight(const std::string& text, const QFont& font, double width) {
+    QFontMetricsF fm(font);
+    return std::ceil(fm.boundingRect(QRectF(0, 0, width, 1000), int(Qt::TextWordWrap), q(text)).height());
+}
+
+// The width of what stands at a home row's end: the paw print, the call button or nothing.
+double homeRowAccessory(const StatusMenuModel::HomeRow& row) {
+    if (row.coming)
+        return 10;
+    if (row.canCall)
+        return 9 + QFontMetricsF(Brand::system(11, QFont::DemiBold)).horizontalAdvance("Rufen") + 9;
+    return 0;
+}
+
+// A row: its name over at most two lines of where it is.
+double homeRowHeight(const StatusMenuModel::HomeRow& row, double width) {
+    const double accessory = homeRowAccessory(row);
+    const double textW = width - 10 - 16 - 8 - (accessory > 0 ? accessory + 4 : 0) - 10;
+    const QFont f = Brand::system(11);
+    const double lineH = std::ceil(QFontMetricsF(f).lineSpacing());
+    const double h = std::min(wrappedHeight(row.text, f, textW), 2 * lineH);
+    return std::max(5 + 15 + 1 + h + 5, 22.0 + 10);
+}
 
 constexpr int tickMs = 50;
 constexpr int hoverMs = 120;
@@ -294,6 +341,44 @@ void StatusMenuView::rebuild() {
         y = hero_.bottom() + 10;
         spots_.push_back({QRectF(pad, y, panelWidth - 2 * pad, 36), MenuAction::of(Kind::comeBack),
                           "Katzenklappe auf und reinrufen (↩)"});
+        y += 36;
+    }
+    elsewhere_ = callAll_ = {};
+    homeRowRects_.clear();
+    homeCallRects_.clear();
+    if (model_.nobodyHere) {
+        // the elsewhere hero: the flap, the title, one row per pet, the hint, then its button
+        y += 2;
+        const double innerW = panelWidth - 2 * pad - 28;
+        elsewhereTitleH_ = wrappedHeight(elsewhereTitle(model_), Brand::rounded(15, QFont::DemiBold), innerW);
+        double cy = y + 14 + 60 + 8 + elsewhereTitleH_ + 8 + 2;
+        for (const auto& row : model_.homeRows) {
+            const double h = homeRowHeight(row, innerW);
+            homeRowRects_.push_back(QRectF(pad + 14, cy, innerW, h));
+            if (!row.coming && row.canCall) {
+                const double w = 9 + QFontMetricsF(Brand::system(11, QFont::DemiBold)).horizontalAdvance("Rufen") + 9;
+                const QRectF call(pad + 14 + innerW - 10 - w, cy + (h - 22) / 2, w, 22);
+                homeCallRects_.push_back(call);
+                spots_.push_back({call, MenuAction::callPet(row.id), row.name + " hierher rufen"});
+            } else {
+                homeCallRects_.push_back({});
+            }
+            cy += h + 5;
+        }
+        if (!model_.homeRows.empty())
+            cy -= 5;
+        const auto hint = elsewhereHint(model_);
+        elsewhereHintH_ = hint.empty() ? 0 : wrappedHeight(hint, Brand::system(12), innerW);
+        if (!hint.empty())
+            cy += 8 + elsewhereHintH_;
+        elsewhere_ = QRectF(pad, y, panelWidth - 2 * pad, cy + 14 - y);
+        y = elsewhere_.bottom() + 10;
+        callAll_ = QRectF(pad, y, panelWidth - 2 * pad, 36);
+        if (model_.homeCanCall)
+            spots_.push_back({callAll_, MenuAction::of(Kind::callHere),
+                              model_.homeOffline ? "Ohne Verbindung zu " + std::string(OnboardingText::siteHost) +
+                                                       " geht das gerade nicht."
+                                                 : "Alle hierher rufen (↩)"});
         y += 36;
     }
     y += 10;
@@ -516,6 +601,79 @@ void StatusMenuView::paintAwayHero(QPainter& p) {
     p.restore();
 }
 
+void StatusMenuView::paintElsewhereHero(QPainter& p) {
+    const QRectF r = elsewhere_;
+    QLinearGradient sky(r.topLeft(), r.bottomLeft());
+    sky.setColorAt(0, c(MenuPalette::skyTop));
+    sky.setColorAt(1, c(MenuPalette::gardenBottom));
+    QPainterPath card;
+    card.addRoundedRect(r, 16, 16);
+    p.fillPath(card, sky);
+    const QRectF inner = r.adjusted(14, 14, -14, -14);
+    double y = inner.top();
+    if (auto flap = FlapArt::shared().image(model_.homeMoving ? 2 : 0)) {
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(QRectF(inner.center().x() - 29, y, 58, 60), image(*flap));
+        p.restore();
+    }
+    y += 60 + 8;
+    p.setFont(Brand::rounded(15, QFont::DemiBold));
+    p.setPen(c(MenuPalette::text));
+    p.drawText(QRectF(inner.left(), y, inner.width(), elsewhereTitleH_), int(Qt::AlignHCenter | Qt::TextWordWrap),
+               q(elsewhereTitle(model_)));
+    for (std::size_t i = 0; i < model_.homeRows.size(); ++i) {
+        const auto& row = model_.homeRows[i];
+        const QRectF rr = homeRowRects_[i];
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(c(MenuPalette::surfaceTint), 0.75));
+        p.drawRoundedRect(rr, 9, 9);
+        Symbols::paint(p, row.dog ? "dog.fill" : "cat.fill", QRectF(rr.left() + 10 + 2, rr.center().y() - 6, 12, 12),
+                       c(MenuPalette::text2));
+        const double tx = rr.left() + 10 + 16 + 8;
+        const double right = rr.right() - 10 - homeRowAccessory(row) - (homeRowAccessory(row) > 0 ? 4 : 0);
+        line(p, QRectF(tx, rr.top() + 5, right - tx, 15), row.name, Brand::system(12, QFont::DemiBold),
+             c(MenuPalette::text));
+        p.setFont(Brand::system(11));
+        p.setPen(c(MenuPalette::text2));
+        p.drawText(QRectF(tx, rr.top() + 5 + 15 + 1, right - tx, rr.height() - 5 - 15 - 1 - 5),
+                   int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), q(row.text));
+        if (row.coming) {
+            Symbols::paint(p, "pawprint.fill", QRectF(rr.right() - 10 - 10, rr.center().y() - 5, 10, 10),
+                           c(MenuPalette::brandStrong));
+        } else if (!homeCallRects_[i].isEmpty()) {
+            const QRectF cr = homeCallRects_[i];
+            p.save();
+            pressTransform(p, spotAt(cr.center()));
+            p.setPen(Qt::NoPen);
+            p.setBrush(c(MenuPalette::tile));
+            p.drawRoundedRect(cr, 11, 11);
+            p.setPen(QPen(c(MenuPalette::hairline), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(cr.adjusted(0.5, 0.5, -0.5, -0.5), 10.5, 10.5);
+            line(p, cr, "Rufen", Brand::system(11, QFont::DemiBold), c(MenuPalette::text), Qt::AlignCenter);
+            p.restore();
+        }
+    }
+    if (const auto hint = elsewhereHint(model_); !hint.empty()) {
+        p.setFont(Brand::system(12));
+        p.setPen(c(MenuPalette::text2));
+        p.drawText(QRectF(inner.left(), inner.bottom() - elsewhereHintH_, inner.width(), elsewhereHintH_),
+                   int(Qt::AlignHCenter | Qt::TextWordWrap), q(hint));
+    }
+    // the button, half transparent while nobody can be called
+    p.save();
+    if (model_.homeCanCall)
+        pressTransform(p, spotAt(callAll_.center()));
+    p.setOpacity(model_.homeCanCall ? 1 : 0.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c(MenuPalette::brandStrong));
+    p.drawRoundedRect(callAll_, 10, 10);
+    line(p, callAll_, elsewhereButton(model_), Brand::rounded(13, QFont::DemiBold), c(MenuPalette::onBrandStrong),
+         Qt::AlignCenter);
+    p.restore();
+}
+
 void StatusMenuView::paintEvent(QPaintEvent* e) {
     const QRect dirty = e->rect();
     QPainter p(this);
@@ -733,6 +891,12 @@ void StatusMenuView::paintEvent(QPaintEvent* e) {
     if (!hero_.isEmpty()) {
         paintAwayHero(p);
         ++spot;
+    }
+    if (!elsewhere_.isEmpty()) {
+        paintElsewhereHero(p);
+        spot += std::ranges::count_if(homeCallRects_, [](const QRectF& r) { return !r.isEmpty(); });
+        if (model_.homeCanCall)
+            ++spot;
     }
 
     // ---- footer

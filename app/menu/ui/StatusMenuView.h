@@ -74,6 +74,7 @@ class StatusMenuView final : public QWidget {
     const Sprite& sprite(const CatProfile& profile, AnimKind pose);
     void paintAwayTile(QPainter& p, std::size_t firstChip);
     void paintAwayHero(QPainter& p);
+    void paintElsewhereHero(QPainter& p);
     bool spriteMoves(const StatusMenuModel::CatInfo& info, int spot) const;
     // Starts or stops the repaint of what moves by itself.
     void updateTicking();
@@ -99,6 +100,11 @@ class StatusMenuView final : public QWidget {
     QElapsedTimer clock_;
     // Where the away tile, the away hero's card and its walking pets are; empty when not shown.
     QRectF awayTile_, hero_, walk_;
+    // The card that says where the pets are while none is here: its rows, the rows' call buttons
+    // (empty where none is offered) and the button that calls them all.
+    QRectF elsewhere_, callAll_;
+    std::vector<QRectF> homeRowRects_, homeCallRects_;
+    double elsewhereTitleH_ = 0, elsewhereHintH_ = 0;
     // sprites of the cards, by profile id and pose
     std::map<std::string, Sprite> sprites_;
 };

@@ -1,5 +1,6 @@
 #include "app/menu/ui/StatusPanelApp.h"
 
+#include "app/account/Places.h"
 #include "app/items/FeedingController.h"
 #include "app/items/PropManager.h"
 #include "app/items/ToyManager.h"
@@ -79,7 +80,8 @@ PanelHousehold& StatusPanelApp::household() {
                                   .feeding = &FeedingController::shared(),
                                   .away = &AwayController::shared(),
                                   .roster = &CatManager::shared(),
-                                  .toys = &ToyManager::shared()});
+                                  .toys = &ToyManager::shared(),
+                                  .places = []() -> Places* { return Places::exists() ? &Places::shared() : nullptr; }});
     return live;
 }
 
@@ -97,6 +99,7 @@ StatusPanelController& StatusPanelApp::controller() {
                 .gifts = [] { return GiftCollection::shared().counts(); },
                 .inCall = [] { return QuietMonitor::shared().inCall(); },
                 .awayMinutes = [] { return services().defaults->number(StatusMenuModel::awayMinutesKey); },
+                .places = []() -> const Places* { return Places::exists() ? &Places::shared() : nullptr; },
             },
         .actions =
             {
@@ -141,6 +144,11 @@ void StatusPanelApp::shutDown() {
 
 void StatusPanelApp::install(AppParts& parts) {
     parts.givePanelButton = [](StatusItem& item) { trayItem() = &item; };
+    // A change of where the pets are shows at once in the open panel.
+    Places::panelRefresh() = [] {
+        if (controllerBuilt())
+            controller().refreshIfOpen();
+    };
     parts.togglePanel = [] { controller().toggle(); };
     parts.openPanel = [] { controller().open(); };
 }

@@ -1,6 +1,7 @@
 #include "app/onboarding/ui/OnboardingApp.h"
 
 #include "app/account/Account.h"
+#include "app/account/Places.h"
 #include "app/onboarding/OnboardingGate.h"
 #include "app/onboarding/ServicePets.h"
 #include "app/onboarding/StageModel.h"
@@ -130,6 +131,10 @@ void create() {
             m.dryRun = LaunchAtLogin::dryRunFrom(environment());
             m.reduceMotion = reduceMotion;
             m.note = [](std::string_view line) { CatManager::note(line); };
+            m.welcomeArrivals = [] {
+                if (Places::exists())
+                    Places::shared().openWelcome();
+            };
             m.newId = uuid;
             return std::make_unique<OnboardingModel>(std::move(m), step);
         }};
@@ -141,7 +146,20 @@ void create() {
     // later, so every pet belongs here.
     if (services().overlays) {
         c.updateAway = [](bool animated) { CatManager::shared().updateAway(animated); };
-        c.applyPresence = [] { CatManager::shared().setHere(std::nullopt, false); };
+        c.applyPresence = [] {
+            CatManager::shared().setHere(Places::exists() ? Places::shared().model().here() : std::nullopt,
+                                         false);
+        };
+        c.welcomeArrivals = [] {
+            if (Places::exists())
+                Places::shared().openWelcome();
+        };
+        c.presenceAllowsIntro = [] {
+            if (!Places::exists())
+                return true;
+            auto here = Places::shared().model().here();
+            return !here || !here->empty();
+        };
         c.isAway = [] { return CatManager::shared().isAway(); };
         c.startIntro = [] { IntroApp::start(); };
     }

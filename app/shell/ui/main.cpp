@@ -1,4 +1,5 @@
 #include "app/account/Account.h"
+#include "app/account/Places.h"
 #include "app/items/ToyManager.h"
 #include "app/menu/ui/StatusPanelApp.h"
 #include "app/onboarding/ui/IntroApp.h"
@@ -269,8 +270,24 @@ struct PurrmanorixMain {
             Sound::shared().setInCall([] { return QuietMonitor::shared().inCall(); });
             parts.startGreeter = [] { Greeter::shared().start(); };
         }
-        // The account side: the session comes back from the keychain off the main thread.
-        parts.startAccount = [] { Account::shared().start(); };
+        // The account side: the session comes back from the keychain off the main thread; presence
+        // starts once it is known who is signed in, so the last known places come back with it.
+        s.places = &Places::forHousehold();
+        parts.startAccount = [] {
+            static Connection presence = Account::shared().didRestore.connect([] { Places::shared().start(); });
+            Account::shared().start();
+        };
+        parts.presence = []() -> std::optional<PresenceCount> {
+            if (!Places::exists())
+                return std::nullopt;
+            auto status = Places::shared().status();
+            if (!status)
+                return std::nullopt;
+            return PresenceCount{status->places.size(), status->here().size()};
+        };
+        parts.quitting = [](std::function<void()> reply) {
+            return Places::exists() && Places::shared().quitting(std::move(reply));
+        };
         // Locked until the signed-in account has completed onboarding: the gate comes first and is
         // asked last; while locked the status item opens the onboarding window.
         OnboardingApp::install(parts);
@@ -299,8 +316,9 @@ struct PurrmanorixMain {
             // The away mode: a period kept from the last run sends the pets out at once; the hot
             // key sends them out or calls them back; the status item's tooltip says how long.
             parts.startAway = [] {
-                // Presence comes later: until then every pet is at home here.
-                CatManager::shared().setHere(std::nullopt, false);
+                // Until presence knows better every pet is at home here.
+                CatManager::shared().setHere(Places::exists() ? Places::shared().model().here() : std::nullopt,
+                                             false);
                 AwayController::shared().start(services().hotKey);
                 CatManager::shared().updateAway(false);
             };

@@ -1,0 +1,148 @@
+// The program's one presence side, put together from the account, the settings and the desktop.
+#include "app/account/Account.h"
+#include "app/account/Places.h"
+#include "app/items/FeedingController.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/AppSettings.h"
+#include "app/shell/DogStore.h"
+#include "app/shell/Services.h"
+#include "app/world/CatManager.h"
+#include "kit/core/Clock.h"
+#include "kit/core/Environment.h"
+#include "kit/core/WorkerPool.h"
+#include "kit/presence/PlacesAPI.h"
+#include "platform/Defaults.h"
+#include "platform/Session.h"
+
+#include <unistd.h>
+
+namespace px {
+
+namespace {
+
+Places*& instance() {
+    static Places* places = nullptr;
+    return places;
+}
+
+std::string hostName() {
+    char buf[256] = {};
+    if (::gethostname(buf, sizeof buf - 1) != 0)
+        return {};
+    return buf;
+}
+
+const Environment& environment() {
+    auto* e = services().environment;
+    return e ? *e : Environment::process();
+}
+
+class HouseholdView final : public Whereabouts {
+  public:
+    std::optional<PlacesStatus> status() const override {
+        return instance() ? instance()->status() : std::nullopt;
+    }
+    std::set<std::string> leaving() const override {
+        return instance() ? instance()->leaving() : std::set<std::string>{};
+    }
+    void wentOut(const std::string& petId) override {
+        if (instance())
+            instance()->wentOut(petId);
+    }
+};
+
+} // namespace
+
+std::function<void()>& Places::panelRefresh() {
+    static std::function<void()> refresh;
+    return refresh;
+}
+
+Whereabouts& Places::forHousehold() {
+    static HouseholdView view;
+    return view;
+}
+
+bool Places::exists() {
+    return instance() != nullptr;
+}
+
+Places& Places::shared() {
+    if (instance())
+        return *instance();
+    auto& s = services();
+    static SystemWallClock systemWall;
+    const WallClock& wall = s.wallClock ? *s.wallClock : static_cast<const WallClock&>(systemWall);
+    auto& account = Account::shared();
+    Defaults* defaults = s.defaults;
+    const std::string systemName = Places::systemName(hostName());
+    auto stored = defaults->string(deviceNameKey);
+    const std::string mac = stored ? *stored : systemName;
+
+    std::shared_ptr<PlacesService> service = DemoPlaces::fromEnvironment(
+        environment(), AppSettings::shared()->cats, mac, [&wall] { return wall.now(); });
+    if (service)
+        CatManager::note("home: demo presence service");
+    else
+        service = std::make_shared<PlacesAPI>(account.client(), true);
+
+    static Idle idle(s.session, environment().isSet("PX_TEST_IDLE"));
+    AccountSession::Storage storage{[defaults](const std::string& key) { return defaults->value(key); },
+                                    [defaults](const std::string& key, std::optional<nlohmann::json> value) {
+                                        if (value)
+                                            defaults->set(key, std::move(*value));
+                                        else
+                                            defaults->remove(key);
+                                    }};
+    Parts parts{account.session(),    service, storage,   *defaults, *s.mainQueue,
+                WorkerPool::shared(), wall,    systemName};
+    const bool desktop = s.overlays != nullptr;
+    if (desktop) {
+        parts.setHere = [](const std::optional<Ids>& ids, bool animated) {
+            CatManager::shared().setHere(ids, animated);
+            CatManager::shared().updateAway(animated);
+        };
+        parts.onDesktop = [](const std::string& id) {
+            for (Cat* c : CatManager::shared().pets())
+                if (c->profile.id == id && !c->isOutside)
+                    return true;
+            return false;
+        };
+        parts.nobodyStays = [] {
+            auto& feeding = FeedingController::shared();
+            feeding.end();
+            if (feeding.stopLaser)
+                feeding.stopLaser();
+        };
+    }
+    parts.note = [](std::string_view line) { CatManager::note(line); };
+    parts.refreshViews = [] {
+        AppDelegate::refreshStatusIconIfRunning();
+        if (auto& refresh = panelRefresh())
+            refresh();
+    };
+    parts.pull = [](Done done) { Account::shared().sync().pull([done](bool) { done(); }); };
+    parts.sync = [](Done done) { Account::shared().sync().sync(done); };
+    parts.syncSoon = [] { Account::shared().sync().syncSoon(); };
+    parts.cats = [] { return AppSettings::shared()->cats; };
+    parts.dogs = [] { return DogStore::shared().dogs(); };
+    parts.isDog = [](const std::string& id) { return DogStore::shared().isDog(id); };
+    parts.nobodyThere = [] { return idle.nobodyThere(); };
+    parts.setClientDeviceName = [](const std::string& name) {
+        Account::shared().client().setDeviceName(name);
+    };
+    instance() = new Places(std::move(parts)); // lives as long as the process
+
+    // Asleep nothing polls; awake it polls again at once.
+    if (s.session) {
+        static Connection sleepWake = s.session->events().connect([](SessionEvent e) {
+            if (e == SessionEvent::sleeping)
+                instance()->model().setActive(false);
+            else if (e == SessionEvent::woke)
+                instance()->model().setActive(true);
+        });
+    }
+    return *instance();
+}
+
+} // namespace px
