@@ -99,7 +99,7 @@ TEST_F(PlacesTest, ChangesMovePetsThroughTheFlapAndDeparturesAreReported) {
         return p;
     };
     onDesktop = {"nelo", "wumbi"};
-    answer(statusOf({pet("wumbi", PetPlace::here())}));
+    answer(statusOf({pet("nelo", PetPlace::here()), pet("trixa", PetPlace::here()), pet("wumbi", PetPlace::here())}));
     log.clear();
     service->calls.clear();
     answer(statusOf({leaving(pet("nelo", PetPlace::here())), leaving(pet("trixa", PetPlace::here())),
@@ -200,12 +200,11 @@ TEST_F(PlacesTest, CallingFollowersDirectlyAndCallingAll) {
     answer(statusOf({pet("nelo", PetPlace::outside()),
                      pet("bello", PetPlace::onDevice("ios"), moveHere("folgt")),
                      pet("trixa", PetPlace::outside())}));
-    // Nelo's call makes the service say Trixa is called already: she is skipped.
+    // From Nelo's call on the service says Trixa is called already: she is skipped.
     service->calls.clear();
-    service->answers.push_back(statusOf({pet("nelo", PetPlace::outside(), moveHere("ruf")),
-                                         pet("bello", PetPlace::onDevice("ios"), moveHere("folgt")),
-                                         pet("trixa", PetPlace::outside(), moveHere("ruf"))}));
-    // The controller refuses Bello while it is busy with him; the direct call still hurries him.
+    service->current = statusOf({pet("nelo", PetPlace::outside(), moveHere("ruf")),
+                                 pet("bello", PetPlace::onDevice("ios"), moveHere("folgt")),
+                                 pet("trixa", PetPlace::outside(), moveHere("ruf"))});
     bool done = false;
     places->callAll([&] { done = true; });
     fake.settle();
@@ -268,10 +267,10 @@ TEST_F(PlacesTest, TheWelcomeCallsThePetsElsewhereOnceWithinItsWindow) {
                 std::ranges::count(service->calls, "call trixa") == 1);
 
     // A window that runs out without an answer closes without calling anybody.
-    places->openWelcome();
     service->answers.push_back(std::unexpected(APIError{"offline", 0}));
     places->model().refresh();
     fake.settle();
+    places->openWelcome();
     EXPECT_TRUE(places->welcomeUntil());
     fake.clock.advance(121);
     service->calls.clear();
