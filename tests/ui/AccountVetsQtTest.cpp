@@ -336,6 +336,17 @@ TEST(VetsTabQtTest, SearchesAndRendersPractices) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened.front().starts_with("https://www.openstreetmap.org/?mlat=")) << opened.front();
 
+    // Text from the directory stays text: an "&" in the phone field is no shortcut mark.
+    VetPractice odd;
+    odd.name = "<b>Praxis</b> & Co";
+    odd.phone = "030 12 & 34";
+    VetRow row(odd, [](const std::string&) {});
+    auto* callButton = row.findChild<QPushButton*>("call");
+    ASSERT_TRUE(callButton);
+    EXPECT_EQ(callButton->text(), "Anrufen: 030 12 && 34");
+    for (auto* l : row.findChildren<QLabel*>())
+        EXPECT_EQ(l->textFormat(), Qt::PlainText);
+
     // Busy: "Sucht …", the button off.
     auto* button = tab.findChild<QPushButton*>("vetSearch");
     ASSERT_TRUE(button);

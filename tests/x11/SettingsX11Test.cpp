@@ -217,6 +217,28 @@ int badgePixels(xcb_connection_t* c, const px::test::RootRect& w) {
     return n;
 }
 
+// The middle of the red "Konto löschen" label inside a window (its button is the only red text of
+// the account tab); none when it is not on screen.
+std::optional<std::pair<int, int>> redLabel(xcb_connection_t* c, const px::test::RootRect& w) {
+    auto s = px::test::Screenshot::grab(c);
+    if (!s)
+        return std::nullopt;
+    long sx = 0, sy = 0, n = 0;
+    for (int y = std::max(0, w.y); y < std::min(s->height, w.y + w.height); ++y)
+        for (int x = std::max(0, w.x); x < std::min(s->width, w.x + w.width); ++x) {
+            const std::uint32_t p = s->pixels[std::size_t(y) * s->width + x];
+            const int r = int(p >> 16 & 0xff), g = int(p >> 8 & 0xff), b = int(p & 0xff);
+            if (r > 170 && g < 90 && b < 90) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        }
+    if (n < 20)
+        return std::nullopt;
+    return std::pair{int(sx / n), int(sy / n)};
+}
+
 } // namespace
 
 TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKeepsItsSearch) {
@@ -261,22 +283,32 @@ TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKe
     ASSERT_TRUE(
         px::test::eventually([&] { return (window = titledWindow(c, root, 760, 580)).has_value(); }, 30))
         << "no settings window";
-    // Places in the window (client coordinates): the tabs' row at y 30; the account tab's content
-    // starts at y 43 and is not scrolled unless said.
+    // Places in the window (client coordinates): the tabs' row at y 30. The account tab's pages
+    // are longer than the window once pets and devices are listed: its buttons at the end are
+    // found after scrolling there, by the red "Konto löschen" ("Abmelden" is the row above it).
     auto at = [&](int x, int y) { click(window->x + x, window->y + y); };
     auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    auto toTheEnd = [&] {
+        display.xdotool("mousemove --sync " + std::to_string(window->x + 380) + " " +
+                        std::to_string(window->y + 321) + " click --repeat 15 5");
+        pause(800);
+    };
+    std::optional<std::pair<int, int>> red;
 
     // "Konto", signed in; "Abmelden" brings the form (and the program locks, so the onboarding
     // window comes over the settings; a click on the settings' title bar brings them back up).
     at(340, 30);
     pause(800);
+    toTheEnd();
     shot("account-signed-in");
-    at(81, 457);
+    ASSERT_TRUE(px::test::eventually([&] { return (red = redLabel(c, *window)).has_value(); }, 10))
+        << "no \"Konto löschen\"";
+    click(window->x + 81, red->second - 53);
     ASSERT_TRUE(px::test::eventually([&] { return logHas("EVENT account: signed out"); }, 20));
     pause(1500);
     click(window->x + 140, window->y - 15);
     pause(800);
-    at(211, 169);
+    at(211, 169); // the address field at the top of the form
     display.xdotool("type --delay 30 " + email);
     keys("Return");
     pause(1500);
@@ -285,30 +317,35 @@ TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKe
     // gives the test one to type.
     const std::string code = freshCode(anonymous, email);
     ASSERT_EQ(code.size(), 6u);
-    at(131, 199);
+    at(131, 199); // the code field
     display.xdotool("type --delay 60 " + code);
     ASSERT_TRUE(px::test::eventually([&] { return logHas("EVENT account: signed in"); }, 20))
         << readAll(log());
     pause(1500);
     shot("account-signed-in-by-form");
 
-    // "Konto löschen" asks; Return sends the mail; the pending text and its button follow.
-    at(88, 510);
+    // "Konto löschen" asks; Return sends the mail; the pending text and "Antrag zurückziehen" at
+    // the end of the page follow.
+    toTheEnd();
+    ASSERT_TRUE(px::test::eventually([&] { return (red = redLabel(c, *window)).has_value(); }, 10))
+        << "no \"Konto löschen\"";
+    click(red->first, red->second);
     pause(1200);
     shot("account-delete-question");
     keys("Return");
     ASSERT_TRUE(px::test::eventually([&] { return logHas("EVENT delete: request pending"); }, 20))
         << readAll(log());
     pause(800);
-    display.xdotool("mousemove --sync " + std::to_string(window->x + 380) + " " +
-                    std::to_string(window->y + 321) + " click --repeat 10 5");
-    pause(800);
+    toTheEnd();
     shot("account-delete-pending");
-    at(107, 526); // "Antrag zurückziehen", the content scrolled to its end
+    EXPECT_FALSE(redLabel(c, *window).has_value()) << "\"Konto löschen\" is still there";
+    at(107, window->height - 54);
     ASSERT_TRUE(px::test::eventually([&] { return logHas("EVENT delete: no request"); }, 20))
         << readAll(log());
     pause(800);
+    toTheEnd();
     shot("account-delete-kept");
+    EXPECT_TRUE(redLabel(c, *window).has_value()) << "\"Konto löschen\" did not come back";
 
     // "Tierärzte": a search for a place finds its practices, the emergency one with its badge.
     at(428, 30);

@@ -105,7 +105,8 @@ VetRow::VetRow(const VetPractice& vet, const std::function<void(const std::strin
     right->setSpacing(6);
     right->setAlignment(Qt::AlignTop | Qt::AlignRight);
     if (auto title = VetRows::callTitle(vet)) {
-        auto* call = new QPushButton(q(*title));
+        // The phone field comes from the directory: an "&" in it is text, not a shortcut mark.
+        auto* call = new QPushButton(q(*title).replace('&', "&&"));
         call->setObjectName("call");
         const std::string url = *vet.phoneURL();
         QObject::connect(call, &QPushButton::clicked, this, [open, url] { open(url); });
