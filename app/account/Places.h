@@ -28,6 +28,7 @@ class Background;
 class Defaults;
 class Environment;
 class MainQueue;
+class PresenceSource;
 class Session;
 class WallClock;
 
@@ -171,6 +172,8 @@ class Places final : public Whereabouts {
     // What the desktop's household reads: this program's presence once it exists, and every pet
     // at home here before.
     static Whereabouts& forHousehold();
+    // What the settings' presence sections read and do; none before presence exists.
+    static PresenceSource* forSettings();
     // This computer's name: the host name trimmed and cut to 60 characters, "Mac" when empty.
     static std::string systemName(const std::string& host);
 

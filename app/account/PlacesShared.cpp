@@ -2,6 +2,7 @@
 #include "app/account/Account.h"
 #include "app/account/Places.h"
 #include "app/items/FeedingController.h"
+#include "app/settings/PresenceSettings.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/DogStore.h"
@@ -51,7 +52,47 @@ class HouseholdView final : public Whereabouts {
     }
 };
 
+// The settings' presence sections over this program's presence side.
+class SettingsView final : public PresenceSource {
+  public:
+    explicit SettingsView(Places& places) : places_(places) {}
+    std::vector<PlaceRow> overview() const override {
+        std::vector<PlaceRow> rows;
+        for (const auto& r : places_.overview())
+            rows.push_back({r.id, r.name, r.dog, r.here, r.text, r.coming, r.leaving});
+        return rows;
+    }
+    bool canCall(const std::string& id) const override { return places_.canCall(id); }
+    void call(const std::string& id) override { places_.call(id); }
+    bool canSendAway(const std::string& id) const override { return places_.model().canSendAway(id); }
+    void sendAway(const std::string& id) override { places_.model().sendAway(id); }
+    bool offline() const override { return places_.model().offline(); }
+    std::optional<std::string> notice() const override { return places_.model().notice(); }
+    std::vector<PetDevice> devices() const override {
+        const auto& status = places_.model().status();
+        return status ? status->devices : std::vector<PetDevice>{};
+    }
+    void refresh() override { places_.model().refresh(); }
+    std::string petNames(const PetDevice& device) const override { return places_.petNames(device); }
+    std::string deviceName() const override { return places_.deviceName(); }
+    std::string systemName() const override { return Places::systemName(hostName()); }
+    void rename(const std::string& name, std::function<void()> done) override {
+        places_.rename(name, std::move(done));
+    }
+    Signal<>& changed() override { return places_.changed; }
+
+  private:
+    Places& places_;
+};
+
 } // namespace
+
+PresenceSource* Places::forSettings() {
+    if (!exists())
+        return nullptr;
+    static SettingsView view(shared());
+    return &view;
+}
 
 std::function<void()>& Places::panelRefresh() {
     static std::function<void()> refresh;

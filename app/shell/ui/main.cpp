@@ -285,6 +285,7 @@ struct PurrmanorixMain {
                 return std::nullopt;
             return PresenceCount{status->places.size(), status->here().size()};
         };
+        SettingsApp::presence() = [] { return Places::forSettings(); };
         parts.quitting = [](std::function<void()> reply) {
             return Places::exists() && Places::shared().quitting(std::move(reply));
         };
