@@ -4,6 +4,8 @@
 //
 //   bench_service [clients=200] [seconds=30]
 //   bench_service sync [devices=50] [seconds=60] [pets=20]   (see SyncLoad.cpp)
+//   bench_service home [devices=100] [seconds=60] [pets=4]   (see HomeLoad.cpp)
+#include "HomeLoad.h"
 #include "SyncLoad.h"
 #include "kit/api/APIClient.h"
 #include "tests/common/TempDir.h"
@@ -113,6 +115,8 @@ double percentile(std::vector<double>& v, double p) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "sync")
         return bench::syncLoad(argc - 1, argv + 1);
+    if (argc > 1 && std::string(argv[1]) == "home")
+        return bench::homeLoad(argc - 1, argv + 1);
     int clients = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     double seconds = argc > 2 ? std::max(2.0, std::atof(argv[2])) : 30.0;
 
