@@ -183,8 +183,6 @@ class Places final : public Whereabouts {
     PetPlaces& model() { return *model_; }
     const PetPlaces& model() const { return *model_; }
     const std::string& deviceName() const { return deviceName_; }
-    // The name this computer has when the user gave it none.
-    const std::string& ownName() const { return parts_.systemName; }
     // Views rebuild after this.
     Signal<> changed;
 

@@ -1,14 +1,12 @@
 #include "app/settings/ui/SettingsApp.h"
 
 #include "app/account/Account.h"
-#include "app/account/Places.h"
 #include "app/menu/PanelHousehold.h"
 #include "app/menu/ui/StatusPanelApp.h"
 #include "app/senses/Sound.h"
 #include "app/settings/CatsSettings.h"
 #include "app/settings/GeneralSettings.h"
 #include "app/settings/NetworkPath.h"
-#include "app/settings/PlacesPresence.h"
 #include "app/settings/SpritesSettings.h"
 #include "app/settings/VetRows.h"
 #include "app/settings/VetSearch.h"
@@ -115,14 +113,6 @@ void openLink(const std::string& url) {
         QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }
 
-// The account tab's view of where the pets are, once the program's presence side exists.
-PresenceSource* presence() {
-    if (!Places::exists())
-        return nullptr;
-    static PlacesPresence source(Places::shared());
-    return &source;
-}
-
 QWidget* makeAccountTab() {
     Account& account = Account::shared();
     auto& s = services();
@@ -135,7 +125,7 @@ QWidget* makeAccountTab() {
         .household = household,
         .clock = s.wallClock ? *s.wallClock : static_cast<const WallClock&>(wall),
         .deleteSwitch = DeleteAccountModel::TestSwitch::process(environment),
-        .presence = presence(),
+        .presence = SettingsApp::presence() ? SettingsApp::presence()() : nullptr,
         .openURL = openLink,
         .note = [](const std::string& text) { CatManager::note(text); },
         .networkUsable = [] { return NetworkPath::usable(Account::shared().client().isLocal()); },
@@ -188,6 +178,11 @@ std::function<QWidget*()>& SettingsApp::accountTab() {
 std::function<QWidget*()>& SettingsApp::vetsTab() {
     static std::function<QWidget*()> tab;
     return tab;
+}
+
+std::function<PresenceSource*()>& SettingsApp::presence() {
+    static std::function<PresenceSource*()> source;
+    return source;
 }
 
 std::function<void()>& SettingsApp::removeEverything() {

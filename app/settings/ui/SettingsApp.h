@@ -6,6 +6,7 @@ class QWidget;
 namespace px {
 
 struct AppParts;
+class PresenceSource;
 class SettingsWindow;
 
 // The settings window in the running program: made at its first opening on the program's settings
@@ -21,6 +22,8 @@ SettingsWindow& window();
 std::function<QWidget*()>& accountTab();
 std::function<QWidget*()>& vetsTab();
 std::function<void()>& removeEverything();
+// Where the pets are, for the account tab's presence sections; left out while none is given.
+std::function<PresenceSource*()>& presence();
 
 } // namespace SettingsApp
 
