@@ -2,6 +2,8 @@
 
 #include "app/items/FeedingController.h"
 #include "app/items/FoodManager.h"
+#include "app/items/GiftManager.h"
+#include "app/items/LaserController.h"
 #include "app/items/PropManager.h"
 #include "app/items/ToyManager.h"
 #include "kit/core/Clamp.h"
@@ -173,13 +175,35 @@ void HouseholdItems::leaveBox(PetId pet) {
         toys_->leaveBox(pet);
 }
 
+bool HouseholdItems::laserOn() const {
+    return laser && laser->on();
+}
+
+Point HouseholdItems::laserDot() const {
+    return laser ? laser->dot : Point{};
+}
+
+bool HouseholdItems::maybeGift(PetId pet, double outsideFor) {
+    return gifts && gifts->maybeGift(pet, outsideFor);
+}
+
+std::optional<GiftKind> HouseholdItems::dropGift(PetId pet) {
+    return gifts ? gifts->drop(pet) : std::nullopt;
+}
+
 void HouseholdItems::itemsTick(double dt, bool paused) {
-    if (!paused)
+    if (!paused) {
         food_.tick(dt);
+        // While paused the laser's clock stands still with the dot.
+        if (laser)
+            laser->tick(dt);
+    }
     props_.tick(dt);
     // The toys settle and roll while the app is paused, too.
     if (toys_)
         toys_->tick(dt);
+    if (gifts)
+        gifts->tick(dt);
 }
 
 bool HouseholdItems::itemsActive() const {
@@ -187,7 +211,7 @@ bool HouseholdItems::itemsActive() const {
         for (const auto& [kind, t] : toys_->toys())
             if (!t->resting() || t->roll != 0)
                 return true;
-    return food_.anyMoving() || (feeding_ && feeding_->active());
+    return food_.anyMoving() || (feeding_ && feeding_->active()) || laserOn();
 }
 
 bool HouseholdItems::itemsRideWindow() const {
@@ -226,7 +250,7 @@ std::string HouseholdItems::careState() const {
     return " bowl=" + num::fixed(props_.bowlLevel(), 2) +
            " fountain=" + (props_.fountainOn() ? "true" : "false") + "/" +
            num::fixed(props_.fountainDirt(), 2) + " dirt=" + num::fixed(props_.litterDirt(), 2) +
-           " laser=false";
+           " laser=" + (laserOn() ? "true" : "false");
 }
 
 std::string HouseholdItems::propsAndTreats() const {
@@ -275,6 +299,8 @@ void HouseholdItems::awayItems(bool away) {
         food_.removeAll();
         if (feeding_)
             feeding_->end();
+        if (laser)
+            laser->stop();
     }
 }
 

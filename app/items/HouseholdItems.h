@@ -8,6 +8,8 @@ namespace px {
 
 class FeedingController;
 class FoodManager;
+class GiftManager;
+class LaserController;
 class PropManager;
 class ToyManager;
 
@@ -52,6 +54,14 @@ class HouseholdItems final : public PetItems, public FrameHooks {
     }
     // Where the sun patch has room for a pet: the roster's answer.
     std::function<std::optional<double>(PetId)> sunSpotOf;
+    bool laserOn() const override;
+    Point laserDot() const override;
+    // The laser pointer; none: it is never on.
+    LaserController* laser = nullptr;
+    bool maybeGift(PetId pet, double outsideFor) override;
+    std::optional<GiftKind> dropGift(PetId pet) override;
+    // The gifts the pets bring in; none: they bring nothing.
+    GiftManager* gifts = nullptr;
 
     // ---- FrameHooks
     void itemsTick(double dt, bool paused) override;

@@ -1,14 +1,20 @@
 // The program's one prop manager, food manager, treat mode and toy manager, built on the services.
 #include "app/items/FeedingController.h"
 #include "app/items/FoodManager.h"
+#include "app/items/GiftManager.h"
+#include "app/items/LaserController.h"
 #include "app/items/PropManager.h"
 #include "app/items/ToyManager.h"
+#include "app/senses/DayClock.h"
 #include "app/senses/QuietMonitor.h"
 #include "app/senses/Sound.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/DogStore.h"
+#include "app/shell/GiftCollection.h"
 #include "app/shell/Services.h"
+#include "app/world/CatManager.h"
 #include "app/world/World.h"
+#include "kit/core/Clock.h"
 #include "kit/core/Environment.h"
 
 namespace px {
@@ -81,6 +87,47 @@ FeedingController& FeedingController::shared() {
         CaptureScreens& screens = s.captureScreens ? *s.captureScreens : none;
         return new FeedingController(FoodManager::shared(), screens, *s.mainQueue, *s.overlays,
                                      World::shared(), s.textRenderer, &Sound::shared());
+    }();
+    return *instance;
+}
+
+LaserController& LaserController::shared() {
+    static LaserController* instance = [] {
+        auto& s = services();
+        static NoCapture none;
+        CaptureScreens& screens = s.captureScreens ? *s.captureScreens : none;
+        Collaborators c{*s.overlays, World::shared(), AppSettings::shared(), *s.random,
+                        screens,     *s.mainQueue,    s.textRenderer};
+        c.pets = [] { return CatManager::shared().pets(); };
+        c.note = [](std::string_view text) { CatManager::note(text); };
+        c.endTreatMode = [] { FeedingController::shared().end(); };
+        OverlayHost* host = s.overlays;
+        c.mouse = [host] { return host->mouseLocation(); };
+        auto* laser = new LaserController(std::move(c));
+        // The treat mode switches the laser off when it begins.
+        FeedingController::shared().stopLaser = [laser] { laser->stop(); };
+        return laser;
+    }();
+    return *instance;
+}
+
+GiftManager& GiftManager::shared() {
+    // Never destroyed: the gift windows must not outlive the overlay host into the process's exit.
+    static GiftManager* instance = [] {
+        auto& s = services();
+        const Environment& env = s.environment ? *s.environment : Environment::process();
+        Collaborators c{*s.overlays, World::shared(), AppSettings::shared(), *s.random, env};
+        c.find = [](PetId id) { return CatManager::shared().find(id); };
+        static SystemWallClock systemWall;
+        const WallClock* wall = s.wallClock ? s.wallClock : &systemWall;
+        c.month = [wall] { return DayClock::local(wall->now()).month; };
+        c.collect = [](GiftKind kind) { GiftCollection::shared().add(kind); };
+        OverlayHost* host = s.overlays;
+        c.mouse = [host] { return host->mouseLocation(); };
+        if (s.captureDevices && s.windowList && s.screens)
+            c.hides = [](Point p) { return QuietMonitor::shared().hides(p); };
+        c.sounds = &Sound::shared();
+        return new GiftManager(std::move(c));
     }();
     return *instance;
 }

@@ -2,6 +2,7 @@
 
 #include "app/account/Places.h"
 #include "app/items/FeedingController.h"
+#include "app/items/LaserController.h"
 #include "app/items/PropManager.h"
 #include "app/items/ToyManager.h"
 #include "app/world/AwayController.h"
@@ -139,6 +140,44 @@ void DesktopHousehold::removeCup() {
 void DesktopHousehold::throwBall() {
     if (p_.toys)
         p_.toys->throwBall(std::nullopt);
+}
+
+LaserMode DesktopHousehold::laser() const {
+    if (!p_.laser)
+        return LaserMode::off;
+    switch (p_.laser->mode) {
+    case LaserController::Mode::automatic:
+        return LaserMode::automatic;
+    case LaserController::Mode::manual:
+        return LaserMode::manual;
+    case LaserController::Mode::off:
+        break;
+    }
+    return LaserMode::off;
+}
+
+void DesktopHousehold::setLaser(LaserMode mode) {
+    if (!p_.laser)
+        return;
+    switch (mode) {
+    case LaserMode::automatic:
+        p_.laser->startAuto();
+        break;
+    case LaserMode::manual:
+        p_.laser->startManual();
+        break;
+    case LaserMode::off:
+        p_.laser->stop();
+        break;
+    }
+}
+
+void DesktopHousehold::comeTo(Cat& pet, double x) {
+    pet.comeTo(x);
+}
+
+void DesktopHousehold::comeHere(Cat& dog, int slot) {
+    dog.comeHere(slot);
 }
 
 } // namespace px

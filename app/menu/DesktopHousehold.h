@@ -8,6 +8,7 @@ namespace px {
 class AwayController;
 class CatManager;
 class FeedingController;
+class LaserController;
 class Places;
 class PropManager;
 class ToyManager;
@@ -25,6 +26,7 @@ class DesktopHousehold final : public PanelHousehold {
         ToyManager* toys = nullptr;
         // The program's presence side, once it exists.
         std::function<Places*()> places = {};
+        LaserController* laser = nullptr;
     };
 
     explicit DesktopHousehold(Parts parts) : p_(parts) {}
@@ -37,6 +39,7 @@ class DesktopHousehold final : public PanelHousehold {
     bool away() const override;
     std::optional<double> awayUntil() const override;
     bool canFeed() const override { return p_.feeding != nullptr; }
+    LaserMode laser() const override;
 
     void sendAway(double minutes) override;
     void comeBack() override;
@@ -58,6 +61,9 @@ class DesktopHousehold final : public PanelHousehold {
     void placeCup() override;
     void removeCup() override;
     void throwBall() override;
+    void setLaser(LaserMode mode) override;
+    void comeTo(Cat& pet, double x) override;
+    void comeHere(Cat& dog, int slot) override;
 
   private:
     bool stands(PropKind kind) const;

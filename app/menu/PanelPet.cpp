@@ -40,6 +40,10 @@ PanelPet PanelPet::of(const Cat& pet, const World* world, const SunSpot* sun) {
     p.usingProp = pet.usingProp;
     p.sniffing = pet.sniffing;
     p.anim = pet.anim;
+    p.commandText = pet.commandText;
+    p.commandUntil = pet.commandUntil;
+    p.noMoodUntil = pet.noMoodUntil;
+    p.comingToYou = pet.comingToYou;
     p.inSun = sun && sun->covers(pet.pos);
     p.onActiveWindow = world && world->activeWindowID && pet.support.kind == Support::Kind::platform &&
                        pet.support.windowID == *world->activeWindowID;

@@ -12,6 +12,7 @@
 #include "kit/core/Geometry.h"
 #include "kit/model/CatProfile.h"
 #include "kit/model/PetId.h"
+#include "kit/props/DogCommand.h"
 #include "kit/sprites/AnimKind.h"
 #include "kit/sprites/Glyph.h"
 #include "kit/sprites/Particle.h"
@@ -98,6 +99,20 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     // A dog expects praise between these times (after an obeyed command).
     double expectFrom = 0;
     double expectUntil = 0;
+    // ---- dog commands and coming when called
+    // The status text of the command the dog is carrying out, shown until `commandUntil`; any new
+    // plan clears it.
+    std::optional<std::string> commandText;
+    double commandUntil = 0;
+    // Until then the panel says the dog is in no mood (it ignored a command).
+    double noMoodUntil = 0;
+    // Called and on its way; until its heel step starts or a new plan comes.
+    bool comingToYou = false;
+    // The place in a called pack: -1 for a dog called alone, else 0, 1, 2 ...
+    int heelSlot = 0;
+    // While heeling: where the pointer last came to rest, and for how long it has been there.
+    Point heelMouse;
+    double heelStill = 0;
     // When a dog last brought the ball back; -999 once that was praised.
     double broughtBallAt = -999;
     // ---- fetching: the phase of the game (none: not fetching), how long it has lasted, the next
@@ -179,8 +194,10 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     // Retry steps started in a row without the pet getting anywhere (see retryMayPlan).
     int stalledRetries = 0;
     std::optional<Point> lastRetryAt;
-    // The laser chase gave up on the dot; the pet no longer runs after it.
+    // Drawn when the laser starts: this pet stays out of the chase for the whole run.
     bool ignoresLaser = false;
+    // Seconds before the next pounce, jump or leap at the laser dot; may go below 0.
+    double laserCooldown = 0;
     // Treat searches in a row that found nothing, and the treats the pet will not look for.
     int seekAttempts = 0;
     std::set<int> skipTreats;
@@ -398,6 +415,24 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     // The user clicked a gift this pet brought.
     void thanked();
 
+    // ---- the laser pointer
+    // The laser was switched on: the pet decides whether it plays, and if so crouches and chases.
+    void laserStarted();
+
+    // ---- dog commands and coming
+    // A command from the dog's menu or a test: obeyed or ignored by the dog's mood.
+    void command(DogCommand c);
+    // The menu item's command by its raw value; nothing for anything else.
+    void commandFromMenu(std::string_view raw);
+    // Called to the pointer, to its own place `slot` of a pack (-1: called alone); then heels.
+    void comeHere(int slot);
+    void comeFromMenu();
+    // The x of the dog's place beside the pointer at mouseX, on `side` (-1 left, +1 right).
+    double heelSpot(double mouseX, double side, int slot) const;
+    // Any pet: over to x on its ground, meow and wait a little.
+    void comeTo(double x);
+    void comeToMouse();
+
     // ---- startling
     // Something appeared at x (a notification banner): the pet flinches and may flee from it.
     void startle(double fromX);
@@ -508,6 +543,8 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     void applyPropUse(PropKind kind);
     void startHeel();
     void chaseLaser(double dt);
+    // One frame of running toward x, kept inside `range`; crouches once there.
+    void runToward(double x, XRange range, double dt);
     void pushingCup(double dt);
     void heeling(double dt, double limit);
     void fetching(double dt);

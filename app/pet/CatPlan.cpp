@@ -817,6 +817,8 @@ void Cat::interrupt(Plan with) {
     if ((fetchPhase || holdsBall()) && !planHolds<step::Fetch>(with) && !planHolds<step::Heel>(with))
         endFetch(true);
     plan = std::move(with);
+    commandText.reset();
+    comingToYou = false;
     if (inBox && !plan.empty() && !step::is<step::OutOfBox>(plan.front()))
         plan.insert(plan.begin(), step::OutOfBox{});
     if (usingProp)

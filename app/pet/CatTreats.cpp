@@ -111,6 +111,12 @@ Plan Cat::snubTreatsPlan(int treatId, Point at) {
 void Cat::treatsDropped() {
     if (support.kind == Support::Kind::held || inBrawl)
         return;
+    // Treats right after an obeyed command are the dog's reward, once.
+    if (isDog && expectFrom <= clock && clock < expectUntil) {
+        expectUntil = 0;
+        spawnHearts(4);
+        changeAffection(0.02);
+    }
     seekAttempts = 0;
     skipTreats.clear();
     if (step::is<step::Eat>(current))

@@ -151,6 +151,8 @@ class PetItems {
     // ---- what the activity choice asks of the items
     // A laser dot is on the desktop.
     virtual bool laserOn() const { return false; }
+    // Where the laser dot is (global screen coordinates); meaningful while it is on.
+    virtual Point laserDot() const { return {}; }
     // An x in the sun patch where this pet may lie down; none when there is no sun patch, the
     // pet is not on the floor beside it or too far away, or the patch is full.
     virtual std::optional<double> sunSpot(PetId pet) const { return std::nullopt; }

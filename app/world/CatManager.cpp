@@ -3,7 +3,9 @@
 #include "app/account/Account.h"
 #include "app/items/FeedingController.h"
 #include "app/items/FoodManager.h"
+#include "app/items/GiftManager.h"
 #include "app/items/HouseholdItems.h"
+#include "app/items/LaserController.h"
 #include "app/items/PropManager.h"
 #include "app/items/SunSpot.h"
 #include "app/items/ToyManager.h"
@@ -155,6 +157,21 @@ CatManager& CatManager::shared() {
         // The household's bowls, fountain, litter box and treats.
         static HouseholdItems items(PropManager::shared(), FoodManager::shared(),
                                     &FeedingController::shared(), &ToyManager::shared());
+        items.laser = &LaserController::shared();
+        // "PX_TEST_LASER": the automatic laser starts 6 s after the first normal frame.
+        c.scenarios = [e = &env](double now) {
+            static double start = 0;
+            static bool laserTested = false;
+            if (laserTested || !e->isSet("PX_TEST_LASER"))
+                return;
+            if (start == 0)
+                start = now;
+            if (now - start > 6) {
+                laserTested = true;
+                LaserController::shared().startAuto();
+            }
+        };
+        items.gifts = &GiftManager::shared();
         c.items = &items;
         c.hooks = &items;
         auto* roster = new CatManager(std::move(c));
@@ -200,6 +217,7 @@ CatManager::CatManager(Collaborators c)
       random_(c.random), sounds_(c.sounds), sun_(c.sun), places_(c.places ? c.places : &ownPlaces_),
       locked_(std::move(c.locked)), awayMode_(std::move(c.awayMode)), awayCheck_(std::move(c.awayCheck)),
       refreshStatusIcon_(std::move(c.refreshStatusIcon)), allIn_(std::move(c.allIn)),
+      scenarios_(std::move(c.scenarios)),
       flap_(CatFlap::Collaborators{c.overlays, c.world, c.settings,
                                    c.flapArt ? *c.flapArt : FlapArt::shared(),
                                    [this] {
@@ -552,6 +570,8 @@ void CatManager::normalBranch(double now, double dt) {
     if (now - lastNeedsSave_ > 30)
         saveNeeds();
 
+    if (scenarios_)
+        scenarios_(now);
     debugDump(now);
 }
 

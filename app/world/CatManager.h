@@ -117,6 +117,9 @@ class CatManager final : public PetRoster, public PetItems, public PetReactions 
         std::function<void()> refreshStatusIcon;
         // The introduction is told that every pet came in.
         std::function<void()> allIn;
+        // The fixed test scenarios the environment switches on, at the end of every normal frame
+        // with the frame time.
+        std::function<void(double)> scenarios;
     };
 
     explicit CatManager(Collaborators c);
@@ -181,6 +184,8 @@ class CatManager final : public PetRoster, public PetItems, public PetReactions 
     std::optional<Flap> flap() const override;
     void swingFlap(double seconds) override { flap_.swing = seconds; }
     std::optional<double> sunSpot(PetId pet) const override { return items_->sunSpot(pet); }
+    bool laserOn() const override { return items_->laserOn(); }
+    Point laserDot() const override { return items_->laserDot(); }
     std::vector<int> availableTreats(PetId pet, const std::set<int>& skipping) const override {
         return items_->availableTreats(pet, skipping);
     }
@@ -323,6 +328,7 @@ class CatManager final : public PetRoster, public PetItems, public PetReactions 
     std::function<void()> awayCheck_;
     std::function<void()> refreshStatusIcon_;
     std::function<void()> allIn_;
+    std::function<void(double)> scenarios_;
     CatFlap flap_;
     // the arrival queue: pets outside waiting to come in, the first to come first
     std::vector<PetId> comingIn_;

@@ -7,11 +7,13 @@
 #include "app/items/FeedingController.h"
 #include "app/items/FoodManager.h"
 #include "app/items/HouseholdItems.h"
+#include "app/items/LaserController.h"
 #include "app/items/PropManager.h"
 #include "app/items/ToyManager.h"
 #include "app/world/CatManager.h"
 #include "kit/core/Environment.h"
 #include "kit/core/Random.h"
+#include "platform/fake/FakeCaptureScreens.h"
 
 #include <cmath>
 #include <random>
@@ -28,6 +30,9 @@ struct HouseholdSoak : WorldFixture {
     FoodManager food{overlays, *world, settings, random};
     HouseholdItems items{props, food, nullptr, &toys};
     std::unique_ptr<CatManager> roster;
+    FakeCaptureScreens capture;
+    LaserController laser{{overlays, *world, settings, random, capture, queue, nullptr,
+                           [this] { return roster ? roster->pets() : std::vector<Cat*>{}; }}};
 
     PropManager::Collaborators propCollaborators() {
         PropManager::Collaborators c{overlays, *world, settings, defaults, random, env};
@@ -53,6 +58,7 @@ TEST_F(HouseholdSoak, ClaimsAndReservationsStayWithPetsThatAreHere) {
     c.items = &items;
     c.hooks = &items;
     roster = std::make_unique<CatManager>(std::move(c));
+    items.laser = &laser;
     props.attach(roster.get(), nullptr);
     food.attach(roster.get());
     toys.attach(roster.get());
@@ -63,7 +69,7 @@ TEST_F(HouseholdSoak, ClaimsAndReservationsStayWithPetsThatAreHere) {
     std::vector<WindowInfo> windows;
     std::uint32_t nextWindow = 1;
     std::set<PetId> everSeen;
-    int treatsGone = 0, propUses = 0, boxVisits = 0, ballsHeld = 0;
+    int treatsGone = 0, propUses = 0, boxVisits = 0, ballsHeld = 0, chaseFrames = 0;
     std::size_t lastTreats = 0;
     for (int f = 0; f < 40000; ++f) {
         if (f % 300 == 150)
@@ -105,6 +111,11 @@ TEST_F(HouseholdSoak, ClaimsAndReservationsStayWithPetsThatAreHere) {
                 ball->mouseDragged({at.x + 30, at.y + 40});
                 ball->mouseUp({at.x + 60, at.y + 80});
             }
+        // The laser runs by itself now and then, and is sometimes switched off early.
+        if (f % 5000 == 2500)
+            laser.startAuto();
+        if (f % 10000 == 3500)
+            laser.stop();
         if (f % 60 == 0) {
             double r = uni(0, 1);
             if (r < 0.3 && windows.size() < 6)
@@ -119,7 +130,18 @@ TEST_F(HouseholdSoak, ClaimsAndReservationsStayWithPetsThatAreHere) {
 
         std::set<PetId> here;
         std::map<PropKind, int> users;
+        if (laser.on()) {
+            ASSERT_TRUE(std::isfinite(laser.dot.x) && std::isfinite(laser.dot.y)) << "frame " << f;
+            ASSERT_TRUE(laser.dotWindow()) << "frame " << f;
+        } else {
+            ASSERT_FALSE(laser.dotWindow()) << "frame " << f;
+        }
         for (Cat* pet : roster->pets()) {
+            if (step::is<step::ChaseLaser>(pet->current)) {
+                ++chaseFrames;
+                // The chase ends on the first frame the pet sees the laser off.
+                ASSERT_TRUE(laser.on() || pet->stepTime == 0) << "frame " << f;
+            }
             here.insert(pet->id);
             everSeen.insert(pet->id);
             if (pet->usingProp) {
@@ -162,6 +184,7 @@ TEST_F(HouseholdSoak, ClaimsAndReservationsStayWithPetsThatAreHere) {
     EXPECT_GT(propUses, 0);
     EXPECT_GT(boxVisits, 0);
     EXPECT_GT(ballsHeld, 0);
+    EXPECT_GT(chaseFrames, 1000);
 }
 
 } // namespace

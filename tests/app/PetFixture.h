@@ -82,6 +82,7 @@ class TestItems final : public PetItems {
     std::map<PropKind, double> levels;
     bool fountainRuns = false;
     bool laser = false;
+    Point dot;
     std::vector<int> treats;
     std::optional<double> sun;
     std::optional<GiftKind> carried;
@@ -105,6 +106,7 @@ class TestItems final : public PetItems {
     }
     bool fountainOn() const override { return fountainRuns; }
     bool laserOn() const override { return laser; }
+    Point laserDot() const override { return dot; }
     std::vector<int> availableTreats(PetId, const std::set<int>& skipping) const override {
         std::vector<int> out;
         for (int t : treats)

@@ -241,9 +241,10 @@ TEST_F(Plans, StepsWhoseItemIsMissingEndAsIfItWereGone) {
         {ChaseYarn{20}, "pose(loaf, 7)", "[]"},
         {IntoBox{}, "pose(loaf, 7)", "[]"},
         {OutOfBox{}, "pose(loaf, 7)", "[]"},
-        {ChaseLaser{}, "pose(loaf, 7)", "[]"},
+        // with the laser off the chase ends in a look round and grooming
+        {ChaseLaser{}, "pose(lookAround, 2.25)", "[pose(groom, 3)]"},
         {Fetch{}, "pose(loaf, 7)", "[]"},
-        {Heel{5}, "pose(loaf, 7)", "[]"},
+        {Heel{5}, "heel(5)", "[pose(loaf, 7)]"},             // heeling needs nothing but the pointer
         {WaitAtFlap{5}, "waitAtFlap(5)", "[pose(loaf, 7)]"}, // a dog waits its time, flap or not
         {PushCup{}, "pose(loaf, 7)", "[]"},
         {SeekBox{}, "pose(loaf, 7)", "[]"},

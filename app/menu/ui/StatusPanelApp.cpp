@@ -2,6 +2,7 @@
 
 #include "app/account/Places.h"
 #include "app/items/FeedingController.h"
+#include "app/items/LaserController.h"
 #include "app/items/PropManager.h"
 #include "app/items/ToyManager.h"
 #include "app/menu/DesktopHousehold.h"
@@ -76,12 +77,14 @@ PanelHousehold& StatusPanelApp::household() {
     static PanelHousehold none;
     if (!services().overlays)
         return none;
-    static DesktopHousehold live({.props = &PropManager::shared(),
-                                  .feeding = &FeedingController::shared(),
-                                  .away = &AwayController::shared(),
-                                  .roster = &CatManager::shared(),
-                                  .toys = &ToyManager::shared(),
-                                  .places = []() -> Places* { return Places::exists() ? &Places::shared() : nullptr; }});
+    static DesktopHousehold live(
+        {.props = &PropManager::shared(),
+         .feeding = &FeedingController::shared(),
+         .away = &AwayController::shared(),
+         .roster = &CatManager::shared(),
+         .toys = &ToyManager::shared(),
+         .places = []() -> Places* { return Places::exists() ? &Places::shared() : nullptr; },
+         .laser = &LaserController::shared()});
     return live;
 }
 
