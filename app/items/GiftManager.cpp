@@ -141,6 +141,13 @@ void GiftManager::tickGift(Gift& g, double dt) {
     w.setIgnoresMouse(!takes);
 }
 
+bool GiftManager::anyMoving() const {
+    return std::any_of(gifts_.begin(), gifts_.end(), [](const std::unique_ptr<Gift>& g) {
+        return g->carriedBy || g->body.support.kind == Support::Kind::air ||
+               g->body.support.kind == Support::Kind::held;
+    });
+}
+
 void GiftManager::tick(double dt) {
     for (auto& g : gifts_)
         tickGift(*g, dt);

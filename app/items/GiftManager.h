@@ -96,6 +96,9 @@ class GiftManager {
     // The frame step: every gift, then those faded out or whose carrier went are cleared away.
     void tick(double dt);
 
+    // Some gift is in a pet's mouth or in the air: the desktop is busy.
+    bool anyMoving() const;
+
     const std::vector<std::unique_ptr<Gift>>& gifts() const { return gifts_; }
 
   private:

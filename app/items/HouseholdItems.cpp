@@ -211,7 +211,8 @@ bool HouseholdItems::itemsActive() const {
         for (const auto& [kind, t] : toys_->toys())
             if (!t->resting() || t->roll != 0)
                 return true;
-    return food_.anyMoving() || (feeding_ && feeding_->active()) || laserOn();
+    return food_.anyMoving() || (feeding_ && feeding_->active()) || laserOn() ||
+           (gifts && gifts->anyMoving());
 }
 
 bool HouseholdItems::itemsRideWindow() const {

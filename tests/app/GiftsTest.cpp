@@ -116,6 +116,7 @@ TEST_F(Gifts, AGiftIsCarriedInTheMouthDroppedCountedAndThankedFor) {
     EXPECT_EQ(g.body.pos.x, 500 - 11 * 2 * 1.05);
     EXPECT_EQ(g.window().frame().x, std::round(g.body.pos.x - art->width));
 
+    EXPECT_TRUE(items->itemsActive()) << "a gift in a pet's mouth keeps the desktop busy";
     // A click while it is in the mouth does nothing; the window takes no clicks then.
     itemOverlays.mouse = g.body.pos;
     runItems(0.1);
@@ -138,6 +139,7 @@ TEST_F(Gifts, AGiftIsCarriedInTheMouthDroppedCountedAndThankedFor) {
     EXPECT_EQ(g.body.pos.x, 500 - 11 * 2 * 1.05);
     EXPECT_EQ(g.window().alpha(), 1);
     EXPECT_GT(g.age, 0);
+    EXPECT_FALSE(items->itemsActive()) << "a gift lying on the floor does not";
     EXPECT_EQ(collected.size(), 1u);
 
     // Clicked where it lies: the pet is thanked, "Pop" plays, and 0.8 s later it is gone.
