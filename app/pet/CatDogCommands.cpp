@@ -74,6 +74,11 @@ void Cat::comeHere(int slot) {
         return;
     auto& r = ctx_.random;
     note(" comes (slot " + std::to_string(slot) + ")");
+    // The game is over; a ball in the mouth is carried along until heeling starts.
+    if (fetchPhase) {
+        fetchPhase.reset();
+        fetchLast = clock;
+    }
     Plan p;
     if (anim == AnimKind::loaf || anim == AnimKind::sleep)
         p.push_back(step::Once{AnimKind::yawn});
@@ -138,6 +143,11 @@ void Cat::startHeel() {
     comingToYou = false;
     heelMouse = ctx_.pointer.location;
     heelStill = 0;
+    if (holdsBall()) {
+        // Dropped just in front of the dog, as it brought it.
+        ctx_.items.dropBall(id, Vec{facingRight ? 60.0 : -60.0, 80});
+        broughtBallAt = clock;
+    }
 }
 
 void Cat::heeling(double dt, double limit) {

@@ -354,6 +354,27 @@ TEST_F(DogCommands, AHeelingDogFollowsSitsAndLiesDownWhenThePointerRests) {
     EXPECT_FALSE(step::is<step::Heel>(d.current));
 }
 
+TEST_F(DogCommands, ACalledDogStopsFetchingAndDropsTheBallWhenItStartsToHeel) {
+    pointerAt({900, 0});
+    items.toys[ToyKind::ball] = PetItems::Toy{};
+    Cat& d = dog();
+    d.fetchPhase = Cat::FetchPhase::carry;
+    items.toys[ToyKind::ball].heldBy = d.id;
+    random.lenient = true;
+    d.comeHere(-1);
+    EXPECT_FALSE(d.fetchPhase);
+    EXPECT_EQ(d.fetchLast, 100);
+    EXPECT_EQ(items.toys[ToyKind::ball].heldBy, d.id) << "kept in the mouth on the way";
+    d.current.reset();
+    d.plan = {step::Heel{20}};
+    d.clock = 103;
+    d.runPlan(dt);
+    EXPECT_FALSE(items.toys[ToyKind::ball].heldBy);
+    ASSERT_FALSE(items.droppedBalls.empty());
+    EXPECT_EQ(items.droppedBalls.back().second, (Vec{60, 80}));
+    EXPECT_NEAR(d.broughtBallAt, 103, 0.1);
+}
+
 TEST_F(DogCommands, HeelingEndsWhenThePointerGoesToAnotherScreen) {
     screens.list.push_back(screenAt({1440, 0, 1000, 900}));
     world->refresh();

@@ -136,6 +136,15 @@ class TestItems final : public PetItems {
         return true;
     }
     void leaveBox(PetId pet) override { std::erase(inBox, pet); }
+    // The ball let go of, with its velocity.
+    std::vector<std::pair<PetId, std::optional<Vec>>> droppedBalls;
+    void dropBall(PetId pet, std::optional<Vec> vel) override {
+        auto it = toys.find(ToyKind::ball);
+        if (it == toys.end() || it->second.heldBy != pet)
+            return;
+        it->second.heldBy.reset();
+        droppedBalls.emplace_back(pet, vel);
+    }
     std::optional<GiftKind> dropGift(PetId) override {
         ++giftDrops;
         return std::exchange(carried, std::nullopt);
