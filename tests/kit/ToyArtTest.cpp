@@ -1,5 +1,6 @@
 #include "kit/props/ToyArt.h"
 #include "kit/props/GiftArt.h"
+#include "kit/props/PropArt.h"
 #include "tests/common/ArtSheet.h"
 
 #include <gtest/gtest.h>
@@ -121,14 +122,32 @@ TEST(GiftArt, SizesColoursAndSilhouettes) {
     EXPECT_EQ(GiftArt::painted(), before + 2);
 }
 
-// Every toy in every state and every gift, with and without autumn, and as a silhouette on one
-// sheet, written next to the tests for a look.
+// Every toy in every state (the ball in each of its rolling frames) and every gift, with and
+// without autumn, and as a silhouette on one sheet, written next to the tests for a look.
 TEST(ToyArt, SheetOfEveryToyAndGift) {
     std::vector<std::vector<PixelCanvas>> rows;
     rows.push_back(
         {ToyArt::boxCanvas(), ToyArt::boxFrontCanvas(), ToyArt::cupCanvas(), ToyArt::cupTippedCanvas()});
     rows.push_back(
         {ToyArt::yarnCanvas(0), ToyArt::yarnCanvas(1), ToyArt::yarnCanvas(2), ToyArt::yarnCanvas(3)});
+    // The dogs' ball is prop art, in all its rolling frames.
+    std::vector<PixelCanvas> balls;
+    for (const auto& f : PropArt::frames("ball"))
+        balls.push_back(f->canvas());
+    ASSERT_FALSE(balls.empty());
+    rows.push_back(balls);
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{34, 22}, {34, 22}, {12, 11}, {19, 12}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(rows[0][i].width(), sizes[i].w) << i;
+        EXPECT_EQ(rows[0][i].height(), sizes[i].h) << i;
+    }
+    for (const auto& y : rows[1])
+        EXPECT_TRUE(y.width() == 15 && y.height() == 12);
+    for (const auto& b : balls)
+        EXPECT_TRUE(b.width() == balls[0].width() && b.height() == balls[0].height());
     for (int month : {4, 10}) {
         std::vector<PixelCanvas> row;
         for (GiftKind kind : giftKind::allCases)
