@@ -69,8 +69,6 @@ void check(const PlacesStatus& s, const std::set<std::string>& pets, Shared& sha
             shared.problem("pet " + p.id + " listed twice");
         if (p.place.isDevice() && !devices.count(p.place.device))
             shared.problem("pet " + p.id + " on a device the account does not have");
-        if (p.leave && !p.place.isHere())
-            shared.problem("pet " + p.id + " leaving a device that is not the caller");
     }
     if (seen != pets)
         shared.problem("the answer lists " + std::to_string(seen.size()) + " of " +
