@@ -384,7 +384,8 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     void mouseDown(Point at) override;
     void mouseDragged(Point to) override;
     void mouseUp(Point at) override;
-    Menu contextMenu() override { return {}; }
+    // The pet's right-click menu, built from its state at this moment.
+    Menu contextMenu() override;
     // The throw of a release: the velocity from the drag samples of the last 0.1 s before `now`
     // (media clock), at most 2200 points per second, and the speed before that limit.
     struct Throw {
@@ -432,6 +433,14 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     // Any pet: over to x on its ground, meow and wait a little.
     void comeTo(double x);
     void comeToMouse();
+
+    // ---- the menu's own actions
+    // Crouches, chases the pointer for 8 s and pauses.
+    void playFromMenu();
+    // Kneads a moment and lies down to sleep where it is.
+    void sleepNow();
+    // A loafing or sleeping pet stretches, arches and yawns; any other pet ignores it.
+    void wakeUp();
 
     // ---- startling
     // Something appeared at x (a notification banner): the pet flinches and may flee from it.

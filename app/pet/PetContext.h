@@ -199,6 +199,22 @@ class PetIntro {
     virtual void tick(double dt) {}
 };
 
+// What the pet's menu reaches beyond the pet itself: the household's treat mode, laser and ball,
+// the photo, the visibility switch and the dogs' commands. Each does nothing until its part is in.
+class PetMenuTargets {
+  public:
+    virtual ~PetMenuTargets() = default;
+    virtual void beginFeeding() {}
+    virtual void startLaser() {}
+    virtual void throwBall() {}
+    virtual void takePhoto() {}
+    // Takes the pet with this profile id off the desktop (and keeps it hidden).
+    virtual void hide(const std::string& profileId) {}
+    // A dog comes to the pointer, or carries out a command (by its raw name).
+    virtual void come(PetId dog) {}
+    virtual void command(PetId dog, const std::string& raw) {}
+};
+
 // Switches the environment sets for tests and debugging.
 struct PetEnvironment {
     // "PX_CATCH": every crossing of an underside is caught.
@@ -236,6 +252,8 @@ struct PetContext {
     PetIntro* intro = nullptr;
     // The clock of the pointer samples a throw is measured with; the system's when none.
     MediaClock* mediaClock = nullptr;
+    // What the pet's menu items act on besides the pet; none: those items do nothing.
+    PetMenuTargets* menuTargets = nullptr;
 };
 
 } // namespace px
