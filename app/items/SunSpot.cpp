@@ -71,8 +71,12 @@ class SunSpot::View {
                        std::sin(std::numbers::pi * u) * strength;
             fill(double(roundedInt(x)), double(roundedInt(y)), 1, 1, 1.0, 0.97, 0.85, a);
         }
+        last = image;
         window_.setImage(std::move(image));
     }
+
+    // The picture drawn last, for the desktop photo.
+    PixelImagePtr last;
 
   private:
     OverlayWindow& window_;
@@ -192,6 +196,14 @@ std::optional<double> SunSpot::spot(Point pos, const Support& support, const std
     // Beside the one already there, on the free side.
     const double aside = 0.42 * 26 * scale;
     return lying.front().x < center_.x ? center_.x + aside : center_.x - aside;
+}
+
+PixelImagePtr SunSpot::picture() const {
+    return shown_ ? view_->last : nullptr;
+}
+
+Rect SunSpot::frame() const {
+    return window_.overlay().frame();
 }
 
 bool SunSpot::covers(Point p) const {

@@ -2,6 +2,7 @@
 #include "app/world/ItemWindow.h"
 #include "app/world/Support.h"
 #include "kit/core/Geometry.h"
+#include "kit/sprites/PixelImage.h"
 
 #include <functional>
 #include <memory>
@@ -57,6 +58,9 @@ class SunSpot {
     bool covers(Point p) const;
 
     bool isShown() const { return shown_; }
+    // What the patch shows now over its frame (one pixel a point); none while it is not shown.
+    PixelImagePtr picture() const;
+    Rect frame() const;
     // The foot of the patch: its middle on the floor line.
     Point center() const { return center_; }
     double strength() const { return strength_; }

@@ -27,6 +27,8 @@ class DesktopHousehold final : public PanelHousehold {
         // The program's presence side, once it exists.
         std::function<Places*()> places = {};
         LaserController* laser = nullptr;
+        // Takes a desktop photo.
+        std::function<void()> photo;
     };
 
     explicit DesktopHousehold(Parts parts) : p_(parts) {}
@@ -40,6 +42,7 @@ class DesktopHousehold final : public PanelHousehold {
     std::optional<double> awayUntil() const override;
     bool canFeed() const override { return p_.feeding != nullptr; }
     LaserMode laser() const override;
+    bool canPhoto() const override { return bool(p_.photo); }
 
     void sendAway(double minutes) override;
     void comeBack() override;
@@ -53,6 +56,10 @@ class DesktopHousehold final : public PanelHousehold {
     void sleepAll() override;
     void callPet(const std::string& id) override;
     void callHere() override;
+    void takePhoto() override {
+        if (p_.photo)
+            p_.photo();
+    }
 
     // ---- the toys
     bool hasToy(ToyKind kind) const override;

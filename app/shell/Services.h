@@ -13,6 +13,7 @@ class CaptureDevices;
 class CaptureScreens;
 class Defaults;
 class DefaultsDomains;
+class Desktop;
 class DockInfo;
 class Environment;
 class HotKey;
@@ -46,6 +47,7 @@ struct Services {
     OverlayHost* overlays = nullptr;          // the desktop overlay windows
     TextRenderer* textRenderer = nullptr;     // name tags
     ContextMenus* contextMenus = nullptr;     // the pets' and items' menus
+    Desktop* desktop = nullptr;               // the clipboard and the file manager; none: neither
     Pointer* pointer = nullptr;               // the mouse pointer, world coordinates
     Power* power = nullptr;                   // the power supply
     const Environment* environment = nullptr; // the test and debug switches; the process's when null

@@ -16,6 +16,7 @@ class ItemWindow {
     ItemWindow(OverlayHost& host, Size size, int level);
 
     OverlayWindow& overlay() { return *window_; }
+    const OverlayWindow& overlay() const { return *window_; }
     OverlayWindow* operator->() { return window_.get(); }
 
   private:

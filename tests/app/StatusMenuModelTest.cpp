@@ -594,3 +594,51 @@ TEST(CareTiles, ACardNamesItsShortcutOnlyForTheFirstNine) {
 
 } // namespace
 } // namespace px
+
+namespace px {
+namespace {
+
+TEST(StatusMenuDemo, SampleHouseholdForEachVariant) {
+    const double now = 1'800'000'000;
+    const StatusMenuModel main = StatusMenuModel::demo(false, false, false, now);
+    ASSERT_EQ(main.cats.size(), 3u);
+    const auto& defaults = CatProfile::defaults();
+    const std::vector<std::pair<std::string, AnimKind>> rows{
+        {"Hunger!", AnimKind::meow}, {"Schläft", AnimKind::sleep}, {"Schnuffelt", AnimKind::idle}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(main.cats[i].profile.id, defaults[i].id);
+        EXPECT_EQ(main.cats[i].status.text, rows[i].first);
+        EXPECT_EQ(main.cats[i].pose, rows[i].second);
+        EXPECT_TRUE(main.cats[i].enabled && main.cats[i].here);
+        EXPECT_EQ(main.cats[i].help, "");
+    }
+    EXPECT_EQ(main.cats[0].status, (Status{"Hunger!", "fork.knife", Tone::hunger, true}));
+    EXPECT_EQ(main.laser, LaserMode::automatic);
+    EXPECT_EQ(main.gifts.at(GiftKind::leaf), 4);
+    EXPECT_EQ(main.gifts.size(), 4u);
+    EXPECT_EQ(main.headline(), (StatusMenuModel::Headline{main.cats[0].profile.name + " hat Hunger!", true}))
+        << main.headline().text;
+    EXPECT_FALSE(main.nobodyHere);
+    EXPECT_EQ(main.homeHint, "");
+
+    const StatusMenuModel away = StatusMenuModel::demo(true, false, false, now);
+    EXPECT_TRUE(away.away);
+    EXPECT_EQ(away.awayUntil, now + 23 * 60);
+    EXPECT_EQ(away.headline().text, "Draußen");
+
+    const StatusMenuModel elsewhere = StatusMenuModel::demo(false, true, false, now);
+    const StatusMenuModel offline = StatusMenuModel::demo(false, true, true, now);
+    for (const StatusMenuModel* m : {&elsewhere, &offline}) {
+        EXPECT_TRUE(m->nobodyHere);
+        EXPECT_TRUE(m->homeRows.empty());
+        EXPECT_EQ(m->homeHint, "Nelo und Wumbi: auf iPhone von Ebbi · Trixa: draußen");
+        EXPECT_EQ(m->headline().text, "Niemand hier");
+    }
+    EXPECT_FALSE(elsewhere.homeOffline);
+    EXPECT_TRUE(elsewhere.homeCanCall);
+    EXPECT_TRUE(offline.homeOffline);
+    EXPECT_FALSE(offline.homeCanCall);
+}
+
+} // namespace
+} // namespace px

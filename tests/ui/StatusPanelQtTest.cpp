@@ -81,15 +81,17 @@ TEST(StatusPanelView, RendersTheHouseholdInLightAndDark) {
 
     // The hidden card is greyed with a dashed border, the enabled ones tinted with their accent.
     const auto& spots = view.spots();
-    ASSERT_GE(spots.size(), 5u);
-    EXPECT_EQ(spots[0].action, MenuAction::of(MenuAction::Kind::togglePause));
-    EXPECT_EQ(spots[1].tooltip, "Verstecken (Strg+1)\nHunger 80 % · Durst 10 %");
-    EXPECT_EQ(spots[3].tooltip.substr(0, 6), "Zeigen");
+    ASSERT_GE(spots.size(), 6u);
+    EXPECT_EQ(spots[0].action, MenuAction::of(MenuAction::Kind::photo));
+    EXPECT_EQ(spots[0].tooltip, "Foto machen (Strg+S) – landet in der Zwischenablage und unter Bilder");
+    EXPECT_EQ(spots[1].action, MenuAction::of(MenuAction::Kind::togglePause));
+    EXPECT_EQ(spots[2].tooltip, "Verstecken (Strg+1)\nHunger 80 % · Durst 10 %");
+    EXPECT_EQ(spots[4].tooltip.substr(0, 6), "Zeigen");
 
     // A click on the second card hides or shows that pet.
     view.setAppearance(Appearance::light);
     QImage img = render(view, "household-light");
-    const QRectF trixa = spots[2].rect;
+    const QRectF trixa = spots[3].rect;
     const QColor fill = img.pixelColor(int(trixa.left() * 2 + 20), int(trixa.bottom() * 2 - 6));
     // Trixa's accent at 0.14 over the light base: a warm, reddish tint.
     EXPECT_GT(fill.red(), fill.blue()) << fill.name().toStdString();
@@ -140,6 +142,7 @@ TEST(StatusPanelView, AwayShowsTheHeroInsteadOfThePets) {
     for (const auto& s : view.spots()) {
         EXPECT_NE(s.action.kind, MenuAction::Kind::toggleCat);
         EXPECT_NE(s.action.kind, MenuAction::Kind::togglePause);
+        EXPECT_NE(s.action.kind, MenuAction::Kind::photo);
     }
     // "Reinrufen" and the footer's three.
     ASSERT_EQ(view.spots().size(), 4u);

@@ -223,9 +223,9 @@ void StatusMenuView::updateTicking() {
     if (isVisible() && !reduceMotion_ && !walk_.isEmpty())
         moves = std::ranges::any_of(model_.cats, [](const auto& ci) { return ci.enabled; });
     if (isVisible() && !reduceMotion_ && !model_.away && !model_.nobodyHere) {
-        // The cards are the spots after the pause button.
+        // The cards are the spots after the photo and pause buttons.
         for (std::size_t i = 0; i < model_.cats.size() && !moves; ++i)
-            moves = model_.cats[i].status.urgent || (model_.cats[i].enabled && hover_ == int(i) + 1);
+            moves = model_.cats[i].status.urgent || (model_.cats[i].enabled && hover_ == int(i) + 2);
     }
     if (moves && !tick_.isActive())
         tick_.start();
@@ -239,10 +239,11 @@ void StatusMenuView::tick() {
         update(walk_.toAlignedRect());
     if (model_.away || model_.nobodyHere)
         return;
-    for (std::size_t i = 0; i < model_.cats.size() && i + 1 < spots_.size(); ++i) {
+    // The header's photo and pause buttons come before the cards.
+    for (std::size_t i = 0; i < model_.cats.size() && i + 2 < spots_.size(); ++i) {
         const auto& info = model_.cats[i];
-        if (info.status.urgent || spriteMoves(info, int(i) + 1))
-            update(spots_[i + 1].rect.toAlignedRect());
+        if (info.status.urgent || spriteMoves(info, int(i) + 2))
+            update(spots_[i + 2].rect.toAlignedRect());
     }
 }
 
@@ -292,6 +293,8 @@ void StatusMenuView::rebuild() {
     const bool here = !model_.away && !model_.nobodyHere;
     if (here) {
         const double by = 14 + (34 - 28) / 2.0;
+        spots_.push_back({QRectF(panelWidth - pad - 28 - 10 - 28, by, 28, 28), MenuAction::of(Kind::photo),
+                          "Foto machen (Strg+S) – landet in der Zwischenablage und unter Bilder"});
         spots_.push_back({QRectF(panelWidth - pad - 28, by, 28, 28), MenuAction::of(Kind::togglePause),
                           model_.paused ? "Fortsetzen (Strg+P)" : "Pausieren (Strg+P)"});
     }
@@ -721,6 +724,7 @@ void StatusMenuView::paintEvent(QPaintEvent* e) {
             Symbols::paint(p, icon, r.adjusted(8, 8, -8, -8), ink);
             p.restore();
         };
+        round(panelWidth - pad - 28 - 10 - 28, "camera.fill", c(MenuPalette::tile), c(MenuPalette::text));
         round(panelWidth - pad - 28, model_.paused ? "play.fill" : "pause.fill",
               model_.paused ? c(MenuPalette::brandStrong) : c(MenuPalette::tile),
               model_.paused ? c(MenuPalette::onBrandStrong) : c(MenuPalette::text));
@@ -734,8 +738,8 @@ void StatusMenuView::paintEvent(QPaintEvent* e) {
         line(p, QRectF(pad, y, panelWidth - 2 * pad, 16), title, f, c(MenuPalette::text2));
         y += 16 + 6;
     };
-    // the pause button comes first
-    std::size_t spot = here ? 1 : 0;
+    // the photo and pause buttons come first
+    std::size_t spot = here ? 2 : 0;
     if (here) {
         const bool anyDog =
             std::ranges::any_of(model_.cats, [](const auto& ci) { return ci.profile.isDog(); });

@@ -7,6 +7,7 @@
 #include "app/items/ToyManager.h"
 #include "app/menu/DesktopHousehold.h"
 #include "app/menu/StatusPanelController.h"
+#include "app/menu/ui/PhotoApp.h"
 #include "app/menu/ui/StatusPanelWindow.h"
 #include "app/senses/QuietMonitor.h"
 #include "app/senses/Sound.h"
@@ -84,7 +85,8 @@ PanelHousehold& StatusPanelApp::household() {
          .roster = &CatManager::shared(),
          .toys = &ToyManager::shared(),
          .places = []() -> Places* { return Places::exists() ? &Places::shared() : nullptr; },
-         .laser = &LaserController::shared()});
+         .laser = &LaserController::shared(),
+         .photo = PhotoApp::snap});
     return live;
 }
 

@@ -165,6 +165,16 @@ void paint(QPainter& p, std::string_view name, const QRectF& box, const QColor& 
                           w * 0.05);
         p.drawRoundedRect(QRectF(r.left() + w * 0.58, r.top() + w * 0.1, w * 0.22, w * 0.8), w * 0.05,
                           w * 0.05);
+    } else if (name == "camera.fill") {
+        // A body with a hump for the viewfinder and the lens cut out of it.
+        filled();
+        p.drawRect(QRectF(r.left() + w * 0.32, r.top() + w * 0.1, w * 0.36, w * 0.12));
+        QPainterPath body;
+        body.setFillRule(Qt::OddEvenFill);
+        body.addRoundedRect(QRectF(r.left(), r.top() + w * 0.22, w, w * 0.66), w * 0.12, w * 0.12);
+        body.addEllipse(QPointF(r.center().x(), r.top() + w * 0.56), w * 0.2, w * 0.2);
+        body.addEllipse(QPointF(r.center().x(), r.top() + w * 0.56), w * 0.1, w * 0.1);
+        p.drawPath(body);
     } else if (name == "play.fill") {
         filled();
         QPainterPath t;

@@ -1,6 +1,7 @@
 #include "app/account/Account.h"
 #include "app/account/Places.h"
 #include "app/items/ToyManager.h"
+#include "app/menu/ui/PhotoApp.h"
 #include "app/menu/ui/StatusPanelApp.h"
 #include "app/onboarding/ui/IntroApp.h"
 #include "app/onboarding/ui/OnboardingApp.h"
@@ -43,6 +44,7 @@
 #include "platform/linux/XWindowList.h"
 #include "platform/linux/XdgLoginItem.h"
 #include "platform/qt/QtContextMenus.h"
+#include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtMainQueue.h"
 #include "platform/qt/QtPollWatch.h"
 #include "platform/qt/QtStatusItem.h"
@@ -224,6 +226,8 @@ struct PurrmanorixMain {
         }
         s.textRenderer = &textRenderer;
         s.contextMenus = &contextMenus;
+        QtDesktop desktop;
+        s.desktop = &desktop;
         s.missionControl = &missionControl;
         auto& keychain = *new SecretKeychain;
         s.keychain = &keychain;
@@ -326,6 +330,9 @@ struct PurrmanorixMain {
             parts.isAway = [] { return AwayController::shared().isAway(); };
             parts.awayRemaining = [] { return AwayController::shared().remainingText().value_or(""); };
         }
+
+        // The pets' menus reach the household, the photo and the visibility switch.
+        PhotoApp::install(parts);
 
         AppDelegate delegate({queue, domains.standard(), settings, Updater::shared(),
                               [] { return std::make_unique<QtStatusItem>(); },

@@ -1,0 +1,167 @@
+#include "app/menu/ui/PhotoApp.h"
+
+#include "app/items/FeedingController.h"
+#include "app/items/PropManager.h"
+#include "app/items/SunSpot.h"
+#include "app/menu/PhotoBooth.h"
+#include "app/menu/PhotoStudio.h"
+#include "app/menu/PhotoToast.h"
+#include "app/menu/ui/PhotoArt.h"
+#include "app/menu/ui/PngFile.h"
+#include "app/senses/DayClock.h"
+#include "app/senses/Sound.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/AppSettings.h"
+#include "app/shell/PetVisibility.h"
+#include "app/shell/Services.h"
+#include "app/world/CatManager.h"
+#include "app/world/World.h"
+#include "kit/core/Log.h"
+#include "platform/Desktop.h"
+#include "platform/Screens.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <string>
+
+namespace px {
+
+namespace {
+
+std::tm localNow() {
+    const double now = services().wallClock ? services().wallClock->now() : double(std::time(nullptr));
+    const std::time_t t = std::isfinite(now) ? std::time_t(now) : std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+
+// The user's pictures folder as the desktop names it (the XDG user directory), else ~/Pictures.
+std::filesystem::path picturesFolder() {
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!dir.isEmpty())
+        return dir.toStdString();
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home ? home : ".") / "Pictures";
+}
+
+// The program that owns a window, by the name its process goes by.
+std::optional<std::string> appName(std::uint32_t window) {
+    const auto w = World::shared().window(window);
+    if (!w || w->pid <= 0)
+        return std::nullopt;
+    std::ifstream in("/proc/" + std::to_string(w->pid) + "/comm");
+    std::string name;
+    if (!std::getline(in, name) || name.empty())
+        return std::nullopt;
+    return name;
+}
+
+PhotoStudio& studio() {
+    static PhotoStudio studio({
+        .pets = [] { return CatManager::shared().pets(); },
+        .random = *services().random,
+        .facts =
+            [] {
+                PhotoBooth::Facts f;
+                f.scale = AppSettings::shared()->scale;
+                f.hour = DayClock::hour();
+                const SunSpot* sun = CatManager::shared().sunSpot();
+                f.inSun = [sun](Point p) { return sun && sun->covers(p); };
+                f.appName = appName;
+                return f;
+            },
+        .scene =
+            [](const Rect& region, const std::vector<Cat*>& shot, const Cat& focus) {
+                const PhotoStudio::Live live{World::shared(), CatManager::shared().sunSpot(), &PropManager::shared(),
+                                             {}};
+                return PhotoStudio::liveScene(live, region, shot, focus, AppSettings::shared()->scale,
+                                              DayClock::hour());
+            },
+        .polaroid =
+            [](const PixelImage& picture, const std::string& caption) {
+                return PhotoArt::fromQImage(PhotoArt::polaroid(PhotoArt::toQImage(picture), caption, localNow()));
+            },
+        .save =
+            [](const PixelImage& polaroid) -> std::optional<std::filesystem::path> {
+                const QByteArray png = PngFile::encode(PhotoArt::toQImage(polaroid));
+                if (png.isEmpty())
+                    return std::nullopt;
+                auto saved = PhotoBooth::save(std::string_view(png.constData(), std::size_t(png.size())),
+                                              picturesFolder() / "Purrmanorix", localNow());
+                if (!saved) {
+                    log::warn("photo not saved: " + saved.error().describe());
+                    return std::nullopt;
+                }
+                return *saved;
+            },
+        .copy =
+            [](const PixelImage& polaroid) {
+                // Half the pixels in points: it pastes sharp on a dense screen.
+                if (Desktop* desktop = services().desktop)
+                    desktop->copyImage(polaroid, {double(polaroid.width / 2), double(polaroid.height / 2)});
+            },
+        .shutter =
+            [] {
+                if (AppSettings::shared()->soundVolume > 0.01)
+                    Sound::shared().system("Tink", 0.5f);
+            },
+        .toast =
+            [](PixelImagePtr polaroid, std::optional<std::filesystem::path> file) {
+                if (!polaroid || !services().overlays)
+                    return;
+                const QImage face = PhotoArt::toastFace(PhotoArt::toQImage(*polaroid));
+                PhotoToast::Collaborators c{
+                    *services().overlays, *services().mainQueue,
+                    []() -> std::optional<Rect> {
+                        if (Screens* screens = services().screens)
+                            if (auto main = screens->mainScreen())
+                                return main->visibleFrame;
+                        return std::nullopt;
+                    },
+                    [](const std::filesystem::path& f) {
+                        if (Desktop* desktop = services().desktop)
+                            desktop->reveal(f);
+                    }};
+                PhotoToast::show(std::move(c), PhotoArt::fromQImage(face),
+                                 {double(polaroid->width), double(polaroid->height)}, std::move(file));
+            },
+        .beep = [] { QApplication::beep(); },
+        .note = [](std::string_view text) { CatManager::note(text); },
+    });
+    return studio;
+}
+
+// What the pets' menus reach in the household.
+class HouseholdTargets final : public PetMenuTargets {
+  public:
+    void beginFeeding() override { FeedingController::shared().begin(); }
+    // The photo waits for the menu to be gone.
+    void takePhoto() override { services().mainQueue->post([] { PhotoApp::snap(); }); }
+    void hide(const std::string& profileId) override { PetVisibility::shared().set(profileId, false); }
+};
+
+} // namespace
+
+void PhotoApp::snap() {
+    if (!services().overlays)
+        return;
+    studio().snap();
+}
+
+void PhotoApp::install(AppParts& parts) {
+    if (!services().overlays)
+        return;
+    parts.startRoster = [start = std::move(parts.startRoster)] {
+        if (start)
+            start();
+        static HouseholdTargets targets;
+        CatManager::shared().context().menuTargets = &targets;
+    };
+}
+
+} // namespace px
