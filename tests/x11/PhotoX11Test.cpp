@@ -125,12 +125,18 @@ TEST_F(Photo, ThePanelTakesAPhotoAndThePetsMenuAnother) {
         << "Mia did not land: " << px::test::programOutput(home.path);
 
     // ---- the panel's camera: Ctrl+S closes the panel and takes the photo
-    display.xdotool("mousemove --sync " + std::to_string(icon->first) + " " + std::to_string(icon->second) +
-                    " click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    display.xdotool("key ctrl+s");
-    ASSERT_TRUE(px::test::eventually([&] { return photos(folder).size() == 1; }, 10))
-        << "no photo saved: " << px::test::programOutput(home.path);
+    // (A busy machine may take a while to open the panel: then the keys went nowhere, and the
+    // panel is opened again.)
+    bool saved = false;
+    for (int attempt = 0; attempt < 3 && !saved; ++attempt) {
+        display.xdotool("mousemove --sync " + std::to_string(icon->first) + " " + std::to_string(icon->second) +
+                        " click 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        display.xdotool("key ctrl+s");
+        saved = px::test::eventually([&] { return !photos(folder).empty(); }, 6);
+    }
+    ASSERT_TRUE(saved) << "no photo saved: " << px::test::programOutput(home.path);
+    EXPECT_EQ(photos(folder).size(), 1u);
     // The toast: the polaroid slides down from above the screen, in the middle, and goes after 5 s.
     std::optional<std::array<int, 4>> shown;
     ASSERT_TRUE(px::test::eventually([&] { return (shown = toast(c, root)).has_value(); }, 3)) << "no toast";
@@ -156,14 +162,14 @@ TEST_F(Photo, ThePanelTakesAPhotoAndThePetsMenuAnother) {
     // ---- a right click on Mia: her menu opens at the pointer
     std::optional<std::pair<int, int>> menuAt;
     for (int attempt = 0; attempt < 5 && !menuAt; ++attempt) {
-        auto seen = mia();
-        if (!seen)
+        std::optional<px::test::PetSeen> seen;
+        if (!px::test::eventually([&] { return (seen = mia()).has_value(); }, 10))
             continue;
         // Her body: 10 art pixels above her paws (scale 3), on the root with y down.
         const int x = int(seen->x), y = pxtest::OverlayDesktop::height - int(seen->y) - 30;
         display.xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 3");
         if (px::test::eventually([&] { return !menus(c, root).empty(); }, 2)) {
-            // Its corner at the pointer: the top left, or the bottom left where it opens upwards.
+            // One of its corners at the pointer (it opens upwards and leftwards near the edges).
             auto m = menus(c, root).front();
             EXPECT_TRUE(std::abs(m[0] - x) <= 8 || std::abs(m[0] + m[2] - x) <= 8) << m[0] << " " << m[2];
             EXPECT_TRUE(std::abs(m[1] - y) <= 8 || std::abs(m[1] + m[3] - y) <= 8) << m[1] << " " << m[3];

@@ -3,6 +3,8 @@
 #include "app/items/FeedingController.h"
 #include "app/items/PropManager.h"
 #include "app/items/SunSpot.h"
+#include "app/items/Toy.h"
+#include "app/items/ToyManager.h"
 #include "app/menu/PhotoBooth.h"
 #include "app/menu/PhotoStudio.h"
 #include "app/menu/PhotoToast.h"
@@ -14,9 +16,11 @@
 #include "app/shell/AppSettings.h"
 #include "app/shell/PetVisibility.h"
 #include "app/shell/Services.h"
+#include "app/pet/Cat.h"
 #include "app/world/CatManager.h"
 #include "app/world/World.h"
 #include "kit/core/Log.h"
+#include "kit/props/ToyArt.h"
 #include "platform/Desktop.h"
 #include "platform/Screens.h"
 
@@ -61,6 +65,26 @@ std::optional<std::string> appName(std::uint32_t window) {
     return name;
 }
 
+// The toys as the photo draws them: the box whole (and its front over the pets in it), the yarn and
+// the cup, then the ball over everything.
+void addToys(PhotoBooth::Scene& scene) {
+    for (const auto& [kind, toy] : ToyManager::shared().toys()) {
+        if (!toy || toy->hidden())
+            continue;
+        const SpriteFramePtr frame = toy->frame();
+        if (!frame || !frame->right())
+            continue;
+        const Rect place = PhotoBooth::toyPlace(toy->body.pos, toy->px(), frame->width(), frame->height());
+        if (kind == ToyKind::ball) {
+            scene.ball = PhotoBooth::Layer{frame->right(), place};
+            continue;
+        }
+        scene.toys.push_back({frame->right(), place});
+        if (kind == ToyKind::box && ToyArt::box().size() > 1 && ToyArt::box()[1])
+            scene.boxFront = PhotoBooth::Layer{ToyArt::box()[1]->right(), place};
+    }
+}
+
 PhotoStudio& studio() {
     static PhotoStudio studio({
         .pets = [] { return CatManager::shared().pets(); },
@@ -73,12 +97,13 @@ PhotoStudio& studio() {
                 const SunSpot* sun = CatManager::shared().sunSpot();
                 f.inSun = [sun](Point p) { return sun && sun->covers(p); };
                 f.appName = appName;
+                f.holdsBall = [](const Cat& pet) { return pet.holdsBall(); };
                 return f;
             },
         .scene =
             [](const Rect& region, const std::vector<Cat*>& shot, const Cat& focus) {
                 const PhotoStudio::Live live{World::shared(), CatManager::shared().sunSpot(), &PropManager::shared(),
-                                             {}};
+                                             addToys};
                 return PhotoStudio::liveScene(live, region, shot, focus, AppSettings::shared()->scale,
                                               DayClock::hour());
             },
@@ -140,6 +165,7 @@ PhotoStudio& studio() {
 class HouseholdTargets final : public PetMenuTargets {
   public:
     void beginFeeding() override { FeedingController::shared().begin(); }
+    void throwBall() override { ToyManager::shared().throwBallFromMenu(); }
     // The photo waits for the menu to be gone.
     void takePhoto() override { services().mainQueue->post([] { PhotoApp::snap(); }); }
     void hide(const std::string& profileId) override { PetVisibility::shared().set(profileId, false); }
