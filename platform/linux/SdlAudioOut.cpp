@@ -50,8 +50,9 @@ bool SdlAudioOut::open() {
         return failed(SDL_GetError());
     failedAt_.reset();
     const char* driver = SDL_GetCurrentAudioDriver();
-    if (driver && std::string(driver) == "dummy")
+    if (driver && std::string(driver) == "dummy" && !loggedDummy_)
         log::info("audio: SDL's dummy driver, sounds play silently");
+    loggedDummy_ = true;
     return true;
 }
 
@@ -75,9 +76,9 @@ bool SdlAudioOut::start() {
 }
 
 void SdlAudioOut::stop() {
-    if (device_ != 0)
-        SDL_PauseAudioDevice(device_, 1);
-    running_ = false;
+    // Closed, not paused: a paused device's thread still wakes for every buffer, which is most of
+    // what a quiet desktop would cost. The next sound opens it again.
+    close();
 }
 
 void SdlAudioOut::lock() {

@@ -38,6 +38,7 @@ class SdlAudioOut final : public AudioOut {
     bool initialised_ = false;
     bool running_ = false;
     bool loggedFailure_ = false;
+    bool loggedDummy_ = false;
     // A failed open is not tried again at once: each try can make the sound system print
     // its own complaints, and voices are asked for often.
     std::optional<std::chrono::steady_clock::time_point> failedAt_;

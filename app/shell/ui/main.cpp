@@ -239,9 +239,11 @@ struct PurrmanorixMain {
             auto* notifier = new QSocketNotifier(power.fd(), QSocketNotifier::Read, &app);
             QObject::connect(notifier, &QSocketNotifier::activated, &app, [&power] { power.dispatch(); });
         }
-        // The sound output is opened now (paused) and plays when the first sound comes.
+        // The sound output is tried once now, so a machine without sound says so at the start, and
+        // closed again until the first sound: even a paused device wakes for every buffer.
         SdlAudioOut audio;
         audio.open();
+        audio.stop();
         s.audio = &audio;
 
         // What the pets notice of the rest of the machine: calls and full-screen applications,
