@@ -4,6 +4,10 @@
 // down as a drag moves it, 60 moves a second, so they ride at the display's rate) and while nothing
 // moves, and its resident memory (VmRSS).
 //
+// The pets choose what to do by themselves, so after the ride they may sit, sleep, groom or walk
+// about: "living" is the whole quiet part, "still" only the half-second stretches in which the
+// program ran at its idle rate (10 frames a second or less: nothing on the desktop moved).
+//
 // Targets: at most 2 % of one core while the pets move, at most 0.5 % while nothing moves,
 // resident memory at most 50 MB.
 //
@@ -165,13 +169,43 @@ int main(int argc, char** argv) {
 
     // Still: the window back in its place, the pets resting on it; the rate settles first.
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    Part still = measure([&](Clock::time_point until) { std::this_thread::sleep_until(until); });
+    // Sampled every half second with the state line the program wrote last: a stretch counts as
+    // still when the rate was the idle one at both of its ends.
+    Part still;
+    Part living = measure([&](Clock::time_point until) {
+        double cpu = processCpuSeconds(pid);
+        auto at = Clock::now();
+        auto quiet = [&] {
+            auto s = lastLine();
+            return s && s->hz <= 10.5;
+        };
+        bool wasQuiet = quiet();
+        while (Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            double cpuNow = processCpuSeconds(pid);
+            auto now = Clock::now();
+            bool isQuiet = quiet();
+            if (wasQuiet && isQuiet) {
+                still.wall += std::chrono::duration<double>(now - at).count();
+                still.cpu += cpuNow - cpu;
+                still.hz = 10;
+            }
+            cpu = cpuNow;
+            at = now;
+            wasQuiet = isQuiet;
+        }
+        still.rssKB = residentKilobytes(pid);
+    });
 
     std::printf("five pets on a 1280 x 800 desktop, %d of them still on the window after the ride\n",
                 onWindow);
     report("moving", moving, 2.0);
-    report("still", still, 0.5);
-    long rss = std::max(moving.rssKB, still.rssKB);
+    report("living", living, 2.0);
+    if (still.wall > 0)
+        report("still", still, 0.5);
+    else
+        std::printf("still   no stretch at the idle rate: the pets were never all at rest\n");
+    long rss = std::max({moving.rssKB, living.rssKB, still.rssKB});
     std::printf("memory  VmRSS %.1f MB (target 50 MB, %s)\n", double(rss) / 1024,
                 rss <= 50 * 1024 ? "met" : "MISSED");
 
