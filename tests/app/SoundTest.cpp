@@ -328,7 +328,9 @@ TEST_F(SoundFixture, SampleIgnoresRateLimitsAndPlaysAtThePetsPitchCentred) {
 
 TEST_F(SoundFixture, PurrFadesInOverSixTenthsAndOutOverSevenTenths) {
     roster[PetId{1}] = {500, screen, true, false};
-    sound.purr(speaker(1, nelo), 2);
+    // Two seconds and a little: the purr's end falls between two steps, not on one, where the
+    // floating-point sum of the steps decides which side it lands.
+    sound.purr(speaker(1, nelo), 2.02);
     ASSERT_EQ(audio.played.size(), 1u);
     EXPECT_TRUE(audio.played[0].loop);
     const auto node = audio.played[0].node;
@@ -344,8 +346,9 @@ TEST_F(SoundFixture, PurrFadesInOverSixTenthsAndOutOverSevenTenths) {
     // A second request never shortens the purr, nor makes a second node.
     sound.purr(speaker(1, nelo), 0.1);
     EXPECT_EQ(audio.played.size(), 1u);
-    queue.advance(2 - 0.61); // the request is over now
+    queue.advance(2 - 0.61); // the request ends before the next step
     queue.advance(0.66);     // 13 steps down
+    ASSERT_TRUE(sound.purrLevel(PetId{1}));
     EXPECT_GT(*sound.purrLevel(PetId{1}), 0);
     queue.advance(0.05); // the 14th
     EXPECT_FALSE(sound.purrLevel(PetId{1}));
