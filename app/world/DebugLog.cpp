@@ -6,14 +6,35 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace px {
 
 std::unique_ptr<DebugLog> DebugLog::open(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    // The path comes from the environment: a link there could point the truncation at any file of
+    // the user's, and a FIFO or a device would block or swallow the lines. Only a regular file (or
+    // none yet) is taken, looked at before and once more after opening, since it can be swapped
+    // in between.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        log::warn("not opening the debug log " + path + ": it is not a regular file");
+        return nullptr;
+    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) {
         log::warn("cannot open the debug log " + path + ": " + std::strerror(errno));
+        return nullptr;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        log::warn("not opening the debug log " + path + ": it is not a regular file");
+        return nullptr;
+    }
+    // Emptied only now that it is known to be a plain file; writes to it then block as usual.
+    if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, O_APPEND) != 0) {
+        log::warn("cannot open the debug log " + path + ": " + std::strerror(errno));
+        ::close(fd);
         return nullptr;
     }
     return std::unique_ptr<DebugLog>(new DebugLog(fd));

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace px;
@@ -63,6 +64,28 @@ TEST(DebugLog, FileIsCreatedEmptyAndGetsOneLinePerCall) {
     EXPECT_EQ(contents(path), "first\ntwo\\nlines\n");
 
     EXPECT_FALSE(DebugLog::open((dir.path / "no such folder" / "x.log").string()));
+}
+
+TEST(DebugLog, RefusesALinkAndAnythingButARegularFileAtItsPath) {
+    TempDir dir;
+    const auto precious = dir.path / "precious.txt";
+    std::ofstream(precious) << "keep me\n";
+    const auto link = dir.path / "link.log";
+    fs::create_symlink(precious, link);
+    const auto dangling = dir.path / "dangling.log";
+    fs::create_symlink(dir.path / "made-through-the-link.txt", dangling);
+    const auto fifo = dir.path / "fifo.log";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto folder = dir.path / "folder.log";
+    fs::create_directory(folder);
+
+    // A FIFO without a reader must not hold the program up either: a plain open would block here.
+    for (const auto& path : {link, dangling, fifo, folder})
+        EXPECT_FALSE(DebugLog::open(path.string())) << path;
+    EXPECT_EQ(contents(precious), "keep me\n");
+    EXPECT_FALSE(fs::exists(dir.path / "made-through-the-link.txt"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 // The debug log is opened once a process, at its first use; a test that ran before in this process
