@@ -159,9 +159,12 @@ void Account::persist(const std::string& account, std::optional<std::string> tok
     auto& queue = parts_.queue;
     std::weak_ptr<bool> alive = alive_;
     bool keep = token.has_value();
-    parts_.keychainQueue.run([this, alive, account, token = std::move(token), keep, &keychain, &queue] {
+    ++*keychainJobs_;
+    parts_.keychainQueue.run([this, alive, account, token = std::move(token), keep, &keychain, &queue,
+                              jobs = keychainJobs_] {
         auto done = keep ? keychain.save(APIClient::keychainService, account, *token)
                          : keychain.remove(APIClient::keychainService, account);
+        --*jobs;
         queue.post([this, alive, keep, done = std::move(done)] {
             if (alive.expired())
                 return;

@@ -4,6 +4,7 @@
 #include "kit/api/CatSync.h"
 #include "kit/core/Signal.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,6 +67,8 @@ class Account {
 
     // Set when the keychain could not keep the token: the sign-in lasts this run only.
     const std::optional<std::string>& storageNotice() const { return storageNotice_; }
+    // Whether a token is still being written to or removed from the keychain.
+    bool keychainBusy() const { return *keychainJobs_ > 0; }
 
     // Announced when the session or the storage notice changes.
     Signal<> changed;
@@ -97,6 +100,8 @@ class Account {
     bool started_ = false;
     bool restored_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Counted down on the keychain's thread, which outlives this object.
+    std::shared_ptr<std::atomic<int>> keychainJobs_ = std::make_shared<std::atomic<int>>(0);
 };
 
 } // namespace px

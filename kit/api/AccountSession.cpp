@@ -169,7 +169,11 @@ void AccountSession::signOut(bool gone, bool expired) {
 
 void AccountSession::sendLogout(const std::string& token) {
     // Nobody waits for it: a sign-out never fails and never waits for the network.
-    background_.run([request = client_.prepareLogout(token)] { (void)APIClient::perform(request); });
+    ++*logoutsInFlight_;
+    background_.run([request = client_.prepareLogout(token), inFlight = logoutsInFlight_] {
+        (void)APIClient::perform(request);
+        --*inFlight;
+    });
 }
 
 std::string AccountSession::handle(const APIError& error) {

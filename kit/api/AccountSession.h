@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -59,6 +61,9 @@ class AccountSession {
     void verify(const std::string& email, const std::string& code, std::function<void(APIResult<void>)> done);
     // Signs out; the app's sign-out action passes false.
     void signOut(bool expired);
+    // Whether a logout request sent by a sign-out is still on its way (it is never waited for,
+    // except by a program that is about to end).
+    bool logoutPending() const { return *logoutsInFlight_ > 0; }
     // The text to show for an error; a 401 for the token in use signs out first.
     std::string handle(const APIError& error);
 
@@ -96,6 +101,8 @@ class AccountSession {
     // Counts sign-ins and sign-outs: an answer that arrives for an earlier session is not applied.
     std::uint64_t epoch_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Counted down on the request's own thread, which may outlive the session.
+    std::shared_ptr<std::atomic<int>> logoutsInFlight_ = std::make_shared<std::atomic<int>>(0);
 };
 
 } // namespace px

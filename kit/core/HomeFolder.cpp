@@ -35,4 +35,8 @@ std::optional<std::filesystem::path> dataHome() {
     return xdgFolder("XDG_DATA_HOME", ".local/share");
 }
 
+std::optional<std::filesystem::path> cacheHome() {
+    return xdgFolder("XDG_CACHE_HOME", ".cache");
+}
+
 } // namespace px

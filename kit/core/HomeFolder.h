@@ -17,4 +17,8 @@ std::optional<std::filesystem::path> configHome();
 // Absent without a home, as above.
 std::optional<std::filesystem::path> dataHome();
 
+// The user's cache folder: $XDG_CACHE_HOME when it is an absolute path, else <home>/.cache.
+// Absent without a home, as above.
+std::optional<std::filesystem::path> cacheHome();
+
 } // namespace px

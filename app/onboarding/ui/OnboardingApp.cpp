@@ -8,6 +8,7 @@
 #include "app/onboarding/ui/Brand.h"
 #include "app/onboarding/ui/IntroApp.h"
 #include "app/onboarding/ui/QtOnboardingHost.h"
+#include "app/settings/ui/SettingsApp.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/DogStore.h"
@@ -106,6 +107,10 @@ void create() {
             QCoreApplication::exit(0);
     };
     hooks.reduceMotion = reduceMotion;
+    hooks.removeEverything = [] {
+        if (auto& remove = SettingsApp::removeEverything())
+            remove();
+    };
     hooks.stageWarmUp = StageModel::warmUp(environment());
     i.host = std::make_unique<QtOnboardingHost>(account.session(), hooks);
 

@@ -10,6 +10,7 @@
 #include "app/senses/Power.h"
 #include "app/senses/QuietMonitor.h"
 #include "app/senses/Sound.h"
+#include "app/settings/ui/RemoveEverythingApp.h"
 #include "app/settings/ui/SettingsApp.h"
 #include "app/shell/App.h"
 #include "app/shell/AppDelegate.h"
@@ -302,6 +303,10 @@ struct PurrmanorixMain {
         StatusPanelApp::install(parts);
         // The settings window, opened by the panel and by a second start of the program.
         SettingsApp::install(parts);
+        // Removing everything the program stored here: asked from the settings window and the
+        // onboarding window's menu; its test hook runs with the start-up's others.
+        RemoveEverything::install(parts, domains.persistent() ? FileDefaultsDomains::defaultDirectory()
+                                                              : std::nullopt);
         // After onboarding and on the first run the pets introduce themselves with speech bubbles.
         IntroApp::install(parts);
         // The household on the desktop: the roster follows the settings' pets from its start on,
