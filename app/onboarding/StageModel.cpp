@@ -354,7 +354,7 @@ void StageModel::draw(StageSurface& surface, Size size, double unit) const {
         if (anim.frames.empty())
             continue;
         const auto& frame = anim.frames[std::size_t(anim.frameIndex(t - a->kindStart))];
-        const auto& picture = a->facingRight ? frame->right() : frame->left();
+        const auto picture = frame->image(a->facingRight);
         if (picture)
             surface.image(*picture, {std::round(a->x - 16 * unit), std::round(g.floorY - 32 * unit),
                                      32 * unit, 32 * unit});
@@ -400,11 +400,11 @@ void StageModel::drawStill(const std::vector<StagePet>& pets, const StageScene& 
             if (!sprites)
                 continue;
             const auto& anim = (*sprites)[pose];
-            if (anim.frames.empty() || !anim.frames.front()->left())
+            if (anim.frames.empty() || !anim.frames.front())
                 continue;
-            surface.image(
-                *anim.frames.front()->left(),
-                {std::round(x - 16 * unit), std::round(g.floorY - 32 * unit), 32 * unit, 32 * unit});
+            if (auto picture = anim.frames.front()->image(false))
+                surface.image(*picture, {std::round(x - 16 * unit), std::round(g.floorY - 32 * unit),
+                                         32 * unit, 32 * unit});
         }
     }
     if (auto door = flapArt().image(0))

@@ -103,11 +103,8 @@ PixelImagePtr CatView::draw() {
         return image;
     Painter paint(*image);
     double square = 32 * pixelScale_;
-    if (frameRef_) {
-        const PixelImagePtr& sprite = facingRight_ ? frameRef_->right() : frameRef_->left();
-        if (sprite)
-            paint.drawImage(*sprite, {0, 0, square, square});
-    }
+    if (frameRef_)
+        paint.drawCanvas(frameRef_->canvas(), {0, 0, square, square}, 1, !facingRight_);
     for (const auto& p : particles_) {
         PixelImagePtr glyph = GlyphCache::image(p.glyph);
         if (!glyph)

@@ -54,8 +54,21 @@ void Painter::blend(int x, int y, std::uint32_t src, int coverage256) {
     d = out;
 }
 
-void Painter::drawImage(const PixelImage& src, const Rect& dest, double opacity) {
-    if (src.width <= 0 || src.height <= 0 || !(dest.width > 0) || !(dest.height > 0) || !(opacity > 0))
+void Painter::drawImage(const PixelImage& src, const Rect& dest, double opacity, bool mirrored) {
+    draw(src.width, src.height, dest, opacity, mirrored, [&src](int x, int y) { return src.pixel(x, y); });
+}
+
+void Painter::drawCanvas(const PixelCanvas& src, const Rect& dest, double opacity, bool mirrored) {
+    const RGBA* pixels = src.pixels().data();
+    const int width = src.width();
+    draw(width, src.height(), dest, opacity, mirrored, [pixels, width](int x, int y) {
+        return pixels[std::size_t(y) * width + x].premultipliedARGB32();
+    });
+}
+
+template <class Pixel>
+void Painter::draw(int width, int height, const Rect& dest, double opacity, bool mirrored, Pixel pixel) {
+    if (width <= 0 || height <= 0 || !(dest.width > 0) || !(dest.height > 0) || !(opacity > 0))
         return;
     if (!std::isfinite(dest.x) || !std::isfinite(dest.y) || !std::isfinite(dest.width) ||
         !std::isfinite(dest.height))
@@ -70,15 +83,15 @@ void Painter::drawImage(const PixelImage& src, const Rect& dest, double opacity)
     // Nearest neighbour: the source column of every target column, worked out once.
     thread_local std::vector<int> columns;
     columns.resize(std::size_t(x1 - x0));
-    for (int x = x0; x < x1; ++x)
-        columns[std::size_t(x - x0)] =
-            std::clamp(int((x + 0.5 - dest.x) * src.width / dest.width), 0, src.width - 1);
+    for (int x = x0; x < x1; ++x) {
+        int sx = std::clamp(int((x + 0.5 - dest.x) * width / dest.width), 0, width - 1);
+        columns[std::size_t(x - x0)] = mirrored ? width - 1 - sx : sx;
+    }
     for (int y = y0; y < y1; ++y) {
-        int sy = std::clamp(int((y + 0.5 - top) * src.height / dest.height), 0, src.height - 1);
-        const std::uint32_t* row = src.argb.data() + std::size_t(sy) * src.width;
+        int sy = std::clamp(int((y + 0.5 - top) * height / dest.height), 0, height - 1);
         std::uint32_t* out = t_.argb.data() + std::size_t(y) * t_.width;
         for (int x = x0; x < x1; ++x) {
-            std::uint32_t p = row[columns[std::size_t(x - x0)]];
+            std::uint32_t p = pixel(columns[std::size_t(x - x0)], sy);
             if (p >> 24 == 0)
                 continue;
             if (coverage >= 256 && p >> 24 == 255) {

@@ -225,14 +225,15 @@ std::vector<std::uint8_t> PixelCanvas::premultipliedRGBA() const {
     return bytes;
 }
 
+std::uint32_t RGBA::premultipliedARGB32() const {
+    return static_cast<std::uint32_t>(a) << 24 | static_cast<std::uint32_t>(premultiply(r, a)) << 16 |
+           static_cast<std::uint32_t>(premultiply(g, a)) << 8 | premultiply(b, a);
+}
+
 std::vector<std::uint32_t> PixelCanvas::premultipliedARGB32() const {
     std::vector<std::uint32_t> words(pixels_.size());
-    for (std::size_t i = 0; i < pixels_.size(); ++i) {
-        const RGBA p = pixels_[i];
-        words[i] = static_cast<std::uint32_t>(p.a) << 24 |
-                   static_cast<std::uint32_t>(premultiply(p.r, p.a)) << 16 |
-                   static_cast<std::uint32_t>(premultiply(p.g, p.a)) << 8 | premultiply(p.b, p.a);
-    }
+    for (std::size_t i = 0; i < pixels_.size(); ++i)
+        words[i] = pixels_[i].premultipliedARGB32();
     return words;
 }
 

@@ -38,6 +38,10 @@ struct RGBA {
 
     constexpr bool isVisible() const { return a != 0; }
 
+    // 0xAARRGGBB with the colour channels premultiplied (rounded half away from zero), as a
+    // PixelImage holds it.
+    std::uint32_t premultipliedARGB32() const;
+
     constexpr bool operator==(const RGBA&) const = default;
 
     static const RGBA clear;

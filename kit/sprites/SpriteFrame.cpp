@@ -5,14 +5,10 @@
 namespace px {
 
 SpriteFramePtr SpriteFrame::make(PixelCanvas canvas, double duration) {
-    auto right = canvas.makeImage();
-    auto left = canvas.flippedHorizontally().makeImage();
-    if (!right || !left)
+    if (canvas.width() <= 0 || canvas.height() <= 0 || canvas.pixels().empty())
         return nullptr;
     // make_shared cannot reach the private constructor.
     std::shared_ptr<SpriteFrame> frame(new SpriteFrame());
-    frame->right_ = std::move(right);
-    frame->left_ = std::move(left);
     frame->duration_ = std::isnan(duration) ? minDuration : std::max(duration, minDuration);
     frame->mask_ = canvas.alphaMask();
     frame->topRow_ = canvas.height();
@@ -24,6 +20,10 @@ SpriteFramePtr SpriteFrame::make(PixelCanvas canvas, double duration) {
             }
     frame->canvas_ = std::move(canvas);
     return frame;
+}
+
+PixelImagePtr SpriteFrame::image(bool facingRight) const {
+    return facingRight ? canvas_.makeImage() : canvas_.flippedHorizontally().makeImage();
 }
 
 bool SpriteFrame::opaque(int x, int y, bool facingRight) const {

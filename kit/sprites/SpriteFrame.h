@@ -10,21 +10,20 @@ namespace px {
 class SpriteFrame;
 using SpriteFramePtr = std::shared_ptr<const SpriteFrame>;
 
-// One frame of an animation, facing right, with both facing bitmaps and its opacity mask made once so
-// that drawing and hit tests cost nothing per tick. Immutable and shared by reference between
-// animations and sets.
+// One frame of an animation, facing right, with its opacity mask made once so that hit tests cost
+// nothing per tick. Only the canvas is kept: a household holds thousands of frames, and painters
+// draw the canvas directly, mirrored for a pet facing left. Immutable and shared by reference
+// between animations and sets.
 class SpriteFrame {
   public:
     static constexpr double minDuration = 0.02;
 
-    // Null when either bitmap cannot be made (an empty canvas). A duration below 0.02 s or not a
-    // number becomes 0.02 s.
+    // Null for an empty canvas. A duration below 0.02 s or not a number becomes 0.02 s.
     static SpriteFramePtr make(PixelCanvas canvas, double duration);
 
     const PixelCanvas& canvas() const { return canvas_; }
-    // The canvas as a bitmap, for a pet facing right; `left` is the mirrored one.
-    const PixelImagePtr& right() const { return right_; }
-    const PixelImagePtr& left() const { return left_; }
+    // The canvas as a new bitmap, mirrored for a pet facing left.
+    PixelImagePtr image(bool facingRight) const;
     int width() const { return canvas_.width(); }
     int height() const { return canvas_.height(); }
     double duration() const { return duration_; }
@@ -39,8 +38,6 @@ class SpriteFrame {
     SpriteFrame() = default;
 
     PixelCanvas canvas_;
-    PixelImagePtr right_;
-    PixelImagePtr left_;
     double duration_ = minDuration;
     int topRow_ = 0;
     std::vector<bool> mask_;

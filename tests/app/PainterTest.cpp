@@ -24,3 +24,27 @@ TEST(Painter, OutlandishGeometryIsClippedNotUndefined) {
     EXPECT_EQ(Painter::premultiplied(2, 0.5, nan, 1), 0xFFFF8000u);
     EXPECT_EQ(target.pixel(7, 0), 0u); // the infinite-width rectangle lies in the lower half only
 }
+
+// A canvas drawn directly must give the same pixels as its premultiplied bitmap, and mirrored the
+// same as the flipped bitmap: pets facing left are drawn this way, and half-transparent pixels
+// (shadows, whiskers) show a wrong premultiplication at once.
+TEST(Painter, ACanvasDrawsLikeItsBitmapAndMirrorsLikeTheFlippedOne) {
+    PixelCanvas art(3, 2);
+    art.set(0, 0, RGBA(200, 100, 50, 255));
+    art.set(1, 0, RGBA(90, 180, 30, 128));
+    art.set(2, 1, RGBA(255, 255, 255, 10));
+    for (bool mirrored : {false, true}) {
+        for (double opacity : {1.0, 0.5}) {
+            PixelImage viaCanvas{9, 6, std::vector<std::uint32_t>(54, 0xFF101010u)};
+            PixelImage viaImage = viaCanvas;
+            Painter(viaCanvas).drawCanvas(art, {1.5, 0.5, 6, 4}, opacity, mirrored);
+            auto bitmap = (mirrored ? art.flippedHorizontally() : art).makeImage();
+            ASSERT_TRUE(bitmap);
+            Painter(viaImage).drawImage(*bitmap, {1.5, 0.5, 6, 4}, opacity);
+            EXPECT_EQ(viaCanvas.argb, viaImage.argb) << "mirrored " << mirrored << ", opacity " << opacity;
+            PixelImage mirroredImage{9, 6, std::vector<std::uint32_t>(54, 0xFF101010u)};
+            Painter(mirroredImage).drawImage(*art.makeImage(), {1.5, 0.5, 6, 4}, opacity, mirrored);
+            EXPECT_EQ(mirroredImage.argb, viaImage.argb);
+        }
+    }
+}

@@ -127,10 +127,11 @@ TEST(SpriteFrame, DurationFloorMaskAndTopRow) {
         EXPECT_FALSE(f->opaque(x, y, false)) << x << "," << y;
     }
     // Both facings are made once, the left one mirrored.
-    ASSERT_TRUE(f->right() && f->left());
-    EXPECT_EQ(f->right()->alphaAt(0, 2), 25);
-    EXPECT_EQ(f->left()->alphaAt(2, 2), 25);
-    EXPECT_EQ(f->left()->alphaAt(0, 2), 0);
+    auto right = f->image(true), left = f->image(false);
+    ASSERT_TRUE(right && left);
+    EXPECT_EQ(right->alphaAt(0, 2), 25);
+    EXPECT_EQ(left->alphaAt(2, 2), 25);
+    EXPECT_EQ(left->alphaAt(0, 2), 0);
 
     EXPECT_FALSE(SpriteFrame::make(PixelCanvas(0, 0), 0.1)); // nothing to show
 }

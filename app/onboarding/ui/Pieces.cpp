@@ -47,7 +47,7 @@ QImage toImage(const SpriteSetPtr& set, AnimKind kind) {
     const auto& anim = (*set)[kind];
     if (anim.frames.empty() || !anim.frames.front())
         return {};
-    const auto& px = anim.frames.front()->left();
+    const auto px = anim.frames.front()->image(false);
     if (!px || px->width <= 0)
         return {};
     QImage img(reinterpret_cast<const uchar*>(px->argb.data()), px->width, px->height, px->width * 4,
