@@ -124,12 +124,6 @@ Result<std::optional<Row>> match(Store::Tx& tx, std::int64_t account, const Entr
     return std::optional<Row>();
 }
 
-Store::Value orNull(const std::optional<std::string>& s) {
-    if (s)
-        return *s;
-    return nullptr;
-}
-
 Result<void> apply(Store::Tx& tx, const Caller& caller, std::int64_t now, const Entry& e) {
     std::int64_t account = caller.accountId;
     auto found = match(tx, account, e);
@@ -155,7 +149,7 @@ Result<void> apply(Store::Tx& tx, const Caller& caller, std::int64_t now, const 
         auto r = tx.exec(
             "INSERT INTO pets (account_id, pet_id, local_id, name, species, profile, state, "
             "updated_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-            {account, *petId, e.id, name, e.species, orNull(e.profile), orNull(e.state), e.updatedAt});
+            {account, *petId, e.id, name, e.species, Store::orNull(e.profile), Store::orNull(e.state), e.updatedAt});
         if (!r)
             return std::unexpected(r.error());
         return HomeRoutes::placeNew(tx, caller, *petId, now);
@@ -170,7 +164,7 @@ Result<void> apply(Store::Tx& tx, const Caller& caller, std::int64_t now, const 
             tx.exec("UPDATE pets SET deleted = 0, species = ?, updated_ms = ?, "
                     "profile = coalesce(?, profile), name = coalesce(?, name), state = coalesce(?, state) "
                     "WHERE pet_id = ?",
-                    {e.species, e.updatedAt, orNull(e.profile), orNull(e.name), orNull(e.state), row->petId});
+                    {e.species, e.updatedAt, Store::orNull(e.profile), Store::orNull(e.name), Store::orNull(e.state), row->petId});
         return r ? Result<void>() : std::unexpected(r.error());
     }
     // Not newer (equal stamps keep the stored version): only the live state of the device that

@@ -79,6 +79,12 @@ class Store {
             return *s;
         return std::nullopt;
     }
+    // The text, or NULL for none.
+    static Value orNull(const std::optional<std::string>& s) {
+        if (s)
+            return *s;
+        return nullptr;
+    }
 
   private:
     explicit Store(sqlite3* db) : db_(db) {}

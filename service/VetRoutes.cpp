@@ -266,12 +266,6 @@ std::optional<std::string> optionalText(const json& v, const char* key) {
     return std::nullopt;
 }
 
-Store::Value orNull(const std::optional<std::string>& s) {
-    if (s)
-        return *s;
-    return nullptr;
-}
-
 } // namespace
 
 std::string VetRoutes::likeEscaped(const std::string& text) {
@@ -318,12 +312,12 @@ Result<std::size_t> VetRoutes::load(Store& store, const std::filesystem::path& f
             auto r = tx.exec(
                 "INSERT INTO vets (id, name, street, housenumber, postcode, city, phone, email, website, "
                 "opening_hours, emergency, lat, lon, url) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {v["id"].get<std::string>(), v["name"].get<std::string>(), orNull(optionalText(v, "street")),
-                 orNull(optionalText(v, "housenumber")), orNull(optionalText(v, "postcode")),
-                 orNull(optionalText(v, "city")), orNull(optionalText(v, "phone")),
-                 orNull(optionalText(v, "email")), orNull(optionalText(v, "website")),
-                 orNull(optionalText(v, "openingHours")), std::int64_t(emergency ? 1 : 0),
-                 v["lat"].get<double>(), v["lon"].get<double>(), orNull(optionalText(v, "url"))});
+                {v["id"].get<std::string>(), v["name"].get<std::string>(), Store::orNull(optionalText(v, "street")),
+                 Store::orNull(optionalText(v, "housenumber")), Store::orNull(optionalText(v, "postcode")),
+                 Store::orNull(optionalText(v, "city")), Store::orNull(optionalText(v, "phone")),
+                 Store::orNull(optionalText(v, "email")), Store::orNull(optionalText(v, "website")),
+                 Store::orNull(optionalText(v, "openingHours")), std::int64_t(emergency ? 1 : 0),
+                 v["lat"].get<double>(), v["lon"].get<double>(), Store::orNull(optionalText(v, "url"))});
             if (!r)
                 return std::unexpected(r.error());
             ++n;

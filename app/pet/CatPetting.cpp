@@ -11,14 +11,6 @@
 
 namespace px {
 
-namespace {
-
-bool onGround(const Support& s) {
-    return s.kind == Support::Kind::platform || s.kind == Support::Kind::floor;
-}
-
-} // namespace
-
 bool Cat::quietForCall() const {
     return ctx_.settings->quietInCalls && ctx_.monitors.inCall();
 }
@@ -80,7 +72,7 @@ void Cat::petted() {
     }
     ctx_.roster.someonePetted(*this);
 
-    if (!onGround(support))
+    if (!support.onGround())
         return;
     auto& r = ctx_.random;
     if (anim == AnimKind::sleep) {
@@ -122,7 +114,7 @@ void Cat::jealous(PetId of) {
     if (!found)
         return;
     const Cat& other = *found;
-    if (clock < jealousUntil || !onGround(support) || !onSameGround(other.support, other.pos))
+    if (clock < jealousUntil || !support.onGround() || !onSameGround(other.support, other.pos))
         return;
     if (isOutside || inBox || usingProp || anim == AnimKind::sleep)
         return;
@@ -155,7 +147,7 @@ void Cat::thanked() {
     changeAffection(0.06);
     purrUntil = std::max(purrUntil, clock + 4);
     purrFor(4);
-    if (onGround(support) && !isOutside && !usingProp && !inBox && !step::is<step::ChaseYarn>(current)) {
+    if (support.onGround() && !isOutside && !usingProp && !inBox && !step::is<step::ChaseYarn>(current)) {
         auto& r = ctx_.random;
         double happy = r.rnd(1.2, 2);
         double idle = r.rnd(1, 2);

@@ -20,10 +20,6 @@ double Cat::testLeaveSpeed = 1;
 
 namespace {
 
-bool onGround(const Support& s) {
-    return s.kind == Support::Kind::platform || s.kind == Support::Kind::floor;
-}
-
 template <class T> bool planHolds(const Plan& p) {
     return std::any_of(p.begin(), p.end(), [](const Step& s) { return step::is<T>(s); });
 }
@@ -457,7 +453,7 @@ void Cat::runPlan(double dt) {
         nextStep();
         ++starts;
         // Under a window, or once a move has begun, the next step waits for the next frame.
-        if (!onGround(support))
+        if (!support.onGround())
             return;
     }
     stepTime += dt;
@@ -831,7 +827,7 @@ void Cat::interrupt(Plan with) {
         plan.insert(plan.begin(), step::Z{ZMode::front()});
     lastRetryAt.reset();
     stalledRetries = 0;
-    if (onGround(support))
+    if (support.onGround())
         leaveStep();
 }
 

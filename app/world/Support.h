@@ -23,6 +23,9 @@ struct Support {
     static Support air() { return {Kind::air}; }
     static Support held() { return {Kind::held}; }
 
+    // Standing on something: a window's top or the floor.
+    bool onGround() const { return kind == Kind::platform || kind == Kind::floor; }
+
     bool hasWindow() const {
         return kind == Kind::platform || kind == Kind::wall || kind == Kind::slide || kind == Kind::hang;
     }

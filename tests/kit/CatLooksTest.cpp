@@ -9,7 +9,9 @@
 #include <functional>
 #include <set>
 
-using namespace px;
+// In a namespace of its own: the looks' names (Region among them) would meet the coat's where
+// sources are compiled together.
+namespace px::test::looks {
 using namespace px::CatLooks;
 
 namespace {
@@ -288,3 +290,5 @@ TEST(CatLooks, RandomLooksComeFromThePresets) {
               (std::set<std::string>{"#C9A227", "#B9B04A", "#7FB2D9", "#E3B843", "#8FBF5A", "#D8A83A"}));
     EXPECT_GT(bases.size(), 50u);
 }
+
+} // namespace px::test::looks

@@ -7,7 +7,7 @@
 
 using namespace px;
 using namespace px::test;
-using Kind = PetHome::Phase::Kind;
+using PhaseKind = PetHome::Phase::Kind;
 
 namespace {
 
@@ -90,13 +90,13 @@ TEST_F(PetHomeTest, FirstPhaseFromSessionAndRecord) {
 
     fake.defaults["home.test"] = "kaputt"; // unreadable: no record
     make();
-    EXPECT_EQ(home->phase().kind, Kind::here);
+    EXPECT_EQ(home->phase().kind, PhaseKind::here);
     EXPECT_FALSE(home->heldVersion());
 
     fake.defaults["home.test"] = PetHome::Stored{phone, 4}.toJson();
     fake.signOut();
     make();
-    EXPECT_EQ(home->phase().kind, Kind::local);
+    EXPECT_EQ(home->phase().kind, PhaseKind::local);
     EXPECT_TRUE(home->sendsState());
     EXPECT_TRUE(holds());
 }
@@ -130,14 +130,14 @@ TEST_F(PetHomeTest, LeavingAwayAndComingBack) {
     // Back here: arriving, the pull, then the owner plays the arrival.
     service->fallback = hereAt(1'000'300, 7);
     round();
-    EXPECT_EQ(home->phase().kind, Kind::arriving);
+    EXPECT_EQ(home->phase().kind, PhaseKind::arriving);
     EXPECT_EQ(pulls, 1);
     EXPECT_EQ(played.back(), "arrive");
     EXPECT_EQ(home->heldVersion(), 7);
     EXPECT_TRUE(home->trusted());
     EXPECT_TRUE(home->sendsState());
     home->arrived();
-    EXPECT_EQ(home->phase().kind, Kind::here);
+    EXPECT_EQ(home->phase().kind, PhaseKind::here);
     EXPECT_FALSE(fake.defaults["home.test"].contains("away"));
     EXPECT_EQ(fake.defaults["home.test"]["held"], 7);
 
@@ -163,10 +163,10 @@ TEST_F(PetHomeTest, StaleAnswersAndOneCallForNoHome) {
     round();
     service->fallback = elsewhere(phone, 1'000'000 - 59'999);
     round();
-    EXPECT_EQ(home->phase().kind, Kind::here); // overtaken: ignored
+    EXPECT_EQ(home->phase().kind, PhaseKind::here); // overtaken: ignored
     service->fallback = elsewhere(phone, 1'000'000 - 60'000);
     round();
-    EXPECT_EQ(home->phase().kind, Kind::leaving);
+    EXPECT_EQ(home->phase().kind, PhaseKind::leaving);
 
     // No home known: exactly one call, whose answer without a place ends there.
     make();
@@ -179,16 +179,16 @@ TEST_F(PetHomeTest, StaleAnswersAndOneCallForNoHome) {
 TEST_F(PetHomeTest, FailuresByStatus) {
     struct Row {
         int status;
-        Kind phase;
+        PhaseKind phase;
         bool offline;
         bool trusted;
     };
     const Row rows[] = {
-        {404, Kind::here, false, true}, {404, Kind::away, false, false}, {500, Kind::here, true, false},
-        {0, Kind::away, true, false},   {-1, Kind::here, true, false},
+        {404, PhaseKind::here, false, true}, {404, PhaseKind::away, false, false}, {500, PhaseKind::here, true, false},
+        {0, PhaseKind::away, true, false},   {-1, PhaseKind::here, true, false},
     };
     for (const auto& row : rows) {
-        if (row.phase == Kind::away)
+        if (row.phase == PhaseKind::away)
             fake.defaults["home.test"] = PetHome::Stored{phone, std::nullopt}.toJson();
         else
             fake.defaults.erase("home.test");
@@ -205,7 +205,7 @@ TEST_F(PetHomeTest, FailuresByStatus) {
     service->fallback = std::unexpected(APIError{"abgelaufen", 401, fake.client.tokenTagInUse()});
     round();
     EXPECT_FALSE(fake.session->isSignedIn());
-    EXPECT_EQ(home->phase().kind, Kind::local);
+    EXPECT_EQ(home->phase().kind, PhaseKind::local);
 }
 
 TEST_F(PetHomeTest, DeviceNameGoesOutOnceCut) {
@@ -243,7 +243,7 @@ TEST_F(PetHomeTest, CallHereOnlyWhenAwayAndOnline) {
     fake.settle();
     EXPECT_EQ(service->calls, std::vector<std::string>{"call Büro"});
     EXPECT_FALSE(home->calling());
-    EXPECT_EQ(home->phase().kind, Kind::arriving);
+    EXPECT_EQ(home->phase().kind, PhaseKind::arriving);
 }
 
 TEST_F(PetHomeTest, ActivatingClearsMovedAndLateAnswersAreDropped) {
@@ -268,5 +268,5 @@ TEST_F(PetHomeTest, ActivatingClearsMovedAndLateAnswersAreDropped) {
     fake.signIn("token-2");
     fake.settle();
     EXPECT_FALSE(home->status());
-    EXPECT_EQ(home->phase().kind, Kind::local);
+    EXPECT_EQ(home->phase().kind, PhaseKind::local);
 }

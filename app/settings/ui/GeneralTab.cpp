@@ -47,9 +47,9 @@ QHBoxLayout* rowIn(QGroupBox* box) {
 }
 
 // The speaker icons beside the volume slider: a small one, and one with three waves.
-class Speaker : public QWidget {
+class SpeakerIcon : public QWidget {
   public:
-    explicit Speaker(int waves) : waves_(waves) { setFixedSize(22, 16); }
+    explicit SpeakerIcon(int waves) : waves_(waves) { setFixedSize(22, 16); }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -162,14 +162,14 @@ GeneralTab::GeneralTab(GeneralSettings& model, QWidget* parent) : QWidget(parent
     addToggle(sounds, "Katzengeräusche (Miauen, Gurren, Schnurren, Fauchen)", &SettingsValues::catSounds);
     addToggle(sounds, q(DogText::barkSetting), &SettingsValues::dogSounds);
     auto* volumeRow = rowIn(sounds);
-    volumeRow->addWidget(new Speaker(0));
+    volumeRow->addWidget(new SpeakerIcon(0));
     volume_ = new QSlider(Qt::Horizontal);
     volume_->setObjectName("volume");
     volume_->setRange(0, volumeSteps);
     connect(volume_, &QSlider::valueChanged, this,
             [&settings](int v) { settings.set(&SettingsValues::soundVolume, double(v) / volumeSteps); });
     volumeRow->addWidget(volume_, 1);
-    volumeRow->addWidget(new Speaker(3));
+    volumeRow->addWidget(new SpeakerIcon(3));
     auto* sample = new QPushButton("Probehören");
     sample->setObjectName("sample");
     connect(sample, &QPushButton::clicked, this, [this] { model_.playSample(); });
