@@ -45,10 +45,6 @@ std::string_view title(ToyKind kind) {
     return "Karton";
 }
 
-bool rollsOn(const Support& s) {
-    return s.kind == Support::Kind::platform || s.kind == Support::Kind::floor;
-}
-
 } // namespace
 
 Toy::Toy(ToyManager& manager, ToyKind kind, Point at, Vec vel)
@@ -177,7 +173,7 @@ void Toy::tick(double dt) {
         fellFar = false;
     }
 
-    if (rollsOn(body.support)) {
+    if (body.support.onGround()) {
         rollAlong(dt);
     } else if (body.support.kind == Support::Kind::air) {
         if (body.vel.dy < -900)

@@ -57,8 +57,7 @@ void ToyView::displayIfNeeded() {
     out->argb.assign(std::size_t(w) * std::size_t(h), 0u);
     OverlayMask mask(w, h);
     if (frame_ && !hidden_ && w > 0 && h > 0) {
-        if (const auto& image = frame_->right())
-            Painter(*out).drawImage(*image, {0, 0, double(w), double(h)});
+        Painter(*out).drawCanvas(frame_->canvas(), {0, 0, double(w), double(h)});
         int fw = frame_->width(), fh = frame_->height();
         for (int y = 0; y < h; ++y) {
             int row = std::min(fh - 1, y * fh / h);

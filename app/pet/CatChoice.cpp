@@ -15,10 +15,6 @@ namespace px {
 
 namespace {
 
-bool onGround(const Support& s) {
-    return s.kind == Support::Kind::platform || s.kind == Support::Kind::floor;
-}
-
 // The hour-of-day factor, whole hours 0 to 23.
 constexpr double nightTable[24] = {2.2, 2.2, 2.2, 2.2, 2.2, 2.2, 0.75, 1.0,  1.0,  1.0, 1.0, 1.0,
                                    1.0, 1.3, 1.3, 1.3, 1.0, 1.0, 1.0,  0.75, 0.75, 1.0, 1.0, 2.2};
@@ -210,7 +206,7 @@ std::vector<Cat::Option> Cat::options() {
     if (random.unit() < 0.4)
         nap.push_back(step::Pose{AnimKind::knead, uniform(2, 4.5)});
     nap.push_back(step::Pose{AnimKind::sleep, (0.6 + pers.sleepiness) * uniform(30, 110)});
-    if (affection > 0.6 && random.unit() < 0.35 && onGround(support)) {
+    if (affection > 0.6 && random.unit() < 0.35 && support.onGround()) {
         Point m = ctx_.pointer.location;
         const World& world = ctx_.world;
         if (world.screenFor(m).frame == world.screenFor(pos).frame) {

@@ -12,14 +12,8 @@
 
 namespace px {
 
-namespace {
-bool onTopOrFloor(const Support& s) {
-    return s.kind == Support::Kind::platform || s.kind == Support::Kind::floor;
-}
-} // namespace
-
 void Cat::command(DogCommand c) {
-    if (!isDog || isOutside || leavingSince || !onTopOrFloor(support))
+    if (!isDog || isOutside || leavingSince || !support.onGround())
         return;
     auto& r = ctx_.random;
     Plan p;

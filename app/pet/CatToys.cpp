@@ -14,10 +14,6 @@ namespace px {
 namespace {
 // Legs toward the box or the cup before the pet gives up on it.
 constexpr int maxToyAttempts = 8;
-
-bool onGround(const Support& s) {
-    return s.kind == Support::Kind::platform || s.kind == Support::Kind::floor;
-}
 } // namespace
 
 std::optional<Plan> Cat::seekBoxPlan() {
@@ -102,7 +98,7 @@ void Cat::pushingCup(double dt) {
 }
 
 void Cat::noticeYarn(ToyKind kind) {
-    if (inBrawl || usingProp || !onGround(support) || anim == AnimKind::sleep)
+    if (inBrawl || usingProp || !support.onGround() || anim == AnimKind::sleep)
         return;
     if (step::is<step::Eat>(current) || step::is<step::ChaseYarn>(current) ||
         step::is<step::ThroughFlap>(current) || step::is<step::FadeIn>(current))
@@ -114,7 +110,7 @@ void Cat::noticeYarn(ToyKind kind) {
 }
 
 void Cat::watchedSomethingFall(Point p) {
-    if (inBrawl || usingProp || !onGround(support) || std::fabs(p.x - pos.x) >= 900 ||
+    if (inBrawl || usingProp || !support.onGround() || std::fabs(p.x - pos.x) >= 900 ||
         step::is<step::PushCup>(current))
         return;
     if (anim == AnimKind::sleep && ctx_.random.chance(0.6))

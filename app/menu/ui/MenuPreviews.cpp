@@ -35,8 +35,9 @@ QImage contactSheet() {
     const auto& cup = ToyArt::cup();
     for (const auto* frames : {&box, &yarn, &cup})
         for (std::size_t i = 0; i < frames->size() && i < 2; ++i)
-            if ((*frames)[i] && (*frames)[i]->right())
-                images.push_back((*frames)[i]->right());
+            if ((*frames)[i])
+                if (auto img = (*frames)[i]->image(true))
+                    images.push_back(img);
     constexpr int k = 8;
     int width = 0, height = 0;
     for (const auto& img : images) {
