@@ -42,6 +42,8 @@ class Gift {
     double fade = 0;
 
     bool fading() const { return thanked || age > 900; }
+    // Not drawn now (a call or a full-screen window where it is).
+    bool hidden() const { return hidden_; }
     OverlayWindow& window() { return window_.overlay(); }
 
   private:

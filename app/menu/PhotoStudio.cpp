@@ -77,10 +77,10 @@ PhotoBooth::Scene PhotoStudio::liveScene(const Live& live, const Rect& region, c
             if (!prop)
                 continue;
             SpriteFramePtr frame = prop->currentFrame();
-            if (!frame || !frame->right())
+            if (!frame)
                 continue;
             const int w0 = prop->frames.empty() || !prop->frames.front() ? 30 : prop->frames.front()->width();
-            scene.props.push_back({frame->right(), PhotoBooth::propPlace(prop->body.pos, scale, w0, frame->width(),
+            scene.props.push_back({frame->image(true), PhotoBooth::propPlace(prop->body.pos, scale, w0, frame->width(),
                                                                         frame->height())});
         }
 
@@ -88,7 +88,7 @@ PhotoBooth::Scene PhotoStudio::liveScene(const Live& live, const Rect& region, c
         SpriteFramePtr frame = pet->shownFrame();
         if (!frame)
             continue;
-        const PixelImagePtr& image = pet->facingRight ? frame->right() : frame->left();
+        const PixelImagePtr image = frame->image(pet->facingRight);
         if (!image)
             continue;
         const Rect f = pet->window().frame();

@@ -119,7 +119,7 @@ TEST(ExportJobs, MenuPreviewsAreTheSheetAndEightPanelPictures) {
         add(px::GlyphCache::image(g));
     for (const auto* frames : {&px::ToyArt::box(), &px::ToyArt::yarn(), &px::ToyArt::cup()})
         for (std::size_t i = 0; i < 2; ++i)
-            add((*frames)[i]->right());
+            add((*frames)[i]->image(true));
     auto sheet = px::PixelCanvas::load(box.dir / "menu" / "hunger-bubbles.png");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->width(), w * 8);

@@ -1,6 +1,8 @@
 #include "app/menu/ui/PhotoApp.h"
 
 #include "app/items/FeedingController.h"
+#include "app/items/GiftManager.h"
+#include "app/items/LaserController.h"
 #include "app/items/PropManager.h"
 #include "app/items/SunSpot.h"
 #include "app/items/Toy.h"
@@ -20,6 +22,7 @@
 #include "app/world/CatManager.h"
 #include "app/world/World.h"
 #include "kit/core/Log.h"
+#include "kit/props/GiftArt.h"
 #include "kit/props/ToyArt.h"
 #include "platform/Desktop.h"
 #include "platform/Screens.h"
@@ -72,17 +75,37 @@ void addToys(PhotoBooth::Scene& scene) {
         if (!toy || toy->hidden())
             continue;
         const SpriteFramePtr frame = toy->frame();
-        if (!frame || !frame->right())
+        if (!frame)
             continue;
         const Rect place = PhotoBooth::toyPlace(toy->body.pos, toy->px(), frame->width(), frame->height());
         if (kind == ToyKind::ball) {
-            scene.ball = PhotoBooth::Layer{frame->right(), place};
+            scene.ball = PhotoBooth::Layer{frame->image(true), place};
             continue;
         }
-        scene.toys.push_back({frame->right(), place});
+        scene.toys.push_back({frame->image(true), place});
         if (kind == ToyKind::box && ToyArt::box().size() > 1 && ToyArt::box()[1])
-            scene.boxFront = PhotoBooth::Layer{ToyArt::box()[1]->right(), place};
+            scene.boxFront = PhotoBooth::Layer{ToyArt::box()[1]->image(true), place};
     }
+}
+
+// The gifts over everything, in the order they came; each kind's picture is painted once.
+void addGifts(PhotoBooth::Scene& scene, double scale) {
+    for (const auto& gift : GiftManager::shared().gifts()) {
+        if (!gift || gift->hidden())
+            continue;
+        PixelImagePtr picture = GiftArt::image(gift->kind, false);
+        if (!picture)
+            continue;
+        scene.gifts.push_back({picture, PhotoBooth::giftPlace(gift->body.pos, scale, picture->width, picture->height)});
+    }
+}
+
+// The kind of the gift in this pet's mouth.
+std::optional<GiftKind> giftCarriedBy(const Cat& pet) {
+    for (const auto& gift : GiftManager::shared().gifts())
+        if (gift && gift->carriedBy == pet.id)
+            return gift->kind;
+    return std::nullopt;
 }
 
 PhotoStudio& studio() {
@@ -98,14 +121,17 @@ PhotoStudio& studio() {
                 f.inSun = [sun](Point p) { return sun && sun->covers(p); };
                 f.appName = appName;
                 f.holdsBall = [](const Cat& pet) { return pet.holdsBall(); };
+                f.gift = giftCarriedBy;
                 return f;
             },
         .scene =
             [](const Rect& region, const std::vector<Cat*>& shot, const Cat& focus) {
                 const PhotoStudio::Live live{World::shared(), CatManager::shared().sunSpot(), &PropManager::shared(),
                                              addToys};
-                return PhotoStudio::liveScene(live, region, shot, focus, AppSettings::shared()->scale,
-                                              DayClock::hour());
+                const double scale = AppSettings::shared()->scale;
+                PhotoBooth::Scene scene = PhotoStudio::liveScene(live, region, shot, focus, scale, DayClock::hour());
+                addGifts(scene, scale);
+                return scene;
             },
         .polaroid =
             [](const PixelImage& picture, const std::string& caption) {
@@ -169,6 +195,15 @@ class HouseholdTargets final : public PetMenuTargets {
     // The photo waits for the menu to be gone.
     void takePhoto() override { services().mainQueue->post([] { PhotoApp::snap(); }); }
     void hide(const std::string& profileId) override { PetVisibility::shared().set(profileId, false); }
+    void startLaser() override { LaserController::shared().startAuto(); }
+    void come(PetId dog) override {
+        if (Cat* pet = CatManager::shared().find(dog))
+            pet->comeFromMenu();
+    }
+    void command(PetId dog, const std::string& raw) override {
+        if (Cat* pet = CatManager::shared().find(dog))
+            pet->commandFromMenu(raw);
+    }
 };
 
 } // namespace
