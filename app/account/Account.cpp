@@ -13,20 +13,7 @@
 #include "platform/Defaults.h"
 #include "platform/Keychain.h"
 
-#include <unistd.h>
-
 namespace px {
-
-namespace {
-
-std::string hostName() {
-    char buf[256] = {};
-    if (::gethostname(buf, sizeof buf - 1) != 0 || !buf[0])
-        return "Linux";
-    return buf;
-}
-
-} // namespace
 
 Account::Account(Parts parts) : parts_(std::move(parts)) {
     APIClient::Config config;
@@ -90,7 +77,10 @@ Account& Account::shared() {
                     *s.keychain,
                     s.wallClock ? *s.wallClock : static_cast<const WallClock&>(wall),
                     &AppSettings::shared(),
-                    hostName()};
+                    [] {
+                        const std::string host = Places::hostName();
+                        return host.empty() ? std::string("Linux") : host;
+                    }()};
         parts.dogs = &DogStore::shared();
         // The pets' state travels only where there is a roster to take it from and give it to.
         if (s.overlays) {

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace px {
 
 namespace {
@@ -141,6 +143,13 @@ APIResult<PlacesStatus> DemoPlaces::setDeviceName(const std::string& name) {
 }
 
 // ---------------------------------------------------------------- Places
+
+std::string Places::hostName() {
+    char buf[256] = {};
+    if (::gethostname(buf, sizeof buf - 1) != 0)
+        return {};
+    return buf;
+}
 
 std::string Places::systemName(const std::string& host) {
     auto name = firstCharacters(trimmed(host), nameLimit);

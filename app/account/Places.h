@@ -176,6 +176,8 @@ class Places final : public Whereabouts {
     static PresenceSource* forSettings();
     // This computer's name: the host name trimmed and cut to 60 characters, "Mac" when empty.
     static std::string systemName(const std::string& host);
+    // The computer's host name; empty when the system does not tell.
+    static std::string hostName();
 
     // Wires the controller to the desktop and starts polling. Once.
     void start();

@@ -15,8 +15,6 @@
 #include "platform/Defaults.h"
 #include "platform/Session.h"
 
-#include <unistd.h>
-
 namespace px {
 
 namespace {
@@ -24,13 +22,6 @@ namespace {
 Places*& instance() {
     static Places* places = nullptr;
     return places;
-}
-
-std::string hostName() {
-    char buf[256] = {};
-    if (::gethostname(buf, sizeof buf - 1) != 0)
-        return {};
-    return buf;
 }
 
 const Environment& environment() {
@@ -75,7 +66,7 @@ class SettingsView final : public PresenceSource {
     void refresh() override { places_.model().refresh(); }
     std::string petNames(const PetDevice& device) const override { return places_.petNames(device); }
     std::string deviceName() const override { return places_.deviceName(); }
-    std::string systemName() const override { return Places::systemName(hostName()); }
+    std::string systemName() const override { return Places::systemName(Places::hostName()); }
     void rename(const std::string& name, std::function<void()> done) override {
         places_.rename(name, std::move(done));
     }
@@ -116,7 +107,7 @@ Places& Places::shared() {
     const WallClock& wall = s.wallClock ? *s.wallClock : static_cast<const WallClock&>(systemWall);
     auto& account = Account::shared();
     Defaults* defaults = s.defaults;
-    const std::string systemName = Places::systemName(hostName());
+    const std::string systemName = Places::systemName(Places::hostName());
     auto stored = defaults->string(deviceNameKey);
     const std::string mac = stored ? *stored : systemName;
 

@@ -13,7 +13,8 @@
 
 #include <map>
 
-using namespace px;
+// A namespace of its own: its little profile makers would meet other tests' in a unity build.
+namespace px::test::sound {
 
 namespace {
 
@@ -447,3 +448,5 @@ TEST_F(SoundFixture, WithoutADeviceNothingPlaysAndTheNextSoundTriesAgain) {
     sound.say(Voice::meow, speaker(2, nelo));
     EXPECT_EQ(audio.played.size(), 1u);
 }
+
+} // namespace px::test::sound

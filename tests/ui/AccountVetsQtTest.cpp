@@ -25,7 +25,7 @@
 
 #include <gtest/gtest.h>
 
-namespace px::test {
+namespace px::test::accountvets {
 namespace {
 
 QString shots() {
@@ -372,4 +372,4 @@ TEST(VetsTabQtTest, SearchesAndRendersPractices) {
 }
 
 } // namespace
-} // namespace px::test
+} // namespace px::test::accountvets

@@ -18,7 +18,7 @@
 #include <functional>
 #include <map>
 
-namespace px::test {
+namespace px::test::portal {
 namespace {
 
 // A settings portal: answers Read() with the values it holds, wrapped twice as the real one does.
@@ -115,6 +115,6 @@ TEST_F(Portal, WithoutAnAnswerNothingIsKnown) {
 }
 
 } // namespace
-} // namespace px::test
+} // namespace px::test::portal
 
 #include "PortalSettingsQtTest.moc"

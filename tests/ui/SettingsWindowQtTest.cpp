@@ -45,7 +45,7 @@
 #include <fstream>
 #include <set>
 
-namespace px::test {
+namespace px::test::settingswindow {
 namespace {
 
 bool waitFor(const std::function<bool()>& done, int ms = 20000) {
@@ -345,4 +345,4 @@ TEST_F(SettingsWindowQtTest, TheAutomaticUpdateSwitchWritesThrough) {
     EXPECT_FALSE(updater.automaticChecks());
 }
 
-} // namespace px::test
+} // namespace px::test::settingswindow

@@ -85,7 +85,7 @@ std::optional<Found> toolTip(xcb_connection_t* c, xcb_window_t root) {
 
 // The program on `display` with its own folders, signed in and onboarded; its log lines arrive on
 // line().
-ChildProcess startProgram(const std::string& display, const fs::path& home) {
+ChildProcess startProgramForLines(const std::string& display, const fs::path& home) {
     return px::test::startProgram(display, home, {}, px::test::ProgramOutput::lines);
 }
 
@@ -127,7 +127,7 @@ class AppTray : public pxtest::TrayDesktopTest {
 };
 
 TEST_F(AppTray, IconInTheTrayWithItsTooltipAndTheCatFace) {
-    auto app = startProgram(display.name(), home.path);
+    auto app = startProgramForLines(display.name(), home.path);
     ASSERT_TRUE(waitForLine(app, "event loop running"));
     std::optional<Found> icon;
     ASSERT_TRUE(px::test::eventually([&] { return (icon = trayIcon(c, root)).has_value(); }, 10))
@@ -175,10 +175,10 @@ TEST_F(AppTray, IconInTheTrayWithItsTooltipAndTheCatFace) {
 }
 
 TEST_F(AppTray, SecondStartReopensTheFirstAndAKillDoesNotBlockTheNext) {
-    auto first = startProgram(display.name(), home.path);
+    auto first = startProgramForLines(display.name(), home.path);
     ASSERT_TRUE(waitForLine(first, "event loop running"));
 
-    auto second = startProgram(display.name(), home.path);
+    auto second = startProgramForLines(display.name(), home.path);
     std::string secondOut;
     waitForLine(second, "asked it to open", 2, &secondOut);
     auto status = endWith(second, 0, 10); // signal 0: only wait
@@ -189,7 +189,7 @@ TEST_F(AppTray, SecondStartReopensTheFirstAndAKillDoesNotBlockTheNext) {
     // Killed hard: no clean-up ran, its socket file stays behind. The next start is the instance.
     auto killed = endWith(first, SIGKILL, 5);
     EXPECT_EQ(killed, -SIGKILL);
-    auto next = startProgram(display.name(), home.path);
+    auto next = startProgramForLines(display.name(), home.path);
     ASSERT_TRUE(waitForLine(next, "event loop running"));
     EXPECT_TRUE(px::test::eventually([&] { return trayIcon(c, root).has_value(); }, 10));
     auto ended = endWith(next, SIGTERM, 10);
@@ -222,7 +222,7 @@ double wallNow() {
 
 TEST_F(AppTray, SigtermWritesTheNeedsOfTheLastMomentAndEndsWithZero) {
     storeOneCat(home.path);
-    auto app = startProgram(display.name(), home.path);
+    auto app = startProgramForLines(display.name(), home.path);
     ASSERT_TRUE(waitForLine(app, "event loop running"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the cat lives a while
     const double before = wallNow();
@@ -239,7 +239,7 @@ TEST(AppSession, DisplayGoingAwayStillWritesTheNeeds) {
     std::optional<px::test::XvfbServer> server;
     server.emplace("1280x800x24");
     ASSERT_FALSE(server->display().empty());
-    auto app = startProgram(server->display(), home.path);
+    auto app = startProgramForLines(server->display(), home.path);
     ASSERT_TRUE(waitForLine(app, "event loop running"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const double before = wallNow();
@@ -277,7 +277,7 @@ void clickAt(const pxtest::OverlayDesktop& display, int x, int y) {
 
 TEST_F(AppTray, ClickOnTheIconOpensThePanelUnderItWhoseCardsTilesAndKeysAct) {
     storeOneCat(home.path);
-    auto app = startProgram(display.name(), home.path);
+    auto app = startProgramForLines(display.name(), home.path);
     ASSERT_TRUE(waitForLine(app, "event loop running"));
     std::optional<Found> icon;
     ASSERT_TRUE(px::test::eventually([&] { return (icon = trayIcon(c, root)).has_value(); }, 10));

@@ -19,7 +19,6 @@ using namespace px::test;
 
 namespace {
 
-const std::string tool = std::string(PX_BIN_DIR) + "/px_test_window";
 
 struct Shown {
     int x, y, width, height;
@@ -77,7 +76,7 @@ struct FlapDesktop {
     FlapDesktop() {
         startWindowManager(wm, server.display());
         // a dock-type panel along the bottom from x 440 to the right end
-        panel = ChildProcess({tool, "--display", server.display(), "--type", "dock", "--strut", "bottom:48",
+        panel = ChildProcess({testWindowTool, "--display", server.display(), "--type", "dock", "--strut", "bottom:48",
                               "--geometry", "1000x48+440+852", "--color", "303030"},
                              server.display());
         panel.line();

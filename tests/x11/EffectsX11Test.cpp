@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace px;
+// A namespace of its own: its colour names would meet other tests' in a unity build.
+namespace px::test::effects {
 using pxtest::Desktop;
 
 namespace {
@@ -70,3 +71,5 @@ INSTANTIATE_TEST_SUITE_P(Desktops, EffectsX11Test,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace px::test::effects

@@ -184,7 +184,7 @@ struct OtherWindow {
     xcb_window_t id = 0;
 };
 inline OtherWindow openOtherWindow(const std::string& display, std::vector<std::string> args) {
-    args.insert(args.begin(), std::string(PX_BIN_DIR) + "/px_test_window");
+    args.insert(args.begin(), testWindowTool);
     OtherWindow w;
     w.process = ChildProcess(args, display);
     if (auto line = w.process.line(10))

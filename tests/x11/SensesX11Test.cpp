@@ -29,10 +29,9 @@ using namespace px::test;
 
 namespace {
 
-const std::string tool = std::string(PX_BIN_DIR) + "/px_test_window";
 
 ChildProcess window(const std::string& display, std::vector<std::string> args) {
-    std::vector<std::string> argv{tool, "--display", display};
+    std::vector<std::string> argv{testWindowTool, "--display", display};
     argv.insert(argv.end(), args.begin(), args.end());
     ChildProcess p(argv, display);
     EXPECT_TRUE(p.line()) << "no window from px_test_window";

@@ -23,6 +23,10 @@ extern char** environ;
 
 namespace px::test {
 
+// The little program that opens windows of "another application" for the tests.
+inline const std::string testWindowTool = std::string(PX_BIN_DIR) + "/px_test_window";
+
+
 // A process started by the test and ended (SIGTERM, then reaped) when this goes.
 class ChildProcess {
   public:

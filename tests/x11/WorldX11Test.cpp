@@ -24,7 +24,6 @@ using namespace px::test;
 
 namespace {
 
-const std::string tool = std::string(PX_BIN_DIR) + "/px_test_window";
 
 struct Opened {
     ChildProcess process;
@@ -68,10 +67,10 @@ class WorldOnX11 : public ::testing::TestWithParam<bool> {
         return *static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
     }
 
-    // Opens a window of another process; `args` are the tool's further arguments.
+    // Opens a window of another process; `args` are the testWindowTool's further arguments.
     Opened& open(const std::string& title, double wx, double wy, double ww, double wh,
                  std::vector<std::string> args = {}) {
-        std::vector<std::string> argv{tool,
+        std::vector<std::string> argv{testWindowTool,
                                       "--display",
                                       server.display(),
                                       "--title",

@@ -16,16 +16,6 @@ using SettingsLook::q;
 
 namespace {
 
-// Removes every row: the widgets of nested rows too (a layout does not own its widgets).
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QLayout* inner = item->layout())
-            clear(inner); // the item is the inner layout itself, deleted below
-        delete item->widget();
-        delete item;
-    }
-}
-
 QLabel* symbolLabel(std::string_view name) {
     auto* l = new QLabel;
     l->setPixmap(SettingsLook::symbol(name, 16).pixmap(16, 16));
@@ -58,7 +48,7 @@ PetPlacesSection::PetPlacesSection(PresenceSource& source, QWidget* parent)
 }
 
 void PetPlacesSection::refresh() {
-    clear(rows_);
+    SettingsLook::clearLayout(rows_);
     for (const PlaceRow& row : source_.overview()) {
         auto* line = new QHBoxLayout;
         line->setSpacing(10);
@@ -125,7 +115,7 @@ void DeviceSection::refresh() {
         name_->setText(q(editor_->name()));
     save_->setEnabled(editor_->canSave());
 
-    clear(rows_);
+    SettingsLook::clearLayout(rows_);
     for (const PetDevice& device : source_.devices()) {
         auto* line = new QHBoxLayout;
         line->setSpacing(8);

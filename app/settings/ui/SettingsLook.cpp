@@ -155,4 +155,14 @@ Connection coalesced(QObject* owner, Signal<>& signal, std::function<void()> ref
     });
 }
 
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QLayout* inner = item->layout())
+            clearLayout(inner); // the item is the inner layout itself, deleted below
+        delete item->widget();
+        delete item;
+    }
+}
+
 } // namespace px::SettingsLook
+

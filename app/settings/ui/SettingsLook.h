@@ -24,6 +24,8 @@ namespace SettingsLook {
 
 QString q(std::string_view text);
 QLabel* label(const QString& text);
+// Removes every row of a layout, the widgets of nested rows too (a layout does not own its widgets).
+void clearLayout(QLayout* layout);
 // Caption size, the secondary colour, wrapped.
 QLabel* caption(const QString& text, bool wrap = false);
 // Callout size, the secondary colour, wrapped.

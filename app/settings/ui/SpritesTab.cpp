@@ -17,16 +17,6 @@ using SettingsLook::q;
 
 namespace {
 
-void clear(QLayout* layout) {
-    while (auto* item = layout->takeAt(0)) {
-        if (auto* w = item->widget())
-            delete w;
-        if (auto* l = item->layout())
-            clear(l);
-        delete item;
-    }
-}
-
 QLabel* mono(const QString& text, double points) {
     auto* l = SettingsLook::label(text);
     l->setFont(SettingsLook::monospace(points));
@@ -108,7 +98,7 @@ void SpritesTab::showEvent(QShowEvent*) {
 void SpritesTab::refresh() {
     message_->setVisible(model_.message.value().has_value());
     message_->setText(q(model_.message.value().value_or("")));
-    clear(pets_->layout());
+    SettingsLook::clearLayout(pets_->layout());
     for (const auto& r : model_.petRows()) {
         auto* row = new QHBoxLayout;
         row->addWidget(mono(q(r.folder), 10));
