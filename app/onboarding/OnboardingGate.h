@@ -89,6 +89,8 @@ class OnboardingGate {
     bool windowOpen() const { return windowOpen_; }
     OnboardingModel* model() const { return model_.get(); }
     bool leaving = false;
+    // The automatic walk-through of the test runs has run in this process (it runs once).
+    bool autoRan = false;
 
     // At launch, after every other part started: true when the program is locked.
     bool start();

@@ -115,6 +115,8 @@ class OnboardingModel {
     bool asksAutostart() const { return asksAutostart_; }
     bool secondDevice() const { return secondDevice_; }
     bool signedInNow() const;
+    // Expires when the model goes: the test scripts that outlive a window hold this, not the model.
+    std::weak_ptr<const bool> lifetime() const { return alive_; }
 
     std::function<void()> onFinish;
     // Replaces the user's real pets in `existing` (window pictures of the test runs).

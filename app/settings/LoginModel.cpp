@@ -74,6 +74,21 @@ void LoginModel::setCode(std::string code) {
     changed.emit();
 }
 
+void LoginModel::setStep(Step step) {
+    step_ = step;
+    changed.emit();
+}
+
+void LoginModel::setMessage(std::optional<std::string> message) {
+    message_ = std::move(message);
+    changed.emit();
+}
+
+void LoginModel::setResendAt(std::optional<double> at) {
+    resendAt_ = at;
+    changed.emit();
+}
+
 long long LoginModel::resendRemaining(double now) const {
     if (!resendAt_)
         return 0;

@@ -43,6 +43,10 @@ class LoginModel {
     // The views write the two fields.
     void setEmail(std::string email);
     void setCode(std::string code);
+    // For the prepared window pictures and the scripted sign-in of the test runs.
+    void setStep(Step step);
+    void setMessage(std::optional<std::string> message);
+    void setResendAt(std::optional<double> at);
 
     void sendCode(bool again);
     void verify();
