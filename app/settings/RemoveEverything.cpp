@@ -17,10 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view removePrefix = "remove: ";
+constexpr std::string_view removalLinePrefix = "remove: ";
 
 // `inner` lies below `outer` (not at it), after both have their links and dots resolved.
-bool liesInside(const fs::path& inner, const fs::path& outer) {
+bool removalLiesInside(const fs::path& inner, const fs::path& outer) {
     std::error_code ec;
     const fs::path a = fs::weakly_canonical(inner, ec);
     if (ec)
@@ -32,7 +32,7 @@ bool liesInside(const fs::path& inner, const fs::path& outer) {
     return end == b.end() && at != a.end() && !at->empty();
 }
 
-std::vector<fs::path> temporaryFolders(const Environment& environment) {
+std::vector<fs::path> removalTemporaryFolders(const Environment& environment) {
     std::vector<fs::path> folders{"/tmp", "/var/tmp"};
     if (auto t = environment.value("TMPDIR"); t && t->starts_with('/') && fs::path(*t).relative_path() != "")
         folders.emplace_back(*t);
@@ -40,23 +40,23 @@ std::vector<fs::path> temporaryFolders(const Environment& environment) {
 }
 
 // One removal step's path in the log.
-std::string shown(const fs::path& path) {
+std::string removalShownPath(const fs::path& path) {
     return path.string();
 }
 
-struct Runner {
+struct RemovalRunner {
     RemoveEverything::Steps s;
     std::vector<std::string> ids;
     double deadline = 0;
 
-    explicit Runner(RemoveEverything::Steps steps) : s(std::move(steps)) {}
+    explicit RemovalRunner(RemoveEverything::Steps steps) : s(std::move(steps)) {}
 
     void note(const std::string& text) {
         if (s.note)
-            s.note(std::string(removePrefix) + text);
+            s.note(std::string(removalLinePrefix) + text);
     }
 
-    void waitThenFinish(const std::shared_ptr<Runner>& self) {
+    void waitThenFinish(const std::shared_ptr<RemovalRunner>& self) {
         // The sign-out sends the logout and removes the token from the keychain on other threads;
         // both would die with the process.
         if (s.clock.now() < deadline && s.signingOut && s.signingOut()) {
@@ -84,9 +84,9 @@ struct Runner {
                 continue;
             fs::remove_all(path, ec);
             if (ec)
-                note("could not remove " + shown(path) + ": " + ec.message());
+                note("could not remove " + removalShownPath(path) + ": " + ec.message());
             else
-                note("removed " + shown(path));
+                note("removed " + removalShownPath(path));
         }
     }
 
@@ -167,10 +167,10 @@ RemoveEverything::Question RemoveEverything::question(bool signedIn, bool hasPet
 
 std::optional<std::string> RemoveEverything::outsideSandbox(const Environment& environment,
                                                             const fs::path& testLibrary) {
-    const auto temporary = temporaryFolders(environment);
+    const auto temporary = removalTemporaryFolders(environment);
     auto confined = [&](const fs::path& p) {
         return std::any_of(temporary.begin(), temporary.end(),
-                           [&](const fs::path& t) { return liesInside(p, t); });
+                           [&](const fs::path& t) { return removalLiesInside(p, t); });
     };
     // The program's folders follow HOME where an XDG variable is unset or relative; without HOME
     // they would be the account's real ones.
@@ -188,7 +188,7 @@ std::optional<std::string> RemoveEverything::outsideSandbox(const Environment& e
 }
 
 bool RemoveEverything::run(Steps steps) {
-    auto self = std::make_shared<Runner>(std::move(steps));
+    auto self = std::make_shared<RemovalRunner>(std::move(steps));
     auto& s = self->s;
     if (s.testLibrary) {
         if (auto why = outsideSandbox(s.environment, *s.testLibrary)) {

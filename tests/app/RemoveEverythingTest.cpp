@@ -23,13 +23,13 @@ using px::FakeMediaClock;
 using px::VirtualMainQueue;
 namespace Remove = px::RemoveEverything;
 
-void touch(const fs::path& file) {
+void touchRemovalFile(const fs::path& file) {
     fs::create_directories(file.parent_path());
     std::ofstream(file) << "x";
 }
 
 // Every file and folder under `root`, relative to it.
-std::set<std::string> listing(const fs::path& root) {
+std::set<std::string> removalListing(const fs::path& root) {
     std::set<std::string> out;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
         out.insert(fs::relative(it->path(), root).string());
@@ -50,17 +50,17 @@ struct RemovalSandbox {
     bool signingOut = false;
 
     RemovalSandbox() {
-        touch(home / ".config/Purrmanorix/Purrmanorix.json");
-        touch(home / ".config/Purrmanorix/one.zeq.nelotrixawumbi.json");
-        touch(home / ".config/autostart/other.desktop");
-        touch(home / ".config/other/settings.ini");
-        touch(home / ".cache/one.zeq.purrmanorix/previews/a.png");
-        touch(home / ".cache/one.zeq.nelo-trixa-wumbi/x");
-        touch(home / ".cache/fontconfig/cache");
-        touch(home / ".local/share/Purrmanorix/Sprites/Minka/walk.png");
-        touch(home / ".local/share/Nelo Trixa Wumbi/Sprites/Old/walk.png");
-        touch(home / ".local/share/other/data");
-        touch(home / "Pictures/Purrmanorix/Foto.png");
+        touchRemovalFile(home / ".config/Purrmanorix/Purrmanorix.json");
+        touchRemovalFile(home / ".config/Purrmanorix/one.zeq.nelotrixawumbi.json");
+        touchRemovalFile(home / ".config/autostart/other.desktop");
+        touchRemovalFile(home / ".config/other/settings.ini");
+        touchRemovalFile(home / ".cache/one.zeq.purrmanorix/previews/a.png");
+        touchRemovalFile(home / ".cache/one.zeq.nelo-trixa-wumbi/x");
+        touchRemovalFile(home / ".cache/fontconfig/cache");
+        touchRemovalFile(home / ".local/share/Purrmanorix/Sprites/Minka/walk.png");
+        touchRemovalFile(home / ".local/share/Nelo Trixa Wumbi/Sprites/Old/walk.png");
+        touchRemovalFile(home / ".local/share/other/data");
+        touchRemovalFile(home / "Pictures/Purrmanorix/Foto.png");
     }
 
     Remove::Steps steps() {
@@ -186,7 +186,7 @@ TEST(RemoveEverything, ATestRunStaysInsideATemporaryFolder) {
 
 TEST(RemoveEverything, ATestRunRemovesExactlyTheProgramsFilesInOrderAndEnds) {
     RemovalSandbox box;
-    const auto before = listing(box.home);
+    const auto before = removalListing(box.home);
 
     EXPECT_TRUE(Remove::run(box.steps()));
 
@@ -205,7 +205,7 @@ TEST(RemoveEverything, ATestRunRemovesExactlyTheProgramsFilesInOrderAndEnds) {
                              "remove: settings removed, quitting",
                          }));
     std::set<std::string> gone;
-    const auto after = listing(box.home);
+    const auto after = removalListing(box.home);
     std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
                         std::inserter(gone, gone.begin()));
     for (const auto& path : gone)
@@ -254,13 +254,13 @@ TEST(RemoveEverything, AFailedLoginItemIsLoggedAndTheRunGoesOn) {
 TEST(RemoveEverything, ATestRunOutsideItsSandboxChangesNothing) {
     RemovalSandbox box;
     box.env.values["XDG_CONFIG_HOME"] = "/root/.config";
-    const auto before = listing(box.home);
+    const auto before = removalListing(box.home);
 
     EXPECT_FALSE(Remove::run(box.steps()));
 
     EXPECT_TRUE(box.calls.empty());
     EXPECT_FALSE(box.exitStatus);
-    EXPECT_EQ(listing(box.home), before);
+    EXPECT_EQ(removalListing(box.home), before);
     ASSERT_EQ(box.lines.size(), 1u);
     EXPECT_TRUE(box.lines[0].starts_with("remove: test run refused: XDG_CONFIG_HOME")) << box.lines[0];
 }
@@ -270,7 +270,7 @@ TEST(RemoveEverything, ARealRunLooksInTheUsersFoldersAndADevelopmentBuildKeepsTh
     auto steps = box.steps();
     steps.testLibrary.reset();
     steps.ownIdentifier = "one.zeq.purrmanorix.dev";
-    touch(box.home / ".cache/one.zeq.purrmanorix.dev/x");
+    touchRemovalFile(box.home / ".cache/one.zeq.purrmanorix.dev/x");
     Remove::run(std::move(steps));
     EXPECT_FALSE(fs::exists(box.home / ".cache/one.zeq.purrmanorix.dev"));
     EXPECT_TRUE(fs::exists(box.home / ".cache/one.zeq.purrmanorix"));

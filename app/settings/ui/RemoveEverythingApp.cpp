@@ -32,13 +32,13 @@ const Environment& removalEnvironment() {
     return services().environment ? *services().environment : Environment::process();
 }
 
-std::optional<std::filesystem::path>& settingsFolderSlot() {
+std::optional<std::filesystem::path>& removalSettingsFolder() {
     static std::optional<std::filesystem::path> folder;
     return folder;
 }
 
 // "PX_TEST_REMOVE": every removal of this process is a test run in that folder.
-std::optional<std::filesystem::path> testLibrary() {
+std::optional<std::filesystem::path> removalTestLibrary() {
     static const std::optional<std::filesystem::path> folder = []() -> std::optional<std::filesystem::path> {
         auto value = removalEnvironment().value("PX_TEST_REMOVE");
         if (!value || value->empty())
@@ -51,7 +51,7 @@ std::optional<std::filesystem::path> testLibrary() {
 } // namespace
 
 void RemoveEverything::install(AppParts& parts, std::optional<std::filesystem::path> settingsFolder) {
-    settingsFolderSlot() = std::move(settingsFolder);
+    removalSettingsFolder() = std::move(settingsFolder);
     SettingsApp::removeEverything() = [] { ask(); };
     parts.testHooks.push_back([] { runIfAsked(); });
 }
@@ -110,9 +110,9 @@ void RemoveEverything::run() {
         .clock = *s.mediaClock,
         .environment = environment,
         .ownIdentifier = s.appIdentity ? s.appIdentity->bundleIdentifier() : std::nullopt,
-        .testLibrary = testLibrary(),
+        .testLibrary = removalTestLibrary(),
         .userLibrary = user,
-        .settingsFolder = settingsFolderSlot(),
+        .settingsFolder = removalSettingsFolder(),
         .signedIn = [] { return Account::shared().session().isSignedIn(); },
         .leave =
             [] {
@@ -154,7 +154,7 @@ void RemoveEverything::runIfAsked() {
             CatManager::note("remove: question saved to " + path);
         });
     }
-    if (environment.isSet("PX_TEST_REMOVE_NOW") && testLibrary())
+    if (environment.isSet("PX_TEST_REMOVE_NOW") && removalTestLibrary())
         queue.after(6.0, [] { run(); });
 }
 
