@@ -37,6 +37,10 @@ class StatusPanelController {
     StatusPanelController& operator=(const StatusPanelController&) = delete;
 
     const StatusMenuModel& model() const { return model_; }
+    // Where the model reads the household (a fresh model for a picture reads the same).
+    const StatusMenuModel::Sources& sources() const { return c_.sources; }
+    // The panel's window; none before the first open.
+    PanelWindow* window() const { return window_.get(); }
     bool isOpen() const;
 
     void toggle();

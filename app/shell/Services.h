@@ -26,6 +26,7 @@ class Power;
 class TextRenderer;
 class ContextMenus;
 class LoginItem;
+class ScreenGrab;
 class Screens;
 class Session;
 class WindowList;
@@ -61,6 +62,7 @@ struct Services {
     HotKey* hotKey = nullptr;                 // the away key; none: no global key
     Whereabouts* places = nullptr;            // where the pets are; none: every pet is at home here
     CaptureScreens* captureScreens = nullptr; // full-screen click captures (treat mode)
+    ScreenGrab* screenGrab = nullptr;         // pictures of the screen for the test shots
 
     // Every way the program ends (the last event-loop turn, a signal, the session closing) announces
     // this first, so that what is kept in memory (the pets' needs) is written before the process goes.

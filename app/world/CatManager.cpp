@@ -1,6 +1,7 @@
 #include "app/world/CatManager.h"
 
 #include "app/account/Account.h"
+#include "app/automation/TestScenarios.h"
 #include "app/items/FeedingController.h"
 #include "app/items/FoodManager.h"
 #include "app/items/GiftManager.h"
@@ -158,19 +159,9 @@ CatManager& CatManager::shared() {
         static HouseholdItems items(PropManager::shared(), FoodManager::shared(),
                                     &FeedingController::shared(), &ToyManager::shared());
         items.laser = &LaserController::shared();
-        // "PX_TEST_LASER": the automatic laser starts 6 s after the first normal frame.
-        c.scenarios = [e = &env](double now) {
-            static double start = 0;
-            static bool laserTested = false;
-            if (laserTested || !e->isSet("PX_TEST_LASER"))
-                return;
-            if (start == 0)
-                start = now;
-            if (now - start > 6) {
-                laserTested = true;
-                LaserController::shared().startAuto();
-            }
-        };
+        // The test script and scenarios that the environment may ask for.
+        c.testAt = [](double now) { TestScenarios::shared().testAt(now); };
+        c.scenarios = [](double now) { TestScenarios::shared().scenarios(now); };
         items.gifts = &GiftManager::shared();
         c.items = &items;
         c.hooks = &items;
@@ -217,7 +208,7 @@ CatManager::CatManager(Collaborators c)
       random_(c.random), sounds_(c.sounds), sun_(c.sun), places_(c.places ? c.places : &ownPlaces_),
       locked_(std::move(c.locked)), awayMode_(std::move(c.awayMode)), awayCheck_(std::move(c.awayCheck)),
       refreshStatusIcon_(std::move(c.refreshStatusIcon)), allIn_(std::move(c.allIn)),
-      scenarios_(std::move(c.scenarios)),
+      testAt_(std::move(c.testAt)), scenarios_(std::move(c.scenarios)),
       flap_(CatFlap::Collaborators{c.overlays, c.world, c.settings,
                                    c.flapArt ? *c.flapArt : FlapArt::shared(),
                                    [this] {
@@ -477,7 +468,8 @@ void CatManager::tick() {
     if (awayCheck_)
         awayCheck_();
     flap_.tick(dt);
-    hooks_->testAt(now);
+    if (testAt_)
+        testAt_(now);
     if (away_)
         awayBranch(now, dt);
     else
@@ -518,10 +510,11 @@ void CatManager::awayBranch(double now, double dt) {
         else if (c->clock - *c->leavingSince > 60)
             c->leave(true);
     }
+    // While the pets are on their way out the log stays quiet: no state line, and no away line
+    // until the last one is gone.
     if (!flap_.permanent &&
         std::all_of(cats_.begin(), cats_.end(), [](const CatPtr& c) { return c->isOutside; }))
         flap_.hideIn = 1.2;
-    debugDump(now);
 }
 
 void CatManager::normalBranch(double now, double dt) {

@@ -39,12 +39,11 @@ class TextRenderer;
 class WallClock;
 class World;
 
-// The parts of a frame that belong to other features: the items and the scripted tests. Until they
-// come, nothing happens there and nothing is active.
+// The parts of a frame that belong to the items. Until they come, nothing happens there and
+// nothing is active.
 class FrameHooks {
   public:
     virtual ~FrameHooks() = default;
-    virtual void testAt(double now) {}
     virtual void itemsTick(double dt, bool paused) {}
     virtual void afterPets(double dt) {}
     // The household goes away: the props leave the desktop and the treats go; or it is back and
@@ -117,6 +116,9 @@ class CatManager final : public PetRoster, public PetItems, public PetReactions 
         std::function<void()> refreshStatusIcon;
         // The introduction is told that every pet came in.
         std::function<void()> allIn;
+        // The timed test script, with the frame time, right after the cat flap in every frame that
+        // does more than refresh the world.
+        std::function<void(double)> testAt;
         // The fixed test scenarios the environment switches on, at the end of every normal frame
         // with the frame time.
         std::function<void(double)> scenarios;
@@ -328,6 +330,7 @@ class CatManager final : public PetRoster, public PetItems, public PetReactions 
     std::function<void()> awayCheck_;
     std::function<void()> refreshStatusIcon_;
     std::function<void()> allIn_;
+    std::function<void(double)> testAt_;
     std::function<void(double)> scenarios_;
     CatFlap flap_;
     // the arrival queue: pets outside waiting to come in, the first to come first

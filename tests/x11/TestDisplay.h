@@ -97,6 +97,23 @@ class ChildProcess {
         return std::nullopt;
     }
 
+    // Waits up to `seconds` for the process to end by itself; its exit status (minus the signal
+    // that ended it), after which nothing is left to stop. Nothing while it still runs.
+    std::optional<int> waitForExit(double seconds) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (pid_ > 0) {
+            int st = 0;
+            if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
+            }
+            if (std::chrono::steady_clock::now() >= until)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return std::nullopt;
+    }
+
     void stop() {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);

@@ -113,7 +113,9 @@ void openLink(const std::string& url) {
         QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }
 
-QWidget* makeAccountTab() {
+} // namespace
+
+QWidget* SettingsApp::newAccountTab() {
     Account& account = Account::shared();
     auto& s = services();
     static OnboardingAPI household(account.client(), WorkerPool::shared(), *s.mainQueue);
@@ -131,6 +133,8 @@ QWidget* makeAccountTab() {
         .networkUsable = [] { return NetworkPath::usable(Account::shared().client().isLocal()); },
     });
 }
+
+namespace {
 
 QWidget* makeVetsTab() {
     Account& account = Account::shared();
@@ -155,7 +159,7 @@ SettingsWindow& SettingsApp::window() {
             .sprites = m.sprites,
             .updater = Updater::shared(),
             .spritesRoot = root ? QString::fromStdString(root->string()) : QString(),
-            .accountTab = accountTab() ? accountTab() : makeAccountTab,
+            .accountTab = accountTab() ? accountTab() : newAccountTab,
             .vetsTab = vetsTab() ? vetsTab() : makeVetsTab,
         });
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {

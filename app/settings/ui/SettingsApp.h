@@ -24,6 +24,8 @@ std::function<QWidget*()>& vetsTab();
 std::function<void()>& removeEverything();
 // Where the pets are, for the account tab's presence sections; left out while none is given.
 std::function<PresenceSource*()>& presence();
+// A new account tab on the program's account (the settings window's own, or one shown alone).
+QWidget* newAccountTab();
 
 } // namespace SettingsApp
 

@@ -1,5 +1,6 @@
 #include "app/account/Account.h"
 #include "app/account/Places.h"
+#include "app/automation/ui/TestShotApp.h"
 #include "app/items/ToyManager.h"
 #include "app/menu/ui/PhotoApp.h"
 #include "app/menu/ui/StatusPanelApp.h"
@@ -41,6 +42,7 @@
 #include "platform/linux/XHotKey.h"
 #include "platform/linux/XOverlayHost.h"
 #include "platform/linux/XPointer.h"
+#include "platform/linux/XScreenGrab.h"
 #include "platform/linux/XScreens.h"
 #include "platform/linux/XWindowList.h"
 #include "platform/linux/XdgLoginItem.h"
@@ -217,6 +219,8 @@ struct PurrmanorixMain {
             s.hotKey = hotKey.get();
             // The treat mode's full-screen click capture.
             s.captureScreens = new XCaptureScreens(x);
+            // The test runs' pictures of the screen.
+            s.screenGrab = new XScreenGrab(x);
             // The X events (clicks on overlays, windows mapped or raised) are read on the main
             // loop: when the socket has data, and before the loop sleeps, since a reply wait may
             // have queued events that leave the socket quiet.
@@ -340,6 +344,8 @@ struct PurrmanorixMain {
 
         // The pets' menus reach the household, the photo and the visibility switch.
         PhotoApp::install(parts);
+        // The timed test script reaches the windows: shots, the panel, the photo, the introduction.
+        TestShotApp::install();
 
         AppDelegate delegate({queue, domains.standard(), settings, Updater::shared(),
                               [] { return std::make_unique<QtStatusItem>(); },

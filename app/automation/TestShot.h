@@ -1,0 +1,94 @@
+#pragma once
+#include "kit/core/Geometry.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace px {
+
+class CatManager;
+class Environment;
+class MainQueue;
+class ScreenGrab;
+class TextRenderer;
+class ToyManager;
+
+// Numbered pictures for automated tests, taken when the timed script asks: the pets with the cat
+// flap and the toys ("pets-N.png"), the status panel ("menu-N.png") and the account tab in a window
+// of its own ("konto-N.png"), into the folder that "PX_TEST_SHOT" names. The pictures are read back
+// from the screen, so they show what the user sees. Without the variable every request does
+// nothing. One number counts all three kinds.
+class TestShot {
+  public:
+    // One thing on the desktop in a pet shot: where its window is, and what it is called.
+    struct Entry {
+        Rect frame;
+        std::string label;
+        bool operator==(const Entry&) const = default;
+    };
+    // A window of the program's own, shown for a shot: its native id and how to put it away again.
+    struct ShotWindow {
+        std::uint64_t nativeId = 0;
+        std::function<void()> close;
+    };
+
+    struct Collaborators {
+        const Environment& env;
+        MainQueue& queue;
+        // Without these no picture is written; the lines and numbers still are.
+        ScreenGrab* grab = nullptr;
+        TextRenderer* text = nullptr;
+        std::function<void(std::string_view)> note = {};
+        // The desktop's pets, flap and toys, in that order.
+        std::function<std::vector<Entry>()> entries = {};
+        // The headline of a freshly refreshed panel model.
+        std::function<std::string()> menuHeadline = {};
+        // Shows the panel, or the account tab in a window of its own; none when it cannot.
+        std::function<std::optional<ShotWindow>()> showMenu = {};
+        std::function<std::optional<ShotWindow>()> showAccount = {};
+    };
+
+    static constexpr const char* folderVariable = "PX_TEST_SHOT";
+    // The panel is read once it has had time to appear; the account tab once it had time to ask
+    // the service.
+    static constexpr double menuDelay = 0.6;
+    static constexpr double accountDelay = 2.5;
+    static constexpr double accountWidth = 728;
+    static constexpr double accountHeight = 980;
+    static constexpr const char* accountTitle = "Purrmanorix – Konto";
+
+    explicit TestShot(Collaborators c);
+
+    // The program's shots, on the desktop's services. The windowed parts (panel, account tab) are
+    // given with install() before the first shot.
+    static TestShot& shared();
+    static void install(std::function<std::string()> menuHeadline,
+                        std::function<std::optional<ShotWindow>()> showMenu,
+                        std::function<std::optional<ShotWindow>()> showAccount);
+
+    void save();
+    void saveMenu();
+    void saveAccount();
+    int count() const { return count_; }
+
+    // What a pet shot shows: every pet that is not outside and whose window is visible, in roster
+    // order ("(Hund)" after a dog's name); the flap while it shows; every toy that shows.
+    static std::vector<Entry> desktopEntries(CatManager& roster, ToyManager* toys);
+    // The picture's area: every entry's frame, with room for the labels around them.
+    static Rect canvasFor(const std::vector<Entry>& entries);
+
+  private:
+    std::optional<std::filesystem::path> folder() const;
+    // Reads the window's area off the screen and writes it to `file` in the folder.
+    void writeWindow(const ShotWindow& window, const std::filesystem::path& file);
+
+    Collaborators c_;
+    int count_ = 0;
+};
+
+} // namespace px
