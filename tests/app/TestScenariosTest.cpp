@@ -99,6 +99,14 @@ struct ScenarioRig : FakeDesktop {
 
 struct ScenarioDesktop : ::testing::Test, ScenarioRig {};
 
+// The plan a pet was just given: the one pose, to start in its next frame.
+bool nextPose(const Cat& pet, AnimKind kind, double seconds) {
+    if (pet.plan.size() != 1)
+        return false;
+    const auto* pose = std::get_if<step::Pose>(static_cast<const StepVariant*>(&pet.plan.front()));
+    return pose && pose->kind == kind && pose->seconds == seconds;
+}
+
 TEST(TestScript, ReadsTimedEntriesAndDropsEverythingElseSilently) {
     using E = TestScenarios::Entry;
     struct Case {
@@ -116,7 +124,7 @@ TEST(TestScript, ReadsTimedEntriesAndDropsEverythingElseSilently) {
         {"1:a:b,4,5:,:6,x:far", {}},
         // signs, exponents, hexadecimal digits and infinity read as numbers; not out of range
         {"-1:a,+2.5:b,1e1:c,0x10:d,inf:e", {{-1, "a"}, {2.5, "b"}, {10, "c"}, {16, "d"}, {inf, "e"}}},
-        {"1e400:a,2 :b,1,5:c,--1:d,0x:e,1.2.3:f", {}},
+        {"1e400:a,2 :b,1;5:c,--1:d,0x:e,1.2.3:f", {}},
         {"10:shot,5:far", {{10, "shot"}, {5, "far"}}},
     };
     for (const auto& c : cases)
@@ -169,10 +177,8 @@ TEST_F(ScenarioDesktop, FarLinesThePetsHereUpAtTheLeftEdgeOfTheFloor) {
     EXPECT_EQ(mia.pos, (Point{50, 0}));
     EXPECT_EQ(bello.pos, (Point{160, 0}));
     EXPECT_EQ(mia.support, Support::floor());
-    ASSERT_TRUE(mia.current);
-    EXPECT_TRUE(step::isPose(*mia.current, {AnimKind::sleep}));
-    ASSERT_TRUE(bello.current);
-    EXPECT_TRUE(step::isPose(*bello.current, {AnimKind::loaf}));
+    EXPECT_TRUE(nextPose(mia, AnimKind::sleep, 120));
+    EXPECT_TRUE(nextPose(bello, AnimKind::loaf, 120));
     const std::string flap = std::to_string(truncatedInt(roster->catFlap().x));
     EXPECT_TRUE(logged("test: 2 pets at the far left, flap x=" + flap)) << testing::PrintToString(events());
     EXPECT_TRUE(calls.empty());
@@ -199,8 +205,7 @@ TEST_F(ScenarioDesktop, TopWindowPutsACatOnTheHighestWindowTop) {
     EXPECT_EQ(mia.support, Support::platform(2));
     EXPECT_EQ(mia.pos.y, top.y);
     EXPECT_EQ(mia.pos.x, (top.segments[0].lo + top.segments[0].hi) / 2);
-    ASSERT_TRUE(mia.current);
-    EXPECT_TRUE(step::isPose(*mia.current, {AnimKind::loaf}));
+    EXPECT_TRUE(nextPose(mia, AnimKind::loaf, 45));
     EXPECT_TRUE(logged("test: Mia put on window 2, edge y=700")) << testing::PrintToString(events());
 }
 
@@ -298,8 +303,8 @@ TEST_F(ScenarioDesktop, PerchDropsTheFirstPetOntoTheWindowTopItsValueNames) {
     const Case cases[] = {{"low", 1}, {"high", 2}, {"", 3}, {"anything", 3}};
     for (const auto& c : cases) {
         ScenarioRig d;
-        d.show({win(10, {300, 200, 50, 500}), win(11, {450, 200, 50, 500}), win(1, {900, 50, 200, 100}),
-                win(2, {1000, 100, 200, 700}), win(3, {200, 200, 500, 400})});
+        d.show({win(10, {300, 200, 120, 500}), win(11, {520, 200, 120, 500}), win(1, {900, 50, 200, 100}),
+                win(2, {1000, 100, 200, 700}), win(3, {200, 200, 600, 400})});
         ASSERT_EQ(d.world->platforms.at(3).segments.size(), 3u);
         d.env.values["PX_TEST_PERCH"] = c.value;
         auto& s = d.scenarios();
