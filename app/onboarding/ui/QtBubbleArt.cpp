@@ -39,7 +39,7 @@ Size measured(const QFont& font, const std::string& s) {
     return {r.width(), r.height()};
 }
 
-QRectF q(const Rect& r) {
+QRectF bubbleRect(const Rect& r) {
     return {r.x, r.y, r.width, r.height};
 }
 
@@ -62,7 +62,7 @@ PixelImagePtr QtBubbleArt::render(const BubbleView& view, Size size) {
         auto parts = view.parts(size, measure(view.title, view.text));
         QPainterPath path;
         path.setFillRule(Qt::WindingFill);
-        path.addRoundedRect(q(parts.body), BubbleView::radius, BubbleView::radius);
+        path.addRoundedRect(bubbleRect(parts.body), BubbleView::radius, BubbleView::radius);
         QPolygonF tail;
         for (const auto& pt : parts.tail)
             tail << QPointF(pt.x, pt.y);
@@ -71,13 +71,13 @@ PixelImagePtr QtBubbleArt::render(const BubbleView& view, Size size) {
         path.closeSubpath();
         p.fillPath(path, cream(0.97));
         p.strokePath(path, QPen(ink(0.9), 2));
-        p.fillRect(q(parts.cover), cream(1));
+        p.fillRect(bubbleRect(parts.cover), cream(1));
         p.setFont(titleFont());
         p.setPen(ink(1));
-        p.drawText(q(parts.title), flags, QString::fromStdString(view.title));
+        p.drawText(bubbleRect(parts.title), flags, QString::fromStdString(view.title));
         p.setFont(textFont());
         p.setPen(ink(0.85));
-        p.drawText(q(parts.text), flags, QString::fromStdString(view.text));
+        p.drawText(bubbleRect(parts.text), flags, QString::fromStdString(view.text));
     }
     auto out = std::make_shared<PixelImage>();
     out->width = w;
