@@ -8,7 +8,7 @@
 namespace px {
 
 namespace {
-int pixels(double points) {
+int toyPixels(double points) {
     return std::isfinite(points) ? int(std::clamp(std::lround(points), 0L, 4096L)) : 0;
 }
 } // namespace
@@ -50,7 +50,7 @@ void ToyView::displayIfNeeded() {
         return;
     needsDisplay_ = false;
     Rect f = window_.frame();
-    int w = pixels(f.width), h = pixels(f.height);
+    int w = toyPixels(f.width), h = toyPixels(f.height);
     auto out = std::make_shared<PixelImage>();
     out->width = w;
     out->height = h;

@@ -251,6 +251,22 @@ inline std::optional<RootRect> rootRect(xcb_connection_t* c, xcb_window_t w) {
     return out;
 }
 
+// Where the mapped top-level clients titled `title` are, in stacking order from the bottom.
+inline std::vector<RootRect> viewableTitled(xcb_connection_t* c, const std::string& title) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::vector<RootRect> found;
+    walkWindows(c, root, [&](xcb_window_t w, int) {
+        if (windowProperty(c, w, XCB_ATOM_WM_NAME) != title)
+            return;
+        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        if (auto r = rootRect(c, w); viewable && r)
+            found.push_back(*r);
+    });
+    return found;
+}
+
 // Paints the bare root window in one colour, so that whatever stands on it shows.
 inline void paintRoot(xcb_connection_t* c, std::uint32_t rgb) {
     xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;

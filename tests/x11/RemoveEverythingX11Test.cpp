@@ -73,12 +73,33 @@ bool isRemovedProgramFile(const std::string& path) {
 
 } // namespace
 
-TEST(RemoveEverythingX11, TheHooksShowTheQuestionThenRemoveExactlyTheProgramsFilesAndEnd) {
+// A desktop with a window manager, and a sandbox of temporary folders that is the program's home.
+class RemoveEverythingX11 : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+        ASSERT_TRUE(display.startWindowManager()) << "openbox did not start";
+        c = xcb_connect(display.name().c_str(), nullptr);
+    }
+    void TearDown() override {
+        if (c)
+            xcb_disconnect(c);
+    }
+    // The program with its folders in the sandbox: HOME, the XDG folders and the test folder.
+    px::test::ChildProcess start(std::vector<std::string> env) {
+        env.insert(env.end(),
+                   {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / ".local/share").string(),
+                    "XDG_CACHE_HOME=" + (home / ".cache").string(), "PX_TEST_REMOVE=" + home.string()});
+        return px::test::startProgram(display.name(), home, env);
+    }
+
     pxtest::OverlayDesktop display;
-    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    ASSERT_TRUE(display.startWindowManager()) << "openbox did not start";
+    xcb_connection_t* c = nullptr;
     px::test::TempDir sandbox{"px-remove"};
     const fs::path home = sandbox.path;
+};
+
+TEST_F(RemoveEverythingX11, TheHooksShowTheQuestionThenRemoveExactlyTheProgramsFilesAndEnd) {
 
     // Signed in, with cats: the question's first case.
     px::test::writeHousehold(home, {px::test::catProfile("a1", "Ada"), px::test::catProfile("b2", "Bo")});
@@ -97,11 +118,7 @@ TEST(RemoveEverythingX11, TheHooksShowTheQuestionThenRemoveExactlyTheProgramsFil
     const auto before = removalFilesUnder(home);
 
     const fs::path picture = home / "question.png";
-    auto app = px::test::startProgram(
-        display.name(), home,
-        {"HOME=" + home.string(), "XDG_DATA_HOME=" + (home / ".local/share").string(),
-         "XDG_CACHE_HOME=" + (home / ".cache").string(), "PX_TEST_REMOVE=" + home.string(),
-         "PX_TEST_REMOVE_NOW=1", "PX_TEST_REMOVE_ASK=" + picture.string()});
+    auto app = start({"PX_TEST_REMOVE_NOW=1", "PX_TEST_REMOVE_ASK=" + picture.string()});
     const auto status = removalExitStatus(app.pid(), 60);
     ASSERT_TRUE(status) << "the program still runs\n" << px::test::programOutput(home);
     EXPECT_EQ(*status, 0) << px::test::programOutput(home);
@@ -140,48 +157,25 @@ TEST(RemoveEverythingX11, TheHooksShowTheQuestionThenRemoveExactlyTheProgramsFil
 
 namespace {
 
-// A mapped top-level client titled "Purrmanorix" of that size (the onboarding window is 860 x 560).
-std::optional<px::test::RootRect> removalTitledWindow(xcb_connection_t* c, int width, int height) {
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    std::optional<px::test::RootRect> found;
-    px::test::walkWindows(c, root, [&](xcb_window_t w, int) {
-        if (found || px::test::windowProperty(c, w, XCB_ATOM_WM_NAME) != "Purrmanorix")
-            return;
-        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(a);
-        auto r = px::test::rootRect(c, w);
-        if (viewable && r && (width == 0 || (r->width == width && r->height == height)))
-            found = r;
-    });
-    return found;
+// The onboarding window (860 x 560) on screen.
+std::optional<px::test::RootRect> removalOnboardingWindow(xcb_connection_t* c) {
+    for (const auto& r : px::test::viewableTitled(c, "Purrmanorix"))
+        if (r.width == 860 && r.height == 560)
+            return r;
+    return std::nullopt;
 }
 
-// The question: a mapped "Purrmanorix" window that is not the onboarding window.
+// The question: a small "Purrmanorix" window beside the onboarding window.
 bool removalQuestionShown(xcb_connection_t* c) {
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    bool found = false;
-    px::test::walkWindows(c, root, [&](xcb_window_t w, int) {
-        if (found || px::test::windowProperty(c, w, XCB_ATOM_WM_NAME) != "Purrmanorix")
-            return;
-        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(a);
-        auto r = px::test::rootRect(c, w);
-        found = viewable && r && r->width != 860 && r->height < 400;
-    });
-    return found;
+    for (const auto& r : px::test::viewableTitled(c, "Purrmanorix"))
+        if (r.width != 860 && r.height < 400)
+            return true;
+    return false;
 }
 
 } // namespace
 
-TEST(RemoveEverythingX11, TheOnboardingMenuAsksAndOnlyTheDestructiveAnswerRemoves) {
-    pxtest::OverlayDesktop display;
-    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    ASSERT_TRUE(display.startWindowManager()) << "openbox did not start";
-    xcb_connection_t* c = xcb_connect(display.name().c_str(), nullptr);
-    px::test::TempDir sandbox{"px-remove-ask"};
-    const fs::path home = sandbox.path;
+TEST_F(RemoveEverythingX11, TheOnboardingMenuAsksAndOnlyTheDestructiveAnswerRemoves) {
 
     // Nobody signed in, two cats kept only here: the question's second case. No service answers.
     putRemovalFile(
@@ -192,12 +186,9 @@ TEST(RemoveEverythingX11, TheOnboardingMenuAsksAndOnlyTheDestructiveAnswerRemove
             .dump());
     putRemovalFile(home / ".local/share/Purrmanorix/Sprites/Ada/walk.png");
     putRemovalFile(home / ".local/share/other/data");
-    auto app = px::test::startProgram(
-        display.name(), home,
-        {"PX_TEST_TOKEN=", "HOME=" + home.string(), "XDG_DATA_HOME=" + (home / ".local/share").string(),
-         "XDG_CACHE_HOME=" + (home / ".cache").string(), "PX_TEST_REMOVE=" + home.string()});
+    auto app = start({"PX_TEST_TOKEN="});
     std::optional<px::test::RootRect> w;
-    ASSERT_TRUE(px::test::eventually([&] { return (w = removalTitledWindow(c, 860, 560)).has_value(); }, 60))
+    ASSERT_TRUE(px::test::eventually([&] { return (w = removalOnboardingWindow(c)).has_value(); }, 60))
         << "no onboarding window\n"
         << px::test::programOutput(home);
 
@@ -245,5 +236,4 @@ TEST(RemoveEverythingX11, TheOnboardingMenuAsksAndOnlyTheDestructiveAnswerRemove
     EXPECT_FALSE(fs::exists(home / "config/Purrmanorix"));
     EXPECT_FALSE(fs::exists(home / ".local/share/Purrmanorix"));
     EXPECT_TRUE(fs::exists(home / ".local/share/other/data"));
-    xcb_disconnect(c);
 }
