@@ -192,12 +192,13 @@ TEST_F(RemoveEverythingX11, TheOnboardingMenuAsksAndOnlyTheDestructiveAnswerRemo
         << "no onboarding window\n"
         << px::test::programOutput(home);
 
-    // The "…" button at the top right, then its second entry.
+    // The "…" button at the top right, then its second entry. (A synced move to where the pointer
+    // already is would wait for a motion that never comes.)
     auto askFromMenu = [&] {
         return px::test::eventually(
             [&] {
-                display.xdotool("mousemove --sync " + std::to_string(w->x + 805) + " " +
-                                std::to_string(w->y + 31) + " click 1");
+                display.xdotool("mousemove " + std::to_string(w->x + 805) + " " + std::to_string(w->y + 31) +
+                                " sleep 0.1 click 1");
                 std::this_thread::sleep_for(std::chrono::milliseconds(400));
                 display.xdotool("key Down Down Return");
                 return px::test::eventually([&] { return removalQuestionShown(c); }, 3);
