@@ -37,9 +37,12 @@ struct ScriptedDesktop {
     TempDir home{"px-scenarios"};
     OtherWindow other;
 
-    bool start() {
+    // With `window`, a window of another program for the pets to climb.
+    bool start(bool window) {
         if (server.display().empty() || !startWindowManager(wm, server.display()))
             return false;
+        if (!window)
+            return true;
         other = openOtherWindow(server.display(), {"--geometry", "600x300+700+400", "--color", "3366aa"});
         return other.id != 0;
     }
@@ -47,7 +50,7 @@ struct ScriptedDesktop {
 
 TEST(ScenariosOnX11, TheScriptTakesItsShotsAndQuitsWhileTheScenariosRun) {
     ScriptedDesktop d;
-    ASSERT_TRUE(d.start()) << "Xvfb, openbox or the other window did not start";
+    ASSERT_TRUE(d.start(true)) << "Xvfb, openbox or the other window did not start";
     writeHousehold(d.home.path, nlohmann::json::array({catProfile("id-mia", "Mia", "solid", "#E0A030"),
                                                       catProfile("id-tom", "Tom", "tabby", "#606060")}));
     const auto shots = d.home.path / "shots" / "new";
@@ -110,9 +113,11 @@ TEST(ScenariosOnX11, TheScriptTakesItsShotsAndQuitsWhileTheScenariosRun) {
     EXPECT_TRUE(std::regex_search(text, std::regex(R"( treats=\d+:-?\d+,-?\d+)"))) << "no treats ever fell";
 }
 
+// Without a window to climb, "topwindow" holds the cat under the top of the screen and drops it after
+// the edge check.
 TEST(ScenariosOnX11, AwayLeavesItsLinesAndTopWindowChecksTheEdge) {
     ScriptedDesktop d;
-    ASSERT_TRUE(d.start()) << "Xvfb, openbox or the other window did not start";
+    ASSERT_TRUE(d.start(false)) << "Xvfb or openbox did not start";
     writeHousehold(d.home.path, nlohmann::json::array({catProfile("id-mia", "Mia")}));
     auto app = startProgram(d.server.display(), d.home.path,
                             {"PX_TEST_AWAY=", "PX_TEST_LEAVE_SPEED=4", "PX_TEST_AT=1:topwindow"});
@@ -121,9 +126,10 @@ TEST(ScenariosOnX11, AwayLeavesItsLinesAndTopWindowChecksTheEdge) {
     EXPECT_TRUE(eventually([&] { return wholeFile(log).find(" AWAY\n") != std::string::npos; }, 40))
         << wholeFile(log);
     const std::string text = wholeFile(log);
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(EVENT test: Mia put on window \d+, edge y=\d+)"))) << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex("EVENT test: edge check Mia feet y=-?\\d+ window bottom=-?\\d+ "
-                                                   "top=-?\\d+ menu bar bottom=\\d+ – window is below")))
+    EXPECT_NE(text.find("EVENT test: Mia held 70 pt below the menu bar, y=1010\n"), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("EVENT test: edge check Mia feet y=1010 window bottom=\\d+ "
+                                                   "top=\\d+ menu bar bottom=1080 – window reaches above the "
+                                                   "menu bar line, not pushed down")))
         << text;
     // state lines before the away period, away lines once the pet is outside
     auto firstAway = text.find(" AWAY\n");
