@@ -9,6 +9,7 @@
 #include "tests/common/TempDir.h"
 #include "tests/service/ServiceProcess.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -63,10 +64,11 @@ class Onboarding : public pxtest::TrayDesktopTest {
         fs::create_directories(configFile().parent_path());
         std::ofstream(configFile()) << nlohmann::json{{px::APIClient::baseKey, service.base()}}.dump();
     }
-    // A fresh profile: nobody signed in (no test token), the keychain on this test's own bus.
-    ChildProcess start() {
-        return px::test::startProgram(display.name(), home.path,
-                                      {"PX_TEST_TOKEN=", "DBUS_SESSION_BUS_ADDRESS=" + session.address()});
+    // A fresh profile: nobody signed in (no test token), the keychain on this test's own bus;
+    // `more`: further variables ("NAME=value").
+    ChildProcess start(std::vector<std::string> more = {}) {
+        more.insert(more.begin(), {"PX_TEST_TOKEN=", "DBUS_SESSION_BUS_ADDRESS=" + session.address()});
+        return px::test::startProgram(display.name(), home.path, more);
     }
     fs::path debugLog() const { return px::test::debugLogFile(home.path); }
     fs::path configFile() const { return px::test::defaultsFile(home.path); }
@@ -192,4 +194,83 @@ TEST_F(Onboarding, ANewUserGetsTwoSampleCatsOnTheDesktopAndTheNextStartIsUnlocke
     EXPECT_TRUE(px::test::eventually([&] { return petsOnDesktop() == two; }, 10)) << readAll(debugLog());
     EXPECT_TRUE(px::test::eventually(drawn, 10)) << "no pets drawn on the floor";
     shot("08-restart");
+}
+
+// The program walks its own onboarding ("PX_TEST_ONBOARDING_AUTO"): through the tour, signed in by
+// the code the local service hands back (pasted with a space, picked out by the code field), cats
+// only, two of the offered samples and an own cat, no launch at login. It pictures every page and
+// ends with the pets on the desktop.
+TEST_F(Onboarding, TheAutomaticWalkThroughEndsWithThePetsOnTheDesktop) {
+    const fs::path shots = home.path / "auto" / "shots";
+    auto app = start({"PX_TEST_ONBOARDING_AUTO=1", "PX_TEST_ONBOARDING_AUTO_SHOTS=" + shots.string(),
+                      "PX_TEST_EMAIL=auto@example.org", "PX_TEST_HOUSEHOLD=cats", "PX_TEST_PETS=mimi,kasimir",
+                      "PX_TEST_OWN_CAT=Minka"});
+    ASSERT_TRUE(waitForLog("EVENT onboarding auto: done", 60)) << readAll(debugLog());
+    const std::string log = readAll(debugLog());
+    EXPECT_NE(log.find("EVENT onboarding auto: code pasted with spaces, signed in by itself\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("EVENT onboarding auto: samples mimi,kasimir,"), std::string::npos) << log;
+    EXPECT_EQ(log.find("timeout"), std::string::npos) << log;
+    EXPECT_TRUE(px::test::eventually(
+        [&] { return petsOnDesktop() == std::set<std::string>{"Kasimir", "Mimi", "Minka"}; }, 15))
+        << readAll(debugLog());
+    EXPECT_FALSE(fs::exists(home.path / "config" / "autostart" / "purrmanorix.desktop"));
+
+    // Every page the walk went through, as the window drew it.
+    for (const char* page : {"1-tour-1", "1-tour-2", "1-tour-3", "2-anmelden", "2-anmelden-code", "3-haushalt",
+                             "4-tiere", "6-fertig"}) {
+        QImage picture(QString::fromStdString((shots / ("auto-" + std::string(page) + ".png")).string()));
+        EXPECT_EQ(picture.size(), QSize(860, 560)) << page;
+    }
+}
+
+// One start with every picture switch and a key script: the settings views and the panel, the
+// sixteen prepared onboarding pages in the dark appearance, and keys and clicks played into the
+// real onboarding window.
+TEST_F(Onboarding, ScriptedKeysAndThePicturesOfTheSettingsAndOnboardingPages) {
+    const fs::path settingsShots = home.path / "pictures" / "settings";
+    const fs::path onboardingShots = home.path / "pictures" / "onboarding";
+    auto app = start({"PX_TEST_SETTINGS=" + settingsShots.string(),
+                      "PX_TEST_ONBOARDING_SHOTS=" + onboardingShots.string(), "PX_TEST_APPEARANCE=dark",
+                      // Pages forward, forward and back; "Ich habe schon ein Konto"; the address
+                      // typed into its field and sent.
+                      "PX_TEST_ONBOARDING_KEYS=right,,right,left,RIGHT,click:620:528,click:620:364,"
+                      "text:keys@example.org,return"});
+    ASSERT_TRUE(waitForLog("EVENT onboarding keys: done", 40)) << readAll(debugLog());
+    const std::string log = readAll(debugLog());
+    for (const char* line : {
+             "after right step welcome tour 1 login email code 0 shakes 0 message -",
+             "after right step welcome tour 2 login email",
+             "after left step welcome tour 1 login email",
+             "after RIGHT step welcome tour 1 login email",
+             "after click:620:528 step signIn tour 1 login email",
+         })
+        EXPECT_NE(log.find(std::string("EVENT onboarding keys: ") + line), std::string::npos) << line << "\n"
+                                                                                             << log;
+    // The typed address reached the e-mail field and Return sent it: the local service's code signs in.
+    EXPECT_TRUE(waitForLog("onboarding: signed in, completed false", 20)) << readAll(debugLog());
+
+    ASSERT_TRUE(waitForLog("EVENT settings snapshots saved to " + settingsShots.string(), 20));
+    ASSERT_TRUE(waitForLog("EVENT onboarding snapshots saved to " + onboardingShots.string(), 20));
+    EXPECT_FALSE(QImage(QString::fromStdString((settingsShots / "menu.png").string())).isNull());
+    const std::pair<const char*, QSize> settings[] = {{"katzen", {760, 580}},
+                                                      {"allgemein", {728, 1560}},
+                                                      {"konto", {728, 700}},
+                                                      {"tieraerzte", {728, 520}},
+                                                      {"ueber", {728, 520}}};
+    for (const auto& [name, size] : settings)
+        EXPECT_EQ(QImage(QString::fromStdString((settingsShots / ("settings-" + std::string(name) + ".png")).string()))
+                      .size(),
+                  size)
+            << name;
+    int pages = 0;
+    for (const auto& entry : fs::directory_iterator(onboardingShots)) {
+        QImage picture(QString::fromStdString(entry.path().string()));
+        EXPECT_EQ(picture.size(), QSize(860, 560)) << entry.path();
+        // Dark: the page side's background.
+        EXPECT_LT(QColor(picture.pixel(840, 540)).lightness(), 100) << entry.path();
+        ++pages;
+    }
+    EXPECT_EQ(pages, 16);
+    EXPECT_TRUE(fs::exists(onboardingShots / "onboarding-4-tiere-vorhanden.png"));
 }

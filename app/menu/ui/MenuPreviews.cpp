@@ -59,7 +59,8 @@ QImage contactSheet() {
     return sheet;
 }
 
-// The panel's view on the model, drawn at two pixels a point over the appearance's grey.
+} // namespace
+
 QImage panelPicture(const StatusMenuModel& model, Appearance look) {
     StatusMenuView view(model, [](const MenuAction&) {});
     view.setAppearance(look);
@@ -76,8 +77,6 @@ QImage panelPicture(const StatusMenuModel& model, Appearance look) {
     img.setDevicePixelRatio(1);
     return img;
 }
-
-} // namespace
 
 Result<void> exportPreviews(const std::filesystem::path& folder) {
     std::error_code ec;

@@ -1,5 +1,9 @@
 #pragma once
+#include "app/menu/MenuPalette.h"
+#include "app/menu/StatusMenuModel.h"
 #include "kit/core/Error.h"
+
+#include <QImage>
 
 #include <filesystem>
 
@@ -11,5 +15,9 @@ namespace px::MenuPreviews {
 // folder is made when missing; the first folder or write error ends the export, and what was
 // written before it stays.
 Result<void> exportPreviews(const std::filesystem::path& folder);
+
+// The panel's view on the model, two pixels a point, over the appearance's grey (0.93 light, 0.17
+// dark); a null image when it cannot be drawn.
+QImage panelPicture(const StatusMenuModel& model, Appearance look);
 
 } // namespace px::MenuPreviews

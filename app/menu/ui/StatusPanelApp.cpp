@@ -90,22 +90,25 @@ PanelHousehold& StatusPanelApp::household() {
     return live;
 }
 
+StatusMenuModel::Sources StatusPanelApp::sources() {
+    return {
+        .settings = []() -> const SettingsValues& { return AppSettings::shared().values(); },
+        .dogs = [] { return DogStore::shared().dogs(); },
+        .pets = livePets,
+        .household = &StatusPanelApp::household(),
+        .gifts = [] { return GiftCollection::shared().counts(); },
+        .inCall = [] { return QuietMonitor::shared().inCall(); },
+        .awayMinutes = [] { return services().defaults->number(StatusMenuModel::awayMinutesKey); },
+        .places = []() -> const Places* { return Places::exists() ? &Places::shared() : nullptr; },
+    };
+}
+
 StatusPanelController& StatusPanelApp::controller() {
     controllerBuilt() = true;
     static StatusPanelController panel{{
         .queue = *services().mainQueue,
         .now = [] { return services().mediaClock->now(); },
-        .sources =
-            {
-                .settings = []() -> const SettingsValues& { return AppSettings::shared().values(); },
-                .dogs = [] { return DogStore::shared().dogs(); },
-                .pets = livePets,
-                .household = &StatusPanelApp::household(),
-                .gifts = [] { return GiftCollection::shared().counts(); },
-                .inCall = [] { return QuietMonitor::shared().inCall(); },
-                .awayMinutes = [] { return services().defaults->number(StatusMenuModel::awayMinutesKey); },
-                .places = []() -> const Places* { return Places::exists() ? &Places::shared() : nullptr; },
-            },
+        .sources = sources(),
         .actions =
             {
                 .settings = AppSettings::shared(),

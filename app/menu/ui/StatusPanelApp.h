@@ -1,4 +1,5 @@
 #pragma once
+#include "app/menu/StatusMenuModel.h"
 
 namespace px {
 
@@ -14,6 +15,8 @@ class StatusPanelApp {
     static StatusPanelController& controller();
     // The household's features the panel and the settings window reach (calling the pets, ...).
     static PanelHousehold& household();
+    // What the panel's model reads of the live household (a picture's own model reads it too).
+    static StatusMenuModel::Sources sources();
     // Before the application object ends: its window goes with it.
     static void shutDown();
 };

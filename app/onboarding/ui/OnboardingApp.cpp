@@ -2,6 +2,7 @@
 
 #include "app/account/Account.h"
 #include "app/account/Places.h"
+#include "app/automation/ui/OnboardingHooks.h"
 #include "app/onboarding/OnboardingGate.h"
 #include "app/onboarding/ServicePets.h"
 #include "app/onboarding/StageModel.h"
@@ -37,6 +38,7 @@ namespace {
 struct Installed {
     std::unique_ptr<OnboardingAPI> api;
     std::unique_ptr<OnboardingPets> pets;
+    OnboardingWindow::Hooks hooks;
     std::unique_ptr<QtOnboardingHost> host;
     std::unique_ptr<OnboardingGate> gate;
     Connection signedIn, signedOut, restored;
@@ -90,9 +92,8 @@ void create() {
     i.api = std::make_unique<OnboardingAPI>(account.client(), WorkerPool::shared(), queue);
     i.pets = std::make_unique<ServicePets>(account.client(), wallClock(), WorkerPool::shared(), queue);
 
-    if (auto appearance = environment().value("PX_TEST_APPEARANCE"))
-        Brand::darkMode() = *appearance == "dark";
-    else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    // The test runs' pictures may ask for the other appearance (OnboardingSnapshots).
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         Brand::darkMode() = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 
     OnboardingWindow::Hooks hooks;
@@ -112,37 +113,13 @@ void create() {
             remove();
     };
     hooks.stageWarmUp = StageModel::warmUp(environment());
+    i.hooks = hooks;
     i.host = std::make_unique<QtOnboardingHost>(account.session(), hooks);
 
-    OnboardingGate::Context c{
-        queue, *s.defaults, account.session(), *i.api, *i.host, [](OnboardingModel::Step step) {
-            auto& in = installed();
-            auto& sv = services();
-            auto& acc = Account::shared();
-            OnboardingModel::Context m{*sv.mainQueue, *sv.defaults, acc.session(),
-                                       wallClock(),   *in.api,      *in.pets};
-            // One run of the account's pet sync; the error it leaves behind fails the step.
-            m.sync = [](std::function<void(std::optional<std::string>)> done) {
-                auto& sync = Account::shared().sync();
-                sync.sync([&sync, done] { done(sync.lastError()); });
-            };
-            m.cats = [] { return AppSettings::shared()->cats; };
-            m.setCats = [](std::vector<CatProfile> cats) {
-                AppSettings::shared().set(&SettingsValues::cats, std::move(cats));
-            };
-            m.dogs = [] { return DogStore::shared().dogs(); };
-            m.setLaunchAtLogin = [](bool on) { return LaunchAtLogin::shared().set(on); };
-            m.shouldAskAutostart = [] { return LaunchAtLogin::shared().shouldAsk(); };
-            m.dryRun = LaunchAtLogin::dryRunFrom(environment());
-            m.reduceMotion = reduceMotion;
-            m.note = [](std::string_view line) { CatManager::note(line); };
-            m.welcomeArrivals = [] {
-                if (Places::exists())
-                    Places::shared().openWelcome();
-            };
-            m.newId = uuid;
-            return std::make_unique<OnboardingModel>(std::move(m), step);
-        }};
+    OnboardingGate::Context c{queue, *s.defaults, account.session(), *i.api, *i.host,
+                              [](OnboardingModel::Step step) {
+                                  return OnboardingApp::makeModel(step, std::nullopt, std::nullopt);
+                              }};
     c.catCount = [] { return AppSettings::shared()->cats.size(); };
     c.refreshIcon = [] { AppDelegate::refreshStatusIconIfRunning(); };
     c.clearHiddenDogs = [] { DogStore::shared().clearHidden(); };
@@ -169,6 +146,12 @@ void create() {
         c.startIntro = [] { IntroApp::start(); };
     }
     c.testSignOut = environment().isSet("PX_TEST_SIGNOUT");
+    OnboardingHooks::install(
+        c, [] { return installed().gate.get(); },
+        []() -> QWidget* {
+            auto& in = installed();
+            return in.gate && in.gate->windowOpen() && in.host ? in.host->window() : nullptr;
+        });
     i.gate = std::make_unique<OnboardingGate>(std::move(c));
 
     auto* gate = i.gate.get();
@@ -193,6 +176,40 @@ void create() {
 
 OnboardingGate* OnboardingApp::gate() {
     return installed().gate.get();
+}
+
+std::unique_ptr<OnboardingModel> OnboardingApp::makeModel(OnboardingModel::Step step,
+                                                          std::optional<bool> asksAutostart,
+                                                          std::optional<bool> hadPets) {
+    auto& in = installed();
+    auto& sv = services();
+    auto& acc = Account::shared();
+    OnboardingModel::Context m{*sv.mainQueue, *sv.defaults, acc.session(), wallClock(), *in.api, *in.pets};
+    // One run of the account's pet sync; the error it leaves behind fails the step.
+    m.sync = [](std::function<void(std::optional<std::string>)> done) {
+        auto& sync = Account::shared().sync();
+        sync.sync([&sync, done] { done(sync.lastError()); });
+    };
+    m.cats = [] { return AppSettings::shared()->cats; };
+    m.setCats = [](std::vector<CatProfile> cats) {
+        AppSettings::shared().set(&SettingsValues::cats, std::move(cats));
+    };
+    m.dogs = [] { return DogStore::shared().dogs(); };
+    m.setLaunchAtLogin = [](bool on) { return LaunchAtLogin::shared().set(on); };
+    m.shouldAskAutostart = [] { return LaunchAtLogin::shared().shouldAsk(); };
+    m.dryRun = LaunchAtLogin::dryRunFrom(environment());
+    m.reduceMotion = reduceMotion;
+    m.note = [](std::string_view line) { CatManager::note(line); };
+    m.welcomeArrivals = [] {
+        if (Places::exists())
+            Places::shared().openWelcome();
+    };
+    m.newId = uuid;
+    return std::make_unique<OnboardingModel>(std::move(m), step, asksAutostart, hadPets);
+}
+
+const OnboardingWindow::Hooks& OnboardingApp::windowHooks() {
+    return installed().hooks;
 }
 
 void OnboardingApp::install(AppParts& parts) {

@@ -1,4 +1,9 @@
 #pragma once
+#include "app/onboarding/OnboardingModel.h"
+#include "app/onboarding/ui/OnboardingWindow.h"
+
+#include <memory>
+#include <optional>
 
 namespace px {
 
@@ -13,6 +18,13 @@ namespace OnboardingApp {
 // while locked) and ties the gate to the account's sign-in, sign-out and start.
 void install(AppParts& parts);
 OnboardingGate* gate();
+
+// A model of the onboarding window on the program's account and services, as the gate makes them
+// (absent answers: the model decides them itself). The gate must have been created.
+std::unique_ptr<OnboardingModel> makeModel(OnboardingModel::Step step, std::optional<bool> asksAutostart,
+                                           std::optional<bool> hadPets);
+// What the program's onboarding windows are given (the clock, links, quitting, motion).
+const OnboardingWindow::Hooks& windowHooks();
 
 } // namespace OnboardingApp
 

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <cmath>
 
@@ -177,6 +178,10 @@ OnboardingWindow::~OnboardingWindow() = default;
 
 void OnboardingWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    if (QWindow* handle = windowHandle(); handle && !monitoring_) {
+        handle->installEventFilter(this);
+        monitoring_ = true;
+    }
     if (page_)
         QMetaObject::invokeMethod(
             this,
@@ -326,6 +331,19 @@ void OnboardingWindow::paintEvent(QPaintEvent*) {
     glow.setColorAt(0, Brand::color(Brand::glow, 0.75));
     glow.setColorAt(1, Brand::color(Brand::glow, 0));
     p.fillRect(QRectF(0, 0, width, height / 2.0), glow);
+}
+
+bool OnboardingWindow::eventFilter(QObject* watched, QEvent* e) {
+    // The arrows page through the tour wherever the focus is, except in a text field: a focused
+    // button would otherwise take them to move the focus.
+    if (watched != windowHandle() || e->type() != QEvent::KeyPress || !frozen_.isNull())
+        return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right)
+        return false;
+    if (qobject_cast<QLineEdit*>(focusWidget()))
+        return false;
+    return model_.arrow(key->key() == Qt::Key_Right);
 }
 
 void OnboardingWindow::keyPressEvent(QKeyEvent* e) {

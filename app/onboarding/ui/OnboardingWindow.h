@@ -68,6 +68,8 @@ class OnboardingWindow : public QWidget {
     void paintEvent(QPaintEvent*) override;
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    // The window's key monitor: sees the keys before the focused control does.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     void swapPage();
@@ -92,6 +94,7 @@ class OnboardingWindow : public QWidget {
     OnboardingFrame::Secondary secondaryKind_ = OnboardingFrame::Secondary::none;
     QVariantAnimation* transition_ = nullptr;
     bool refreshing_ = false;
+    bool monitoring_ = false;
     QPixmap frozen_;
 };
 

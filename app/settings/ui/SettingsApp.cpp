@@ -10,7 +10,9 @@
 #include "app/settings/SpritesSettings.h"
 #include "app/settings/VetRows.h"
 #include "app/settings/VetSearch.h"
+#include "app/settings/ui/AboutTab.h"
 #include "app/settings/ui/AccountTab.h"
+#include "app/settings/ui/GeneralTab.h"
 #include "app/settings/ui/SettingsWindow.h"
 #include "app/settings/ui/VetsTab.h"
 #include "app/shell/AppDelegate.h"
@@ -168,6 +170,38 @@ SettingsWindow& SettingsApp::window() {
         });
     }
     return *w;
+}
+
+QWidget* SettingsApp::snapshotView(std::string_view name) {
+    QWidget* view = nullptr;
+    if (name == "konto")
+        return newAccountTab();
+    if (name == "tieraerzte")
+        return makeVetsTab();
+    if (name == "ueber")
+        return new AboutTab(Updater::shared());
+    auto* own = new Models;
+    if (name == "katzen") {
+        const auto root = SpriteFactory::userSpritesRoot();
+        view = new SettingsWindow(SettingsWindow::Models{
+            .settings = AppSettings::shared(),
+            .cats = own->cats,
+            .general = own->general,
+            .sprites = own->sprites,
+            .updater = Updater::shared(),
+            .spritesRoot = root ? QString::fromStdString(root->string()) : QString(),
+            .accountTab = accountTab() ? accountTab() : newAccountTab,
+            .vetsTab = vetsTab() ? vetsTab() : makeVetsTab,
+        });
+    } else if (name == "allgemein") {
+        view = new GeneralTab(own->general);
+    }
+    if (!view) {
+        delete own;
+        return nullptr;
+    }
+    QObject::connect(view, &QObject::destroyed, [own] { delete own; });
+    return view;
 }
 
 void SettingsApp::install(AppParts& parts) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string_view>
 
 class QWidget;
 
@@ -16,6 +17,12 @@ namespace SettingsApp {
 // Fills the start-up's entry that opens the settings window.
 void install(AppParts& parts);
 SettingsWindow& window();
+
+// A settings view of its own, apart from the program's window and with models of its own, for the
+// test runs' pictures: "katzen" the whole tabbed content on its first tab, or one tab alone:
+// "allgemein", "konto", "tieraerzte" or "ueber". Null for any other name. The models go with the
+// widget.
+QWidget* snapshotView(std::string_view name);
 
 // Parts of the program that come with their own pages or actions: the account and vets tabs, and
 // the removal of everything (its button stays greyed until it is given).

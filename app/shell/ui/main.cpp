@@ -1,5 +1,7 @@
 #include "app/account/Account.h"
 #include "app/account/Places.h"
+#include "app/automation/ui/OnboardingSnapshots.h"
+#include "app/automation/ui/SettingsSnapshots.h"
 #include "app/automation/ui/TestShotApp.h"
 #include "app/items/ToyManager.h"
 #include "app/menu/ui/PhotoApp.h"
@@ -346,6 +348,11 @@ struct PurrmanorixMain {
         PhotoApp::install(parts);
         // The timed test script reaches the windows: shots, the panel, the photo, the introduction.
         TestShotApp::install();
+
+        // The test runs' pictures of the settings views come before the removal's hook, those of the
+        // prepared onboarding pages after it.
+        parts.testHooks.insert(parts.testHooks.begin(), SettingsSnapshots::runIfAsked);
+        parts.testHooks.push_back(OnboardingSnapshots::runIfAsked);
 
         AppDelegate delegate({queue, domains.standard(), settings, Updater::shared(),
                               [] { return std::make_unique<QtStatusItem>(); },
