@@ -2,6 +2,7 @@
 
 #include "app/onboarding/OnboardingModel.h"
 #include "kit/core/MainQueue.h"
+#include "kit/core/Split.h"
 
 #include <charconv>
 #include <cmath>
@@ -10,21 +11,6 @@
 namespace px {
 
 namespace {
-
-// Pieces of `text` between `separator`s, empty pieces dropped.
-std::vector<std::string> keyScriptPieces(std::string_view text, char separator) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(separator, start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        if (end > start)
-            out.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
 
 // The whole text as a finite decimal number (C locale, an optional leading plus sign).
 std::optional<double> keyScriptNumber(std::string_view text) {
@@ -120,8 +106,8 @@ const std::array<KeyTarget::Key, 4>& KeyScript::keys() {
 
 std::vector<KeyScript::Step> KeyScript::parse(std::string_view script) {
     std::vector<Step> steps;
-    for (auto& text : keyScriptPieces(script, ',')) {
-        const auto parts = keyScriptPieces(text, ':');
+    for (std::string_view text : nonEmptyPieces(script, ',')) {
+        const auto parts = nonEmptyPieces(text, ':');
         Action action = Nothing{};
         // The forms in their order: click, typed text, key name.
         if (parts.size() == 3 && parts[0] == "click") {
@@ -130,13 +116,13 @@ std::vector<KeyScript::Step> KeyScript::parse(std::string_view script) {
             if (x && y)
                 action = Click{*x, *y};
         } else if (parts.size() == 2 && parts[0] == "text") {
-            action = Text{parts[1]};
+            action = Text{std::string(parts[1])};
         }
         if (std::holds_alternative<Nothing>(action) && !parts.empty())
             for (const auto& key : keys())
                 if (key.name == parts[0])
-                    action = Press{parts[0]};
-        steps.push_back({std::move(text), std::move(action)});
+                    action = Press{std::string(parts[0])};
+        steps.push_back({std::string(text), std::move(action)});
     }
     return steps;
 }

@@ -6,6 +6,7 @@
 #include "kit/api/AccountSession.h"
 #include "kit/core/Environment.h"
 #include "kit/core/MainQueue.h"
+#include "kit/core/Split.h"
 #include "kit/sprites/Dogs.h"
 
 #include <memory>
@@ -15,20 +16,6 @@
 namespace px {
 
 namespace {
-
-std::vector<std::string> autoPieces(std::string_view text, char separator) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(separator, start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        if (end > start)
-            out.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
 
 std::string autoJoined(const std::vector<std::string>& items) {
     std::string out;
@@ -181,10 +168,10 @@ script::Task autoWalk(OnboardingAuto::Parts p, OnboardingAuto::Settings env, std
             note("samples " + autoJoined(keys) + ", already there " + autoJoined(names));
             if (env.pets) {
                 std::set<std::string> chosen;
-                for (const auto& piece : autoPieces(*env.pets, ','))
+                for (const auto& piece : nonEmptyPieces(*env.pets, ','))
                     for (const auto& s : m->samples())
                         if (s.key == piece)
-                            chosen.insert(piece);
+                            chosen.insert(std::string(piece));
                 auto choice = m->choice();
                 choice.chosen = std::move(chosen);
                 m->setChoice(std::move(choice));
@@ -196,7 +183,7 @@ script::Task autoWalk(OnboardingAuto::Parts p, OnboardingAuto::Settings env, std
             }
             // A value without a name in it adds no dog.
             if (env.ownDog) {
-                const auto pieces = autoPieces(*env.ownDog, ':');
+                const auto pieces = nonEmptyPieces(*env.ownDog, ':');
                 if (!pieces.empty()) {
                     int breed = 0;
                     const auto& breeds = Dogs::breeds();
@@ -205,7 +192,7 @@ script::Task autoWalk(OnboardingAuto::Parts p, OnboardingAuto::Settings env, std
                             breed = int(i);
                             break;
                         }
-                    m->setNewDogName(pieces.front());
+                    m->setNewDogName(std::string(pieces.front()));
                     m->setNewBreed(breed);
                     m->addOwnDog();
                 }

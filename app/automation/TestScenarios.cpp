@@ -6,6 +6,7 @@
 #include "kit/core/Environment.h"
 #include "kit/core/MainQueue.h"
 #include "kit/core/Numbers.h"
+#include "kit/core/Split.h"
 #include "kit/props/DogCommand.h"
 
 #include <algorithm>
@@ -47,20 +48,6 @@ std::optional<double> scriptTime(std::string_view text) {
     return negative ? -v : v;
 }
 
-std::vector<std::string_view> scriptParts(std::string_view text, char separator) {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(separator, start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        if (end > start)
-            out.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
-
 std::string wholeText(double v) {
     return std::to_string(truncatedInt(v));
 }
@@ -80,8 +67,8 @@ TestScenarios::TestScenarios(Collaborators c) : c_(std::move(c)) {}
 
 std::deque<TestScenarios::Entry> TestScenarios::parse(std::string_view text) {
     std::deque<Entry> out;
-    for (std::string_view piece : scriptParts(text, ',')) {
-        auto parts = scriptParts(piece, ':');
+    for (std::string_view piece : nonEmptyPieces(text, ',')) {
+        auto parts = nonEmptyPieces(piece, ':');
         if (parts.size() != 2)
             continue;
         if (auto time = scriptTime(parts[0]))
