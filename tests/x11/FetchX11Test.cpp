@@ -13,23 +13,6 @@
 
 namespace {
 
-// The program's icon: a window of ours that the tray took in; its middle on the root.
-std::optional<std::pair<int, int>> trayIconMiddle(xcb_connection_t* c, xcb_window_t root) {
-    std::optional<std::pair<int, int>> found;
-    px::test::walkWindows(c, root, [&](xcb_window_t w, int depth) {
-        if (found || depth == 0 ||
-            !px::test::windowProperty(c, w, XCB_ATOM_WM_CLASS).starts_with("purrmanorix"))
-            return;
-        auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
-        auto* t = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
-        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-        if (g && t && a && a->map_state == XCB_MAP_STATE_VIEWABLE && g->width > 0)
-            found = std::pair{t->dst_x + g->width / 2, t->dst_y + g->height / 2};
-        std::free(g), std::free(t), std::free(a);
-    });
-    return found;
-}
-
 // The debug log's lines that contain `text`.
 int linesWith(const std::filesystem::path& log, const std::string& text) {
     std::ifstream in(log);
@@ -65,7 +48,7 @@ TEST_F(Fetch, ABallThrownFromThePanelIsFetchedByTheDog) {
     px::test::writeHousehold(home.path, nlohmann::json::array({rex}));
     auto app = px::test::startProgram(display.name(), home.path);
     std::optional<std::pair<int, int>> icon;
-    ASSERT_TRUE(px::test::eventually([&] { return (icon = trayIconMiddle(c, root)).has_value(); }, 20))
+    ASSERT_TRUE(px::test::eventually([&] { return (icon = px::test::trayIconMiddle(c, root)).has_value(); }, 20))
         << "no icon of ours in the tray";
     const auto log = px::test::debugLogFile(home.path);
     // A household with a dog has the ball; it comes down onto the floor.

@@ -343,4 +343,21 @@ inline long residentKilobytes(pid_t pid) {
     return 0;
 }
 
+// The program's icon: a window of ours that the tray took in; its middle on the root.
+inline std::optional<std::pair<int, int>> trayIconMiddle(xcb_connection_t* c, xcb_window_t root) {
+    std::optional<std::pair<int, int>> found;
+    walkWindows(c, root, [&](xcb_window_t w, int depth) {
+        if (found || depth == 0 ||
+            !windowProperty(c, w, XCB_ATOM_WM_CLASS).starts_with("purrmanorix"))
+            return;
+        auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+        auto* t = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        if (g && t && a && a->map_state == XCB_MAP_STATE_VIEWABLE && g->width > 0)
+            found = std::pair{t->dst_x + g->width / 2, t->dst_y + g->height / 2};
+        std::free(g), std::free(t), std::free(a);
+    });
+    return found;
+}
+
 } // namespace px::test
