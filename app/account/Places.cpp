@@ -4,6 +4,7 @@
 #include "kit/core/Clock.h"
 #include "kit/core/Environment.h"
 #include "kit/core/MainQueue.h"
+#include "kit/core/TextPieces.h"
 #include "kit/core/Utf8.h"
 #include "kit/onboarding/OnboardingText.h"
 #include "kit/presence/PlacesAPI.h"
@@ -17,18 +18,6 @@
 namespace px {
 
 namespace {
-
-std::string trimmed(const std::string& s) {
-    auto blank = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-    };
-    std::size_t a = 0, b = s.size();
-    while (a < b && blank(s[a]))
-        ++a;
-    while (b > a && blank(s[b - 1]))
-        --b;
-    return s.substr(a, b - a);
-}
 
 std::string joined(const std::set<std::string>& ids) {
     std::string out;
@@ -152,7 +141,7 @@ std::string Places::hostName() {
 }
 
 std::string Places::systemName(const std::string& host) {
-    auto name = firstCharacters(trimmed(host), nameLimit);
+    auto name = firstCharacters(trimmedBlanks(host), nameLimit);
     return name.empty() ? "Mac" : name;
 }
 
@@ -338,7 +327,7 @@ void Places::callEach(std::shared_ptr<std::deque<std::string>> ids, Done done) {
 }
 
 void Places::rename(const std::string& text, Done done) {
-    auto cut = firstCharacters(trimmed(text), nameLimit);
+    auto cut = firstCharacters(trimmedBlanks(text), nameLimit);
     std::string name;
     if (!cut.empty()) {
         parts_.defaults.set(deviceNameKey, cut);

@@ -2,7 +2,7 @@
 
 #include "app/onboarding/OnboardingModel.h"
 #include "kit/core/MainQueue.h"
-#include "kit/core/Split.h"
+#include "kit/core/TextPieces.h"
 
 #include <charconv>
 #include <cmath>

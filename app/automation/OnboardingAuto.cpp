@@ -6,7 +6,7 @@
 #include "kit/api/AccountSession.h"
 #include "kit/core/Environment.h"
 #include "kit/core/MainQueue.h"
-#include "kit/core/Split.h"
+#include "kit/core/TextPieces.h"
 #include "kit/sprites/Dogs.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 #include "kit/core/Environment.h"
 #include "kit/core/MainQueue.h"
 #include "kit/core/Numbers.h"
-#include "kit/core/Split.h"
+#include "kit/core/TextPieces.h"
 #include "kit/props/DogCommand.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "kit/presence/PetPlaces.h"
 
 #include "kit/core/Background.h"
+#include "kit/core/TextPieces.h"
 #include "kit/core/Utf8.h"
 #include "kit/presence/PlacesText.h"
 
@@ -13,19 +14,6 @@ namespace {
 
 bool has(const std::set<std::string>& s, const std::string& id) {
     return s.count(id) != 0;
-}
-
-// Blanks and line breaks off both ends.
-std::string trimmed(const std::string& s) {
-    auto blank = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-    };
-    std::size_t a = 0, b = s.size();
-    while (a < b && blank(s[a]))
-        ++a;
-    while (b > a && blank(s[b - 1]))
-        --b;
-    return s.substr(a, b - a);
 }
 
 } // namespace
@@ -529,7 +517,7 @@ void PetPlaces::gassi(const std::string& id, Done done) {
 }
 
 void PetPlaces::renameDevice(const std::string& name, std::function<void(bool)> done) {
-    auto cut = firstCharacters(trimmed(name), 60);
+    auto cut = firstCharacters(trimmedBlanks(name), 60);
     if (cut.empty() || !session_.isSignedIn() || !service_) {
         if (done)
             done(false);

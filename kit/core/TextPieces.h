@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,17 @@ inline std::vector<std::string_view> nonEmptyPieces(std::string_view text, char 
         start = end + 1;
     }
     return out;
+}
+
+// The text without the ASCII blanks and line breaks at either end.
+inline std::string trimmedBlanks(std::string_view s) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    std::size_t a = 0, b = s.size();
+    while (a < b && blank(s[a]))
+        ++a;
+    while (b > a && blank(s[b - 1]))
+        --b;
+    return std::string(s.substr(a, b - a));
 }
 
 } // namespace px
