@@ -44,8 +44,10 @@ Cat* Cat::partner(bool awake, bool dogs) {
             continue;
         if (step::is<step::Eat>(c->current) || step::is<step::Meet>(c->current))
             continue;
+        // A pet on its way to greet at the introduction is left to it: a meeting would replace its
+        // plan, and the introduction would never show who it is.
         if (std::any_of(c->plan.begin(), c->plan.end(), [](const Step& s) {
-                return step::is<step::SeekTreat>(s) || step::is<step::Meet>(s);
+                return step::is<step::SeekTreat>(s) || step::is<step::Meet>(s) || step::is<step::Trill>(s);
             }))
             continue;
         if (!(std::fabs(c->pos.x - pos.x) < 900))

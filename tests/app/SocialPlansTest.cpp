@@ -57,6 +57,8 @@ TEST_F(SocialPlans, OnlyAFreePetWithinReachIsAPartner) {
          },
          false, false},
         {"looking for treats", [](Cat& c) { c.plan = {step::SeekTreat{}}; }, false, false},
+        {"on its way to greet at the introduction",
+         [](Cat& c) { c.plan = {step::Walk{500, false}, step::FaceMouse{}, step::Trill{}}; }, false, false},
         {"brawling", [](Cat& c) { c.inBrawl = true; }, false, false},
         {"at a bowl", [](Cat& c) { c.usingProp = PropKind::bowl; }, false, false},
         {"outside", [](Cat& c) { c.isOutside = true; }, false, false},

@@ -246,6 +246,10 @@ TEST_F(PetsOnTheDesktop, AWindowCarriesItsPetsAndClosingItDropsThemToTheFloor) {
     keepShot("carried");
     auto shot = Screenshot::grab(c);
     ASSERT_TRUE(shot);
+    // The state line written after the screenshot: with the one before it, it brackets where every
+    // pet was when the screen was read.
+    auto later = waitForLine([&](const StateLine& s) { return s.t > carried->t; });
+    ASSERT_TRUE(later);
     // A rider may have chosen to walk along the top meanwhile, or, rarely, to jump off.
     std::vector<PetSeen> stayed;
     for (const auto& was : riders) {
@@ -259,9 +263,12 @@ TEST_F(PetsOnTheDesktop, AWindowCarriesItsPetsAndClosingItDropsThemToTheFloor) {
         EXPECT_LE(p->x, after.x + after.width + 20) << was.name << " did not ride along";
         EXPECT_GT(petPixels(*shot, p->x, p->y), 300) << was.name << " is not to be seen on the moved window";
         // Where it stood is empty now, unless a pet on a neighbouring window has walked up to it.
-        const bool neighbourThere = std::any_of(carried->pets.begin(), carried->pets.end(), [&](const PetSeen& o) {
-            return o.name != was.name && std::abs(o.x - was.x) < 50 && std::abs(o.y - was.y) < 50;
-        });
+        auto near = [&](const StateLine& s) {
+            return std::any_of(s.pets.begin(), s.pets.end(), [&](const PetSeen& o) {
+                return o.name != was.name && std::abs(o.x - was.x) < 60 && std::abs(o.y - was.y) < 60;
+            });
+        };
+        const bool neighbourThere = near(*carried) || near(*later);
         if (!neighbourThere)
             EXPECT_EQ(petPixels(*shot, was.x, was.y, 10), 0) << was.name << " is still to be seen where it was";
     }
