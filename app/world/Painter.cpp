@@ -61,8 +61,19 @@ void Painter::drawImage(const PixelImage& src, const Rect& dest, double opacity,
 void Painter::drawCanvas(const PixelCanvas& src, const Rect& dest, double opacity, bool mirrored) {
     const RGBA* pixels = src.pixels().data();
     const int width = src.width();
-    draw(width, src.height(), dest, opacity, mirrored, [pixels, width](int x, int y) {
-        return pixels[std::size_t(y) * width + x].premultipliedARGB32();
+    // A source pixel covers several target pixels, and the target rows are drawn in order: each
+    // source row is premultiplied once, when the first target row that shows it is drawn.
+    thread_local std::vector<std::uint32_t> row;
+    row.resize(std::size_t(width));
+    int rowOf = -1;
+    draw(width, src.height(), dest, opacity, mirrored, [&](int x, int y) {
+        if (y != rowOf) {
+            const RGBA* from = pixels + std::size_t(y) * width;
+            for (int i = 0; i < width; ++i)
+                row[std::size_t(i)] = from[i].premultipliedARGB32();
+            rowOf = y;
+        }
+        return row[std::size_t(x)];
     });
 }
 

@@ -77,8 +77,14 @@ bool SdlAudioOut::start() {
 
 void SdlAudioOut::stop() {
     // Closed, not paused: a paused device's thread still wakes for every buffer, which is most of
-    // what a quiet desktop would cost. The next sound opens it again.
+    // what a quiet desktop would cost. The audio subsystem goes too: its device watch wakes ten
+    // times a second and reads the sound configuration anew every few seconds. The next sound
+    // opens both again.
     close();
+    if (initialised_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        initialised_ = false;
+    }
 }
 
 void SdlAudioOut::lock() {

@@ -318,7 +318,7 @@ void XWindowScan::readProps(std::vector<XTopLevel>& shown, Options options) {
     for (auto& t : shown) {
         if (ours(t.client)) {
             // our own overlays: only the process matters, and it is this one
-            t.pid = std::uint32_t(::getpid());
+            t.pid = selfPid_;
             continue;
         }
         auto it = props_.find(t.client);

@@ -1,9 +1,12 @@
 #pragma once
+
 #include "platform/linux/XConnection.h"
 #include "platform/linux/XReply.h"
 
 #include <xcb/res.h>
 #include <xcb/xcb.h>
+
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -119,6 +122,8 @@ class XWindowScan {
                        const std::vector<xcb_window_t>& rootChildren);
 
     XConnection& x_;
+    // asked once: a scan at the frame rate would otherwise ask the kernel for it for every overlay
+    const std::uint32_t selfPid_ = std::uint32_t(::getpid());
     // client -> its root-child ancestor, kept while that ancestor stays a root child
     std::map<xcb_window_t, xcb_window_t> frames_;
     std::map<xcb_window_t, Props> props_;

@@ -3,6 +3,7 @@
 #include "tests/cli/Program.h"
 #include "tests/common/TempDir.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -54,4 +55,17 @@ TEST(SdlAudioOut, TheDeviceHearsOurMixPannedAndThenSilence) {
     }
     for (std::size_t i = start + 2 * ramp.size(); i < f.size(); ++i)
         ASSERT_EQ(f[i], 0.0f) << i;
+}
+
+// A quiet output lets go of SDL's audio altogether (its device watch would keep waking the
+// program), and the next sound brings it back.
+TEST(SdlAudioOut, StoppingLetsGoOfTheAudioSubsystemAndTheNextStartReturns) {
+    SdlAudioOut out;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(out.start()) << round;
+        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u) << round;
+        out.stop();
+        EXPECT_FALSE(out.running());
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << round;
+    }
 }
