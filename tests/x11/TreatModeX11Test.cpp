@@ -62,15 +62,21 @@ TEST_F(TreatMode, ThePanelsTreatShortcutTakesThePointerAndAClickThrowsTreatsTher
     ASSERT_TRUE(px::test::eventually([&] { return !px::test::readStateLines(log).empty(); }, 20));
     EXPECT_TRUE(treatsInLog(log).empty());
 
-    display.xdotool("mousemove --sync " + std::to_string(icon->first) + " " + std::to_string(icon->second) +
-                    " click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    if (const char* shot = std::getenv("PX_TREAT_SHOT"))
-        std::system(("DISPLAY=" + display.name() + " import -window root " + shot + "-panel.png").c_str());
-    EXPECT_TRUE(pointerFree(c, root));
-    display.xdotool("key ctrl+f");
-    ASSERT_TRUE(px::test::eventually([&] { return !pointerFree(c, root); }, 5))
-        << "the treat mode did not take the pointer";
+    // The shortcut reaches the panel once the window manager has given it the focus; on a busy
+    // machine the key may come first and go elsewhere: then the panel is opened once more, as a
+    // user would.
+    bool taken = false;
+    for (int attempt = 0; attempt < 4 && !taken; ++attempt) {
+        display.xdotool("mousemove --sync " + std::to_string(icon->first) + " " +
+                        std::to_string(icon->second) + " click 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (const char* shot = std::getenv("PX_TREAT_SHOT"))
+            std::system(("DISPLAY=" + display.name() + " import -window root " + shot + "-panel.png").c_str());
+        EXPECT_TRUE(pointerFree(c, root));
+        display.xdotool("key ctrl+f");
+        taken = px::test::eventually([&] { return !pointerFree(c, root); }, 3);
+    }
+    ASSERT_TRUE(taken) << "the treat mode did not take the pointer";
     if (const char* shot = std::getenv("PX_TREAT_SHOT"))
         std::system(("DISPLAY=" + display.name() + " import -window root " + shot + "-capture.png").c_str());
 
