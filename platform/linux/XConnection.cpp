@@ -75,14 +75,14 @@ bool XConnection::broken() const {
     return xcb_connection_has_error(c_) != 0;
 }
 
-xcb_atom_t XConnection::atom(const std::string& name) {
+xcb_atom_t XConnection::atom(std::string_view name) {
     if (auto it = atoms_.find(name); it != atoms_.end())
         return it->second;
-    auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, name.size(), name.c_str()), nullptr);
+    auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::uint16_t(name.size()), name.data()), nullptr);
     xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(r);
     if (a != XCB_ATOM_NONE)
-        atoms_[name] = a;
+        atoms_.emplace(std::string(name), a);
     return a;
 }
 

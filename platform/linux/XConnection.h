@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace px {
@@ -39,7 +41,7 @@ class XConnection {
     bool broken() const;
 
     // An atom by name, interned on first use (one round trip) and cached.
-    xcb_atom_t atom(const std::string& name);
+    xcb_atom_t atom(std::string_view name);
     // Interns several atoms in one pipelined batch; later atom() calls find them cached.
     void internAtoms(std::initializer_list<const char*> names);
 
@@ -92,7 +94,8 @@ class XConnection {
     bool hasRandr_ = false;
     bool dispatching_ = false;
     xcb_rectangle_t primary_{};
-    std::unordered_map<std::string, xcb_atom_t> atoms_;
+    // Looked up by a view: the frame's many lookups by literal name allocate nothing.
+    std::map<std::string, xcb_atom_t, std::less<>> atoms_;
     Signal<const xcb_generic_event_t&> events_;
     Signal<> layoutChanged_;
 };

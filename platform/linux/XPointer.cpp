@@ -2,6 +2,8 @@
 
 #include "platform/linux/XReply.h"
 
+#include <xcb/xcbext.h>
+
 namespace px {
 
 XPointer::~XPointer() {
@@ -18,9 +20,19 @@ PointerState XPointer::state() {
     auto* c = x_.raw();
     if (x_.broken())
         return last_;
-    auto cookie = asked_ ? *asked_ : xcb_query_pointer(c, x_.root());
+    XReply<xcb_query_pointer_reply_t> r;
+    if (asked_) {
+        // The answer to the question asked ahead has nearly always come by now: taken without
+        // waiting, it costs one read instead of a wait for the socket and a read.
+        void* ready = nullptr;
+        if (xcb_poll_for_reply(c, asked_->sequence, &ready, nullptr) && ready)
+            r.reset(static_cast<xcb_query_pointer_reply_t*>(ready));
+        else
+            r.reset(xcb_query_pointer_reply(c, *asked_, nullptr));
+    } else {
+        r.reset(xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.root()), nullptr));
+    }
     asked_.reset();
-    XReply<xcb_query_pointer_reply_t> r(xcb_query_pointer_reply(c, cookie, nullptr));
     if (!r)
         return last_;
     PointerState s;
