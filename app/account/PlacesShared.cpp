@@ -24,11 +24,6 @@ Places*& instance() {
     return places;
 }
 
-const Environment& environment() {
-    auto* e = services().environment;
-    return e ? *e : Environment::process();
-}
-
 class HouseholdView final : public Whereabouts {
   public:
     std::optional<PlacesStatus> status() const override {
@@ -112,13 +107,13 @@ Places& Places::shared() {
     const std::string mac = stored ? *stored : systemName;
 
     std::shared_ptr<PlacesService> service = DemoPlaces::fromEnvironment(
-        environment(), AppSettings::shared()->cats, mac, [&wall] { return wall.now(); });
+        programEnvironment(), AppSettings::shared()->cats, mac, [&wall] { return wall.now(); });
     if (service)
         CatManager::note("home: demo presence service");
     else
         service = std::make_shared<PlacesAPI>(account.client(), true);
 
-    static Idle idle(s.session, environment().isSet("PX_TEST_IDLE"));
+    static Idle idle(s.session, programEnvironment().isSet("PX_TEST_IDLE"));
     AccountSession::Storage storage{[defaults](const std::string& key) { return defaults->value(key); },
                                     [defaults](const std::string& key, std::optional<nlohmann::json> value) {
                                         if (value)

@@ -52,7 +52,7 @@ void showDogs(bool shown) {
 TestScenarios& TestScenarios::shared() {
     static TestScenarios* instance = [] {
         auto& s = services();
-        const Environment& env = s.environment ? *s.environment : Environment::process();
+        const Environment& env = programEnvironment();
         Collaborators c{CatManager::shared(), World::shared(), *s.mainQueue, env};
         auto& a = c.actions;
         a["cleanFountain"] = [] { PropManager::shared().cleanFountain(); };

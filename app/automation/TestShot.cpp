@@ -213,7 +213,7 @@ void TestShot::install(std::function<std::string()> menuHeadline, std::function<
 TestShot& TestShot::shared() {
     static TestShot shots = [] {
         auto& s = services();
-        const Environment& env = s.environment ? *s.environment : Environment::process();
+        const Environment& env = programEnvironment();
         Collaborators c{env, *s.mainQueue};
         c.grab = s.screenGrab;
         c.text = s.textRenderer;

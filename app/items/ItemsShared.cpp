@@ -34,7 +34,7 @@ PropManager& PropManager::shared() {
     // Never destroyed: the prop windows must not outlive the overlay host into the process's exit.
     static PropManager* instance = [] {
         auto& s = services();
-        const Environment& env = s.environment ? *s.environment : Environment::process();
+        const Environment& env = programEnvironment();
         Collaborators c{*s.overlays, World::shared(), AppSettings::shared(), *s.defaults, *s.random, env};
         c.sounds = &Sound::shared();
         c.menus = s.contextMenus;
@@ -54,7 +54,7 @@ ToyManager& ToyManager::shared() {
     // Never destroyed, like the props, for its windows.
     static ToyManager* instance = [] {
         auto& s = services();
-        const Environment& env = s.environment ? *s.environment : Environment::process();
+        const Environment& env = programEnvironment();
         Collaborators c{*s.overlays, World::shared(), AppSettings::shared(), *s.defaults, *s.random, env};
         c.sounds = &Sound::shared();
         c.menus = s.contextMenus;
@@ -115,7 +115,7 @@ GiftManager& GiftManager::shared() {
     // Never destroyed: the gift windows must not outlive the overlay host into the process's exit.
     static GiftManager* instance = [] {
         auto& s = services();
-        const Environment& env = s.environment ? *s.environment : Environment::process();
+        const Environment& env = programEnvironment();
         Collaborators c{*s.overlays, World::shared(), AppSettings::shared(), *s.random, env};
         c.find = [](PetId id) { return CatManager::shared().find(id); };
         static SystemWallClock systemWall;

@@ -90,10 +90,6 @@ const WallClock& programClock() {
         return *c;
     return fallback;
 }
-const Environment& programEnvironment() {
-    auto* e = services().environment;
-    return e ? *e : Environment::process();
-}
 } // namespace
 
 double DayClock::hour() {

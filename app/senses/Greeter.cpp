@@ -35,7 +35,7 @@ void Greeter::stop() {
 Greeter& Greeter::shared() {
     auto& s = services();
     static Greeter instance(Collaborators{*s.session, *s.mainQueue, *s.wallClock,
-                                          s.environment ? *s.environment : Environment::process(),
+                                          programEnvironment(),
                                           [](std::string_view t) { CatManager::note(t); }});
     return instance;
 }

@@ -16,7 +16,7 @@ PowerMonitor::~PowerMonitor() {
 PowerMonitor& PowerMonitor::shared() {
     auto& s = services();
     static PowerMonitor monitor(*s.power, *s.mainQueue,
-                                s.environment ? *s.environment : Environment::process());
+                                programEnvironment());
     return monitor;
 }
 

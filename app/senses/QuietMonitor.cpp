@@ -47,7 +47,7 @@ QuietMonitor& QuietMonitor::shared() {
     auto& s = services();
     static QuietMonitor instance(
         Collaborators{*s.captureDevices, *s.windowList, *s.screens, *s.mainQueue, AppSettings::shared(),
-                      s.environment ? *s.environment : Environment::process(), std::int32_t(::getpid()),
+                      programEnvironment(), std::int32_t(::getpid()),
                       [](std::string_view t) { CatManager::note(t); }});
     return instance;
 }

@@ -17,7 +17,7 @@ AffectionStore::AffectionStore(Defaults& defaults, const WallClock& wall, const 
 AffectionStore& AffectionStore::shared() {
     auto& s = services();
     static AffectionStore store(*s.defaults, *s.wallClock,
-                                s.environment ? *s.environment : Environment::process());
+                                programEnvironment());
     return store;
 }
 

@@ -16,7 +16,7 @@ LaunchAtLogin::LaunchAtLogin(LoginItem& item, const Defaults& defaults, bool dry
 LaunchAtLogin& LaunchAtLogin::shared() {
     static LaunchAtLogin instance(
         *services().loginItem, *services().defaults,
-        dryRunFrom(services().environment ? *services().environment : Environment::process()));
+        dryRunFrom(programEnvironment()));
     return instance;
 }
 

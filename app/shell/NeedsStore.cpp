@@ -33,7 +33,7 @@ NeedsStore::NeedsStore(Defaults& defaults, const WallClock& wall, const MediaClo
 NeedsStore& NeedsStore::shared() {
     auto& s = services();
     static NeedsStore store(*s.defaults, *s.wallClock, *s.mediaClock, *s.random,
-                            s.environment ? *s.environment : Environment::process());
+                            programEnvironment());
     return store;
 }
 

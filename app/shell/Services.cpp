@@ -1,10 +1,16 @@
 #include "app/shell/Services.h"
 
+#include "kit/core/Environment.h"
+
 namespace px {
 
 Services& services() {
     static Services s;
     return s;
+}
+
+const Environment& programEnvironment() {
+    return services().environment ? *services().environment : Environment::process();
 }
 
 } // namespace px

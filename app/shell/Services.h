@@ -70,5 +70,8 @@ struct Services {
 };
 
 Services& services();
+// The test and debug switches the program reads: the services' environment, or the process's when
+// none was given.
+const Environment& programEnvironment();
 
 } // namespace px

@@ -107,7 +107,7 @@ CatManager& CatManager::shared() {
             hostPointer = std::make_unique<HostPointer>(*s.overlays);
             pointer = hostPointer.get();
         }
-        const Environment& env = s.environment ? *s.environment : Environment::process();
+        const Environment& env = programEnvironment();
         Collaborators c{World::shared(), AppSettings::shared(), *s.mainQueue, *s.mediaClock, *s.random,
                         *s.overlays};
         c.text = s.textRenderer;

@@ -15,10 +15,6 @@ namespace px {
 
 namespace {
 
-const Environment& hooksEnvironment() {
-    return services().environment ? *services().environment : Environment::process();
-}
-
 void onboardingHooksNote(std::string_view line) {
     CatManager::note(line);
 }
@@ -39,10 +35,10 @@ void OnboardingHooks::install(OnboardingGate::Context& context, std::function<On
              .picture = [window](const std::filesystem::path& folder,
                                  const std::string& name) { WindowPicture::save(window(), folder, name); },
              .note = onboardingHooksNote},
-            hooksEnvironment(), model);
+            programEnvironment(), model);
     };
     context.pressKeys = [&queue, window](OnboardingModel& model) {
-        auto script = hooksEnvironment().value(KeyScript::variable);
+        auto script = programEnvironment().value(KeyScript::variable);
         if (!script)
             return;
         KeyScript::play(*script, queue, model, std::make_shared<QtKeyTarget>(window), onboardingHooksNote);

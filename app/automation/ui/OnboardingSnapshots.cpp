@@ -164,7 +164,7 @@ void saveOnboardingShots(const std::filesystem::path& folder) {
 } // namespace
 
 void OnboardingSnapshots::runIfAsked() {
-    const Environment& environment = services().environment ? *services().environment : Environment::process();
+    const Environment& environment = programEnvironment();
     auto value = environment.value(variable);
     if (!value)
         return;

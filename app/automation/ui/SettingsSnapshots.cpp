@@ -99,7 +99,7 @@ void saveSettingsShots(const std::filesystem::path& folder) {
 } // namespace
 
 void SettingsSnapshots::runIfAsked() {
-    const Environment& environment = services().environment ? *services().environment : Environment::process();
+    const Environment& environment = programEnvironment();
     auto value = environment.value(variable);
     if (!value)
         return;

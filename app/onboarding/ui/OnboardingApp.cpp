@@ -51,10 +51,6 @@ Installed& installed() {
     return *i;
 }
 
-const Environment& environment() {
-    return services().environment ? *services().environment : Environment::process();
-}
-
 const WallClock& wallClock() {
     static SystemWallClock wall;
     return services().wallClock ? *services().wallClock : static_cast<const WallClock&>(wall);
@@ -62,7 +58,7 @@ const WallClock& wallClock() {
 
 bool reduceMotion() {
     // The desktop's animation switch stands for the system's reduce-motion setting.
-    return environment().isSet("PX_REDUCE_MOTION");
+    return programEnvironment().isSet("PX_REDUCE_MOTION");
 }
 
 std::string uuid() {
@@ -112,7 +108,7 @@ void create() {
         if (auto& remove = SettingsApp::removeEverything())
             remove();
     };
-    hooks.stageWarmUp = StageModel::warmUp(environment());
+    hooks.stageWarmUp = StageModel::warmUp(programEnvironment());
     i.hooks = hooks;
     i.host = std::make_unique<QtOnboardingHost>(account.session(), hooks);
 
@@ -145,7 +141,7 @@ void create() {
         c.isAway = [] { return CatManager::shared().isAway(); };
         c.startIntro = [] { IntroApp::start(); };
     }
-    c.testSignOut = environment().isSet("PX_TEST_SIGNOUT");
+    c.testSignOut = programEnvironment().isSet("PX_TEST_SIGNOUT");
     OnboardingHooks::install(
         c, [] { return installed().gate.get(); },
         []() -> QWidget* {
@@ -197,7 +193,7 @@ std::unique_ptr<OnboardingModel> OnboardingApp::makeModel(OnboardingModel::Step 
     m.dogs = [] { return DogStore::shared().dogs(); };
     m.setLaunchAtLogin = [](bool on) { return LaunchAtLogin::shared().set(on); };
     m.shouldAskAutostart = [] { return LaunchAtLogin::shared().shouldAsk(); };
-    m.dryRun = LaunchAtLogin::dryRunFrom(environment());
+    m.dryRun = LaunchAtLogin::dryRunFrom(programEnvironment());
     m.reduceMotion = reduceMotion;
     m.note = [](std::string_view line) { CatManager::note(line); };
     m.welcomeArrivals = [] {

@@ -28,10 +28,6 @@ namespace px {
 
 namespace {
 
-const Environment& removalEnvironment() {
-    return services().environment ? *services().environment : Environment::process();
-}
-
 std::optional<std::filesystem::path>& removalSettingsFolder() {
     static std::optional<std::filesystem::path> folder;
     return folder;
@@ -40,7 +36,7 @@ std::optional<std::filesystem::path>& removalSettingsFolder() {
 // "PX_TEST_REMOVE": every removal of this process is a test run in that folder.
 std::optional<std::filesystem::path> removalTestLibrary() {
     static const std::optional<std::filesystem::path> folder = []() -> std::optional<std::filesystem::path> {
-        auto value = removalEnvironment().value("PX_TEST_REMOVE");
+        auto value = programEnvironment().value("PX_TEST_REMOVE");
         if (!value || value->empty())
             return std::nullopt;
         return std::filesystem::path(*value);
@@ -101,7 +97,7 @@ void RemoveEverything::run() {
     if (started)
         return;
     auto& s = services();
-    const Environment& environment = removalEnvironment();
+    const Environment& environment = programEnvironment();
     std::optional<Library> user;
     if (auto cache = cacheHome(), data = dataHome(); cache && data)
         user = Library{*cache, *data};
@@ -145,7 +141,7 @@ bool RemoveEverything::saveAlertPicture(const std::string& path) {
 }
 
 void RemoveEverything::runIfAsked() {
-    const Environment& environment = removalEnvironment();
+    const Environment& environment = programEnvironment();
     MainQueue& queue = *services().mainQueue;
     if (auto path = environment.value("PX_TEST_REMOVE_ASK")) {
         queue.after(4.0, [path = *path] {

@@ -122,7 +122,7 @@ QWidget* SettingsApp::newAccountTab() {
     auto& s = services();
     static OnboardingAPI household(account.client(), WorkerPool::shared(), *s.mainQueue);
     static SystemWallClock wall;
-    const Environment& environment = s.environment ? *s.environment : Environment::process();
+    const Environment& environment = programEnvironment();
     return new AccountTab(AccountTab::Parts{
         .session = account.session(),
         .sync = account.sync(),
