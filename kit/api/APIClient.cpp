@@ -3,45 +3,17 @@
 #include "kit/core/Background.h"
 #include "kit/core/MainQueue.h"
 
-#include <curl/curl.h>
+#include "kit/api/Curl.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 namespace px {
 
 namespace {
-
-void globalInit() {
-    static const bool done = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        return true;
-    }();
-    (void)done;
-}
-
-struct UrlFree {
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
-using Url = std::unique_ptr<CURLU, UrlFree>;
-
-Url parse(const std::string& text) {
-    globalInit();
-    Url u(curl_url());
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
-        return nullptr;
-    return u;
-}
-
-std::optional<std::string> part(CURLU* u, CURLUPart what) {
-    char* p = nullptr;
-    if (curl_url_get(u, what, &p, 0) != CURLUE_OK || !p)
-        return std::nullopt;
-    std::string s(p);
-    curl_free(p);
-    return s;
-}
 
 std::string lower(std::string s) {
     for (char& c : s)
@@ -49,6 +21,103 @@ std::string lower(std::string s) {
             c = char(c - 'A' + 'a');
     return s;
 }
+
+// The scheme, host and port of an absolute address, read the way libcurl reads them (scheme in
+// lower case, port without leading zeros, IPv6 hosts in brackets), without loading libcurl: the
+// account and the address checks run at every start, before any request. Stricter than libcurl
+// where that is simpler: a host with a percent sign or an address with a blank is no address.
+struct Address {
+    std::string scheme, host;
+    std::optional<std::string> port;
+};
+
+std::optional<Address> address(std::string_view text) {
+    for (unsigned char c : text)
+        if (c <= 0x20 || c == 0x7f)
+            return std::nullopt;
+    auto colon = text.find("://");
+    if (colon == std::string_view::npos || colon == 0)
+        return std::nullopt;
+    Address a;
+    a.scheme = lower(std::string(text.substr(0, colon)));
+    for (std::size_t i = 0; i < a.scheme.size(); ++i) {
+        char c = a.scheme[i];
+        bool ok = (c >= 'a' && c <= 'z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+        if (!ok)
+            return std::nullopt;
+    }
+    auto rest = text.substr(colon + 3);
+    auto authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (auto at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    std::string_view port;
+    if (authority.starts_with('[')) {
+        auto close = authority.find(']');
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        for (char c : authority.substr(1, close - 1))
+            if (!(std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'))
+                return std::nullopt;
+        a.host = std::string(authority.substr(0, close + 1));
+        auto after = authority.substr(close + 1);
+        if (!after.empty() && after.front() != ':')
+            return std::nullopt;
+        port = after.empty() ? after : after.substr(1);
+    } else {
+        auto c = authority.find(':');
+        a.host = std::string(authority.substr(0, c));
+        if (c != std::string_view::npos)
+            port = authority.substr(c + 1);
+        for (unsigned char ch : a.host) {
+            bool ok = ch >= 0x80 || std::isalnum(ch) || ch == '.' || ch == '-' || ch == '_' || ch == '~';
+            if (!ok)
+                return std::nullopt;
+        }
+    }
+    if (a.host.empty() || a.host == "[]")
+        return std::nullopt;
+    if (!port.empty()) {
+        if (port.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        auto digits = port.substr(std::min(port.find_first_not_of('0'), port.size() - 1));
+        if (digits.size() > 5 || std::stoul(std::string(digits)) > 65535)
+            return std::nullopt;
+        a.port = std::string(digits);
+    }
+    return a;
+}
+
+struct UrlFree {
+    void operator()(CURLU* u) const { curl::library()->url_cleanup(u); }
+};
+using Url = std::unique_ptr<CURLU, UrlFree>;
+
+// Null for text that is no address, and when libcurl is missing.
+Url parse(const std::string& text) {
+    auto* lib = curl::library();
+    if (!lib)
+        return nullptr;
+    Url u(lib->url());
+    if (!u || lib->url_set(u.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
+        return nullptr;
+    return u;
+}
+
+// Only for an address parse() returned, so libcurl is there.
+CURLUcode setPart(CURLU* u, CURLUPart what, const char* value, unsigned flags = 0) {
+    return curl::library()->url_set(u, what, value, flags);
+}
+
+std::optional<std::string> part(CURLU* u, CURLUPart what) {
+    auto* lib = curl::library();
+    char* p = nullptr;
+    if (lib->url_get(u, what, &p, 0) != CURLUE_OK || !p)
+        return std::nullopt;
+    std::string s(p);
+    lib->free(p);
+    return s;
+}
+
 
 std::string unbracketed(const std::string& host) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
@@ -99,22 +168,6 @@ std::size_t collect(char* data, std::size_t size, std::size_t n, void* user) {
     return bytes;
 }
 
-// Only ASCII letters and digits stay as they are; everything else is percent-encoded.
-std::string alphanumericEscaped(std::string_view text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-            out.push_back(ch);
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
 
 APIError refusedRequest() {
     return {"Die Anfrage konnte nicht gebaut werden.", 400};
@@ -122,15 +175,11 @@ APIError refusedRequest() {
 
 } // namespace
 
-APIClient::APIClient(Config config) : config_(std::move(config)) {
-    globalInit();
-}
+APIClient::APIClient(Config config) : config_(std::move(config)) {}
 
 APIClient::APIClient(std::string base, std::optional<std::string> token, Config config)
     : config_(std::move(config)), fixedBase_(std::move(base)), usesFixedToken_(true),
-      fixedToken_(std::move(token)) {
-    globalInit();
-}
+      fixedToken_(std::move(token)) {}
 
 APIClient::APIClient(std::string base, std::optional<std::string> token)
     : APIClient(std::move(base), std::move(token), Config{}) {}
@@ -156,24 +205,16 @@ void APIClient::setDeviceName(std::optional<std::string> name) {
 }
 
 bool APIClient::acceptableBase(const std::string& base) {
-    auto u = parse(base);
-    if (!u)
+    auto a = address(base);
+    if (!a)
         return false;
-    auto scheme = part(u.get(), CURLUPART_SCHEME);
-    auto host = part(u.get(), CURLUPART_HOST);
-    if (!scheme || !host || host->empty())
-        return false;
-    auto s = lower(*scheme);
     // TLS everywhere except on this machine, where the development service speaks plain http.
-    return s == "https" || (s == "http" && isLocalHost(*host));
+    return a->scheme == "https" || (a->scheme == "http" && isLocalHost(a->host));
 }
 
-bool APIClient::isLocalAddress(const std::string& address) {
-    auto u = parse(address);
-    if (!u)
-        return false;
-    auto host = part(u.get(), CURLUPART_HOST);
-    return host && isLocalHost(*host);
+bool APIClient::isLocalAddress(const std::string& text) {
+    auto a = address(text);
+    return a && isLocalHost(a->host);
 }
 
 std::string APIClient::base() const {
@@ -187,23 +228,22 @@ std::string APIClient::base() const {
 }
 
 std::string APIClient::apiBase(const std::string& site) const {
+    auto a = address(site);
+    if (a && config_.defaultAPIBase) {
+        auto d = address(config_.defaultBase);
+        if (d && lower(a->host) == lower(d->host))
+            return *config_.defaultAPIBase;
+    }
     auto u = parse(site);
     if (!u)
         return site + (site.ends_with('/') ? "api/" : "/api/");
-    auto host = part(u.get(), CURLUPART_HOST);
-    if (config_.defaultAPIBase && host) {
-        auto d = parse(config_.defaultBase);
-        auto defaultHost = d ? part(d.get(), CURLUPART_HOST) : std::nullopt;
-        if (defaultHost && lower(*host) == lower(*defaultHost))
-            return *config_.defaultAPIBase;
-    }
     std::string path = part(u.get(), CURLUPART_PATH).value_or("/");
     if (!path.ends_with('/'))
         path.push_back('/');
     path += "api/";
-    curl_url_set(u.get(), CURLUPART_PATH, path.c_str(), 0);
-    curl_url_set(u.get(), CURLUPART_QUERY, nullptr, 0);
-    curl_url_set(u.get(), CURLUPART_FRAGMENT, nullptr, 0);
+    setPart(u.get(), CURLUPART_PATH, path.c_str(), 0);
+    setPart(u.get(), CURLUPART_QUERY, nullptr, 0);
+    setPart(u.get(), CURLUPART_FRAGMENT, nullptr, 0);
     return part(u.get(), CURLUPART_URL).value_or(site);
 }
 
@@ -217,13 +257,13 @@ APIResult<std::string> APIClient::endpoint(const APIPath& path, const QueryItems
     if (!p.ends_with('/'))
         p.push_back('/');
     p += path.encoded();
-    if (curl_url_set(u.get(), CURLUPART_PATH, p.c_str(), 0) != CURLUE_OK)
+    if (setPart(u.get(), CURLUPART_PATH, p.c_str(), 0) != CURLUE_OK)
         return std::unexpected(refusedRequest());
-    curl_url_set(u.get(), CURLUPART_QUERY, nullptr, 0);
+    setPart(u.get(), CURLUPART_QUERY, nullptr, 0);
     for (auto& [name, value] : query) {
         // Both sides fully encoded: "&", "=", "+" and "#" in a value stay part of that value.
         std::string item = APIPath::escape(name) + "=" + APIPath::escape(value);
-        if (curl_url_set(u.get(), CURLUPART_QUERY, item.c_str(), CURLU_APPENDQUERY) != CURLUE_OK)
+        if (setPart(u.get(), CURLUPART_QUERY, item.c_str(), CURLU_APPENDQUERY) != CURLUE_OK)
             return std::unexpected(refusedRequest());
     }
     auto url = part(u.get(), CURLUPART_URL);
@@ -237,10 +277,8 @@ bool APIClient::isLocal() const {
 }
 
 std::string APIClient::host() const {
-    auto u = parse(base());
-    if (!u)
-        return base();
-    return unbracketed(part(u.get(), CURLUPART_HOST).value_or(base()));
+    auto a = address(base());
+    return a ? unbracketed(a->host) : base();
 }
 
 std::optional<std::string> APIClient::env(const char* name) const {
@@ -295,21 +333,17 @@ std::string APIClient::keychainAccount() const {
 }
 
 std::string APIClient::keychainAccount(const std::string& base) const {
-    auto u = parse(base);
-    auto host = u ? part(u.get(), CURLUPART_HOST) : std::nullopt;
-    if (!host || host->empty())
+    auto a = address(base);
+    if (!a)
         return "token";
-    auto port = part(u.get(), CURLUPART_PORT);
-    auto d = parse(config_.defaultBase);
-    auto defaultHost = d ? part(d.get(), CURLUPART_HOST) : std::nullopt;
-    auto defaultPort = d ? part(d.get(), CURLUPART_PORT) : std::nullopt;
     // The default site by its host as written, and on its port: two local servers on one host
     // keep separate tokens.
-    if (defaultHost && *host == *defaultHost && port == defaultPort)
+    auto d = address(config_.defaultBase);
+    if (d && a->host == d->host && a->port == d->port)
         return "token";
-    std::string account = "token@" + unbracketed(*host);
-    if (port)
-        account += ":" + *port;
+    std::string account = "token@" + unbracketed(a->host);
+    if (a->port)
+        account += ":" + *a->port;
     return account;
 }
 
@@ -397,7 +431,7 @@ APIClient::Prepared APIClient::prepareUpload(const APIPath& path, std::string da
     p.timeoutMs = 120'000;
     p.body = std::move(data);
     p.headers.emplace_back("Content-Type", mime);
-    p.headers.emplace_back("X-Filename", filename.empty() ? "Dokument" : alphanumericEscaped(filename));
+    p.headers.emplace_back("X-Filename", filename.empty() ? "Dokument" : APIPath::percentEncoded(filename, ""));
     if (recordId) {
         // The id comes from the service: a tab or line break in it could bend the header, so any
         // control character refuses the upload before anything is sent.
@@ -441,56 +475,60 @@ APIResult<std::string> APIClient::perform(const Prepared& request) {
         if (!safeHeaderValue(name) || !safeHeaderValue(value))
             return failWith(refusedRequest());
 
-    globalInit();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!curl)
+    auto* lib = curl::library();
+    if (!lib)
+        return failWith({"Keine Verbindung zu " + request.host + " (Netzwerkfehler).", APIError::offline});
+    std::unique_ptr<CURL, decltype(lib->easy_cleanup)> handle(lib->easy_init(), lib->easy_cleanup);
+    if (!handle)
         return failWith(refusedRequest());
-    CURL* h = curl.get();
+    CURL* h = handle.get();
+    auto setopt = lib->easy_setopt;
     std::string answer;
-    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    setopt(h, CURLOPT_URL, request.url.c_str());
     // Only the web's two protocols; no redirects (a redirect would carry the token elsewhere).
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    setopt(h, CURLOPT_NOSIGNAL, 1L);
     // The exchange carries the token: it never goes to a trace.
-    curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, request.timeoutMs);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, std::min(request.timeoutMs, 10'000L));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
+    setopt(h, CURLOPT_VERBOSE, 0L);
+    setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    setopt(h, CURLOPT_TIMEOUT_MS, request.timeoutMs);
+    setopt(h, CURLOPT_CONNECTTIMEOUT_MS, std::min(request.timeoutMs, 10'000L));
+    setopt(h, CURLOPT_WRITEFUNCTION, collect);
+    setopt(h, CURLOPT_WRITEDATA, &answer);
 
     if (request.method == "GET") {
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        setopt(h, CURLOPT_HTTPGET, 1L);
     } else {
         if (request.method == "POST")
-            curl_easy_setopt(h, CURLOPT_POST, 1L);
+            setopt(h, CURLOPT_POST, 1L);
         else
-            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+            setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
         if (request.body) {
-            curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->data());
-            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body->size()));
+            setopt(h, CURLOPT_POSTFIELDS, request.body->data());
+            setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body->size()));
         } else if (request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
             // A request that may carry a body says it carries none; servers refuse one without a length.
-            curl_easy_setopt(h, CURLOPT_POSTFIELDS, "");
-            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(0));
+            setopt(h, CURLOPT_POSTFIELDS, "");
+            setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(0));
         }
     }
 
+    auto append = lib->slist_append;
     struct curl_slist* headers = nullptr;
     for (auto& [name, value] : request.headers)
-        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+        headers = append(headers, (name + ": " + value).c_str());
     // No "Expect: 100-continue" round trip for larger bodies, and no default content type.
-    headers = curl_slist_append(headers, "Expect:");
+    headers = append(headers, "Expect:");
     if (!request.body)
-        headers = curl_slist_append(headers, "Content-Type:");
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+        headers = append(headers, "Content-Type:");
+    setopt(h, CURLOPT_HTTPHEADER, headers);
 
-    CURLcode rc = curl_easy_perform(h);
+    CURLcode rc = lib->easy_perform(h);
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
+    lib->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    lib->slist_free_all(headers);
 
     if (rc != CURLE_OK)
         return failWith(

@@ -1,7 +1,5 @@
 #include "kit/api/APIPath.h"
 
-#include <curl/curl.h>
-
 namespace px {
 
 APIPath::APIPath(std::string_view fixed) {
@@ -30,12 +28,25 @@ bool APIPath::valid() const {
 }
 
 std::string APIPath::escape(std::string_view text) {
-    // libcurl's escaping leaves exactly the unreserved characters as they are.
-    char* e = curl_easy_escape(nullptr, text.data(), int(text.size()));
-    if (!e)
-        return {};
-    std::string out(e);
-    curl_free(e);
+    return percentEncoded(text, "-._~");
+}
+
+std::string APIPath::percentEncoded(std::string_view text, std::string_view kept) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    (c && kept.find(ch) != std::string_view::npos);
+        if (keep) {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
     return out;
 }
 

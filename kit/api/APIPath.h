@@ -27,6 +27,8 @@ class APIPath {
 
     // Percent-encodes everything but letters, digits and "-._~".
     static std::string escape(std::string_view text);
+    // Percent-encodes (upper-case hex) everything but ASCII letters, digits and the bytes in `kept`.
+    static std::string percentEncoded(std::string_view text, std::string_view kept);
 
   private:
     std::vector<std::string> segments_;

@@ -4,7 +4,7 @@
 #include "kit/api/JsonFields.h"
 #include "kit/core/Numbers.h"
 
-#include <curl/curl.h>
+#include "kit/api/Curl.h"
 
 #include <memory>
 
@@ -113,16 +113,19 @@ std::optional<std::string> VetPractice::phoneURL() const {
 }
 
 bool isWebLink(const std::string& url) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), &curl_url_cleanup);
-    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+    auto* lib = curl::library();
+    if (!lib)
+        return false;
+    std::unique_ptr<CURLU, decltype(lib->url_cleanup)> u(lib->url(), lib->url_cleanup);
+    if (!u || lib->url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
         return false;
     char* scheme = nullptr;
     char* host = nullptr;
-    bool ok = curl_url_get(u.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-              curl_url_get(u.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK && scheme && host && *host;
+    bool ok = lib->url_get(u.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+              lib->url_get(u.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK && scheme && host && *host;
     std::string sc = scheme ? scheme : "";
-    curl_free(scheme);
-    curl_free(host);
+    lib->free(scheme);
+    lib->free(host);
     return ok && (sc == "http" || sc == "https");
 }
 

@@ -58,6 +58,20 @@ TEST(APIClientBase, RulesForTheConfiguredAddress) {
         {"", "https://purrmanorix.example", "https://api.purrmanorix.example/", "token", false},
         {"http://127.0.0.2:80", "https://purrmanorix.example", "https://api.purrmanorix.example/", "token",
          false},
+        // The account names the host and port as libcurl reads them: no user, no leading zeros.
+        {"https://kim:geheim@staging.example.org:0443/", "https://kim:geheim@staging.example.org:0443/",
+         "https://kim:geheim@staging.example.org:443/api/", "token@staging.example.org:443", false},
+        {"HTTPS://staging.example.org?x#y", "HTTPS://staging.example.org?x#y", "https://staging.example.org/api/",
+         "token@staging.example.org", false},
+        {"http://[::1]/", "http://[::1]/", "http://[::1]/api/", "token@::1", true},
+        {"https://staging.example.org:99999", "https://purrmanorix.example", "https://api.purrmanorix.example/",
+         "token", false},
+        {"https://staging example.org", "https://purrmanorix.example", "https://api.purrmanorix.example/",
+         "token", false},
+        {"https://staging.exa%6Dple.org", "https://purrmanorix.example", "https://api.purrmanorix.example/",
+         "token", false},
+        {"https://[::1", "https://purrmanorix.example", "https://api.purrmanorix.example/", "token", false},
+        {"https://:443", "https://purrmanorix.example", "https://api.purrmanorix.example/", "token", false},
     };
     for (auto& row : rows) {
         SCOPED_TRACE(row.configured.value_or("(none)"));
