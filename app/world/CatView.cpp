@@ -143,15 +143,18 @@ void CatView::displayIfNeeded() {
     bool plain = particles_.empty() && !name_ && !hidden_ && frameRef_;
     const Drawn* drawn = nullptr;
     if (plain) {
-        for (const auto& d : drawn_)
-            if (d.frame == frameRef_ && d.facingRight == facingRight_ && d.scale == pixelScale_)
-                drawn = &d;
-        if (!drawn) {
+        auto it = std::find_if(drawn_.begin(), drawn_.end(), [&](const Drawn& d) {
+            return d.frame == frameRef_ && d.facingRight == facingRight_ && d.scale == pixelScale_;
+        });
+        if (it != drawn_.end()) {
+            // the one shown now becomes the newest, so a cycle in use is never the one let go
+            std::rotate(it, it + 1, drawn_.end());
+        } else {
             if (drawn_.size() >= maxDrawn)
                 drawn_.erase(drawn_.begin());
             drawn_.push_back({frameRef_, facingRight_, pixelScale_, draw(), hitMask()});
-            drawn = &drawn_.back();
         }
+        drawn = &drawn_.back();
         window_.setImage(drawn->image);
     } else {
         window_.setImage(draw());

@@ -108,8 +108,9 @@ class CatView {
     bool maskHidden_ = false;
     bool maskSent_ = false;
 
-    // pictures of frames shown without particles or tag, oldest first; the frame is held so that its
-    // identity cannot be taken by another one
+    // pictures of frames shown without particles or tag, least recently shown first; the frame is
+    // held so that its identity cannot be taken by another one. Eight cover a walk or a breathing
+    // cycle; each picture of a pet at scale 3 is 50 kB with its mouse area.
     struct Drawn {
         SpriteFramePtr frame;
         bool facingRight;
@@ -117,7 +118,7 @@ class CatView {
         PixelImagePtr image;
         OverlayMask mask;
     };
-    static constexpr std::size_t maxDrawn = 24;
+    static constexpr std::size_t maxDrawn = 8;
     std::vector<Drawn> drawn_;
 
     // the rendered tag text, kept while name and size stay

@@ -228,6 +228,27 @@ TEST(CatView, RedrawsOnlyWhenSomethingShownChanges) {
     EXPECT_EQ(f.fake().lastSent().masks, 1);
 }
 
+TEST(CatView, KeepsThePicturesOfTheFramesShownMostRecently) {
+    Fixture f;
+    auto sitting = block();
+    f.view.show(sitting, true, {});
+    f.host.flush();
+    // Twenty other frames come and go, the sitting one is shown between each of them: it is drawn
+    // only once, while the others, each shown once, are let go.
+    std::vector<SpriteFramePtr> others;
+    for (int i = 0; i < 20; ++i) {
+        others.push_back(frameWith({{i, 20}}));
+        f.view.show(others.back(), true, {});
+        f.host.flush();
+        f.view.show(sitting, true, {});
+        f.host.flush();
+    }
+    EXPECT_EQ(f.view.drawCount(), 21);
+    f.view.show(others.front(), true, {});
+    f.host.flush();
+    EXPECT_EQ(f.view.drawCount(), 22);
+}
+
 TEST(CatView, DrawsTheFrameHardEdgedIntoTheBottomSquare) {
     Fixture f;
     f.view.show(frameWith({{0, 31}, {5, 10}}), true, {});
