@@ -336,7 +336,6 @@ class XOverlayHost::Window final : public OverlayWindow {
 
     void sendImage() {
         imageDirty_ = false;
-        boundingDirty_ = true;
         auto* c = host_->conn_->raw();
         int w = sent_.w, h = sent_.h;
         if (!pixmap_) {
@@ -347,24 +346,85 @@ class XOverlayHost::Window final : public OverlayWindow {
                 xcb_create_gc(c, gc_, pixmap_, 0, nullptr);
             }
             xcb_change_window_attributes(c, id_, XCB_CW_BACK_PIXMAP, &pixmap_);
+            inPixmap_.reset();
         }
         // The picture clipped to the window; what it does not cover is transparent. A picture of
         // the window's size goes out as it is when the server takes our byte order.
         static const PixelImage none;
         const PixelImage& image = image_ ? *image_ : none;
+        // Only the part that differs from the picture in the pixmap goes out: a pet with a
+        // particle rising above it changes a few dozen rows of its picture, not all of them.
+        Box box = changedBox(image, w, h);
+        inPixmap_ = image_;
+        if (box.w == 0)
+            return;
+        boundingDirty_ = true;
         const std::uint32_t* data = image.argb.data();
+        int stride = image.width;
         if (!argb_ || host_->swapBytes_ || image.width != w || image.height != h) {
             data = convert(w, h);
+            stride = w;
+        }
+        if (box.w != stride) {
+            // A narrower box: its rows side by side.
+            boxBuffer_.resize(std::size_t(box.w) * box.h);
+            for (int y = 0; y < box.h; ++y)
+                std::memcpy(boxBuffer_.data() + std::size_t(y) * box.w,
+                            data + std::size_t(box.y + y) * stride + box.x, std::size_t(box.w) * 4);
+            data = boxBuffer_.data();
+        } else {
+            data += std::size_t(box.y) * stride;
         }
         std::uint8_t depth = argb_ ? 32 : host_->conn_->screen()->root_depth;
-        int rowsPerRequest = std::max(1, int((host_->maxRequestBytes_ - 64) / (std::uint32_t(w) * 4)));
-        for (int y = 0; y < h; y += rowsPerRequest) {
-            int rows = std::min(rowsPerRequest, h - y);
-            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_, w, rows, 0, y, 0, depth,
-                          std::uint32_t(w) * rows * 4,
-                          reinterpret_cast<const std::uint8_t*>(data + std::size_t(y) * w));
+        int rowsPerRequest = std::max(1, int((host_->maxRequestBytes_ - 64) / (std::uint32_t(box.w) * 4)));
+        for (int y = 0; y < box.h; y += rowsPerRequest) {
+            int rows = std::min(rowsPerRequest, box.h - y);
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_, box.w, rows, box.x, box.y + y, 0, depth,
+                          std::uint32_t(box.w) * rows * 4,
+                          reinterpret_cast<const std::uint8_t*>(data + std::size_t(y) * box.w));
         }
-        xcb_clear_area(c, 0, id_, 0, 0, 0, 0);
+        xcb_clear_area(c, 0, id_, box.x, box.y, box.w, box.h);
+    }
+
+    struct Box {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+
+    // Where `image` differs from the picture in the pixmap, as one box; the whole window when the
+    // pixmap holds no picture of the window's size to compare with.
+    Box changedBox(const PixelImage& image, int w, int h) const {
+        const Box all{0, 0, w, h};
+        const PixelImage* before = inPixmap_.get();
+        if (!before || !image_ || before->width != w || before->height != h || image.width != w ||
+            image.height != h)
+            return all;
+        const std::uint32_t* a = before->argb.data();
+        const std::uint32_t* b = image.argb.data();
+        auto row = [&](int y) { return std::memcmp(a + std::size_t(y) * w, b + std::size_t(y) * w, std::size_t(w) * 4); };
+        int top = 0;
+        while (top < h && row(top) == 0)
+            ++top;
+        if (top == h)
+            return {};
+        int bottom = h - 1;
+        while (row(bottom) == 0)
+            --bottom;
+        int left = w, right = -1;
+        for (int y = top; y <= bottom; ++y) {
+            const std::uint32_t* ra = a + std::size_t(y) * w;
+            const std::uint32_t* rb = b + std::size_t(y) * w;
+            for (int x = 0; x < left; ++x)
+                if (ra[x] != rb[x]) {
+                    left = x;
+                    break;
+                }
+            for (int x = w - 1; x > right; --x)
+                if (ra[x] != rb[x]) {
+                    right = x;
+                    break;
+                }
+        }
+        return {left, top, right - left + 1, bottom - top + 1};
     }
 
     const std::uint32_t* convert(int w, int h) {
@@ -453,6 +513,8 @@ class XOverlayHost::Window final : public OverlayWindow {
     bool visible_ = false;
     bool mapped_ = false;
     PixelImagePtr image_;
+    // the picture the pixmap holds, to send only what differs from it
+    PixelImagePtr inPixmap_;
     OverlayMask mask_;
     bool ignores_ = true;
     double alpha_ = 1;
@@ -464,7 +526,7 @@ class XOverlayHost::Window final : public OverlayWindow {
     bool inputSent_ = false;
     Rects bounding_, input_;
     Geometry sent_;
-    std::vector<std::uint32_t> rowBuffer_;
+    std::vector<std::uint32_t> rowBuffer_, boxBuffer_;
     std::function<void(const OverlayMouseEvent&)> mouse_;
     std::function<void()> display_;
 };

@@ -294,6 +294,37 @@ TEST_P(XOverlayHostTest, AFrameWithoutChangesSendsNothing) {
     EXPECT_EQ(requestsSince(), 0);
 }
 
+TEST_P(XOverlayHostTest, APictureThatChangesInPlacesShowsTheChangesAndKeepsTheRest) {
+    auto w = showFigure();
+    ASSERT_TRUE(frames([&] { return pixel(248, 676) == red; }));
+    // A green dot appears in the transparent part (a rising particle) and a patch of the figure
+    // turns orange; only that part of the picture changes.
+    auto img = std::make_shared<PixelImage>(*figure());
+    auto paint = [](PixelImage& i, int x0, int y0, int size, std::uint32_t argb) {
+        for (int y = y0; y < y0 + size; ++y)
+            for (int x = x0; x < x0 + size; ++x)
+                i.argb[y * 96 + x] = argb;
+    };
+    paint(*img, 40, 20, 4, 0xff20c040);
+    paint(*img, 60, 100, 4, 0xffff8000);
+    w->setImage(img);
+    ASSERT_TRUE(frames([&] { return pixel(241, 589) == green; }));
+    EXPECT_EQ(pixel(261, 669), orange);
+    EXPECT_EQ(pixel(259, 669), red);  // beside the patch, in the changed rows
+    EXPECT_EQ(pixel(248, 690), red);  // below it
+    EXPECT_EQ(pixel(239, 589), blue); // beside the dot: still transparent
+    EXPECT_EQ(pixel(224, 652), red);
+
+    // The dot moves on: gone at its old place, shown at the new one.
+    auto next = std::make_shared<PixelImage>(*img);
+    paint(*next, 40, 20, 4, 0);
+    paint(*next, 50, 10, 4, 0xff20c040);
+    w->setImage(next);
+    ASSERT_TRUE(frames([&] { return pixel(251, 579) == green; }));
+    EXPECT_EQ(pixel(241, 589), blue);
+    EXPECT_EQ(pixel(261, 669), orange);
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, XOverlayHostTest,
                          ::testing::Values(Desktop{"bare", false, false}, Desktop{"openbox", true, false},
                                            Desktop{"composited", true, true}),
