@@ -18,6 +18,7 @@ Result<std::shared_ptr<XConnection>> XConnection::open(const char* display) {
                     std::string("cannot connect to the X server ") + (name ? name : "(no DISPLAY)"));
     }
     auto conn = std::shared_ptr<XConnection>(new XConnection(c, screenNumber));
+    conn->displayName_ = display ? display : "";
     if (!conn->screen_)
         return fail("x11", 2, "the X server has no screen " + std::to_string(screenNumber));
     return conn;

@@ -34,6 +34,8 @@ class XConnection {
     XConnection& operator=(const XConnection&) = delete;
 
     xcb_connection_t* raw() const { return c_; }
+    // The display this connection was opened on; empty for $DISPLAY.
+    const std::string& displayName() const { return displayName_; }
     xcb_screen_t* screen() const { return screen_; }
     int screenNumber() const { return screenNumber_; }
     xcb_window_t root() const { return screen_->root; }
@@ -87,6 +89,7 @@ class XConnection {
     bool noteLayoutChange(const xcb_generic_event_t& e);
 
     xcb_connection_t* c_ = nullptr;
+    std::string displayName_;
     xcb_screen_t* screen_ = nullptr;
     int screenNumber_ = 0;
     std::uint32_t rootMask_ = 0;

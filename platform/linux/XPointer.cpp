@@ -6,20 +6,40 @@
 
 namespace px {
 
+XPointer::XPointer(XConnection& x) : x_(x) {
+    const std::string& name = x_.displayName();
+    own_ = xcb_connect(name.empty() ? nullptr : name.c_str(), nullptr);
+    if (own_ && xcb_connection_has_error(own_)) {
+        xcb_disconnect(own_);
+        own_ = nullptr;
+    }
+}
+
 XPointer::~XPointer() {
     if (asked_)
-        xcb_discard_reply(x_.raw(), asked_->sequence);
+        xcb_discard_reply(conn(), asked_->sequence);
+    if (own_)
+        xcb_disconnect(own_);
 }
 
 void XPointer::askAhead() {
-    if (!asked_ && !x_.broken())
-        asked_ = xcb_query_pointer(x_.raw(), x_.root());
+    if (asked_ || x_.broken())
+        return;
+    asked_ = xcb_query_pointer(conn(), x_.root());
+    if (own_)
+        xcb_flush(own_);
 }
 
 PointerState XPointer::state() {
-    auto* c = x_.raw();
     if (x_.broken())
         return last_;
+    if (own_ && xcb_connection_has_error(own_)) {
+        // The server is still there for the process's connection: the queries move to it.
+        xcb_disconnect(own_);
+        own_ = nullptr;
+        asked_.reset();
+    }
+    auto* c = conn();
     XReply<xcb_query_pointer_reply_t> r;
     if (asked_) {
         // The answer to the question asked ahead has nearly always come by now: taken without

@@ -6,12 +6,16 @@
 
 namespace px {
 
-// The pointer from the X server: one query per call, on the process's connection. askAhead() puts
-// the query in the connection's next flush, so at the call its answer is usually there already and
-// the call does not wait for the server.
+// The pointer from the X server: one query per call. askAhead() sends the query at once, so at the
+// call its answer is usually there already and the call does not wait for the server.
+//
+// The queries go on a connection of their own, which nothing watches: an answer asked ahead then
+// waits in the socket until the next frame takes it, instead of waking the main loop for nothing
+// (at 60 frames a second that was one wake-up in three). Without that connection they go on the
+// process's one.
 class XPointer final : public Pointer {
   public:
-    explicit XPointer(XConnection& x) : x_(x) {}
+    explicit XPointer(XConnection& x);
     ~XPointer() override;
     XPointer(const XPointer&) = delete;
     XPointer& operator=(const XPointer&) = delete;
@@ -21,7 +25,10 @@ class XPointer final : public Pointer {
     void askAhead() override;
 
   private:
+    xcb_connection_t* conn() const { return own_ ? own_ : x_.raw(); }
+
     XConnection& x_;
+    xcb_connection_t* own_ = nullptr;
     PointerState last_;
     std::optional<xcb_query_pointer_cookie_t> asked_;
 };
