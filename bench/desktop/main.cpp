@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -45,13 +46,26 @@ struct Part {
     double wall = 0, cpu = 0;
     long rssKB = 0;
     double hz = 0;
+    long wakeups = 0;
 };
+
+// How often the main thread went to sleep and was woken (its voluntary context switches): on a
+// virtual machine each wake-up is a good part of what a frame costs.
+long mainThreadWakeups(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.starts_with("voluntary_ctxt_switches:"))
+            return std::strtol(line.c_str() + 24, nullptr, 10);
+    return 0;
+}
 
 void report(const char* name, const Part& p, double target) {
     double share = p.wall > 0 ? 100 * p.cpu / p.wall : 0;
-    std::printf("%-7s %5.1f s: %.2f %% of a core (target %.1f %%, %s), frame rate %.0f, VmRSS %.1f MB\n",
+    std::printf("%-7s %5.1f s: %.2f %% of a core (target %.1f %%, %s), frame rate %.0f, %.0f wake-ups/s, "
+                "VmRSS %.1f MB\n",
                 name, p.wall, share, target, share <= target ? "met" : "MISSED", p.hz,
-                double(p.rssKB) / 1024);
+                p.wall > 0 ? p.wakeups / p.wall : 0, double(p.rssKB) / 1024);
 }
 
 } // namespace
@@ -128,10 +142,12 @@ int main(int argc, char** argv) {
     auto measure = [&](const std::function<void(Clock::time_point)>& during) {
         Part p;
         double cpu0 = processCpuSeconds(pid);
+        long woken0 = mainThreadWakeups(pid);
         auto start = Clock::now();
         during(start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
         p.wall = std::chrono::duration<double>(Clock::now() - start).count();
         p.cpu = processCpuSeconds(pid) - cpu0;
+        p.wakeups = mainThreadWakeups(pid) - woken0;
         p.rssKB = residentKilobytes(pid);
         if (auto s = lastLine())
             p.hz = s->hz;
@@ -174,6 +190,7 @@ int main(int argc, char** argv) {
     Part still;
     Part living = measure([&](Clock::time_point until) {
         double cpu = processCpuSeconds(pid);
+        long woken = mainThreadWakeups(pid);
         auto at = Clock::now();
         auto quiet = [&] {
             auto s = lastLine();
@@ -183,14 +200,17 @@ int main(int argc, char** argv) {
         while (Clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             double cpuNow = processCpuSeconds(pid);
+            long wokenNow = mainThreadWakeups(pid);
             auto now = Clock::now();
             bool isQuiet = quiet();
             if (wasQuiet && isQuiet) {
                 still.wall += std::chrono::duration<double>(now - at).count();
                 still.cpu += cpuNow - cpu;
+                still.wakeups += wokenNow - woken;
                 still.hz = 10;
             }
             cpu = cpuNow;
+            woken = wokenNow;
             at = now;
             wasQuiet = isQuiet;
         }
