@@ -13,6 +13,8 @@
 //
 //   bench_desktop [--seconds N]     each measured part lasts N seconds (default 15: 30 s in all)
 //                 [--shot FILE.png] a screenshot of the desktop after the moving part
+//                 [--env NAME=VALUE] one more variable for the program ("PX_HOUR=3": night, the
+//                                   pets rest more)
 #include "tests/common/TempDir.h"
 #include "tests/x11/ProgramDesktop.h"
 
@@ -73,14 +75,17 @@ void report(const char* name, const Part& p, double target) {
 int main(int argc, char** argv) {
     double seconds = 15;
     std::string shot;
+    std::vector<std::string> env;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc)
             seconds = std::atof(argv[++i]);
         else if (a == "--shot" && i + 1 < argc)
             shot = argv[++i];
+        else if (a == "--env" && i + 1 < argc)
+            env.push_back(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: %s [--seconds N] [--shot FILE.png]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seconds N] [--shot FILE.png] [--env NAME=VALUE]...\n", argv[0]);
             return 2;
         }
     }
@@ -110,7 +115,7 @@ int main(int argc, char** argv) {
 
     TempDir home("px-bench-desktop");
     writeHousehold(home.path, fivePets());
-    auto app = startProgram(display, home.path);
+    auto app = startProgram(display, home.path, env);
     std::printf("program %d on %s\n", int(app.pid()), display.c_str()); // for a profiler to attach
     std::fflush(stdout);
     const auto log = debugLogFile(home.path);

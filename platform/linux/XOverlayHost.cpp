@@ -169,8 +169,8 @@ class XOverlayHost::Window final : public OverlayWindow {
     bool isVisible() const override { return visible_; }
 
     void setImage(PixelImagePtr image) override {
-        if (image == image_ || (image && image_ && image->width == image_->width &&
-                                image->height == image_->height && image->argb == image_->argb))
+        // A new picture that shows the same pixels sends nothing: sendImage() finds no change.
+        if (image == image_)
             return;
         image_ = std::move(image);
         imageDirty_ = true;
