@@ -38,12 +38,24 @@ void CatView::setPixelScale(double scale) {
     setNeedsDisplay();
 }
 
+std::vector<CatView::ParticleLook> CatView::looks(const std::vector<Particle>& particles) {
+    std::vector<ParticleLook> out;
+    out.reserve(particles.size());
+    for (const auto& p : particles) {
+        PixelImagePtr glyph = GlyphCache::image(p.glyph);
+        double w = glyph ? glyph->width : 0;
+        out.push_back({p.glyph, std::round(p.x - w / 2), std::round(p.y), std::lround(particleOpacity(p) * 255)});
+    }
+    return out;
+}
+
 void CatView::show(SpriteFramePtr frame, bool facingRight, std::vector<Particle> particles) {
-    bool same = frameRef_ && frame == frameRef_ && facingRight == facingRight_ && particles.empty() &&
-                particles_.empty();
+    auto now = looks(particles);
+    bool same = frameRef_ && frame == frameRef_ && facingRight == facingRight_ && now == shownLooks_;
     frameRef_ = std::move(frame);
     facingRight_ = facingRight;
     particles_ = std::move(particles);
+    shownLooks_ = std::move(now);
     if (!same)
         setNeedsDisplay();
 }

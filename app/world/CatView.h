@@ -95,6 +95,16 @@ class CatView {
     SpriteFramePtr frameRef_;
     bool facingRight_ = true;
     std::vector<Particle> particles_;
+    // Where and how strongly the particles were drawn last: particles that drift by less than a
+    // sprite pixel between two frames leave the picture as it is.
+    struct ParticleLook {
+        Glyph glyph;
+        double x, y;
+        long alpha;
+        friend bool operator==(const ParticleLook&, const ParticleLook&) = default;
+    };
+    static std::vector<ParticleLook> looks(const std::vector<Particle>& particles);
+    std::vector<ParticleLook> shownLooks_;
     std::optional<std::string> name_;
     bool hidden_ = false;
     bool needsDisplay_ = true;

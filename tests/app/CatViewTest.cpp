@@ -208,14 +208,25 @@ TEST(CatView, RedrawsOnlyWhenSomethingShownChanges) {
     EXPECT_EQ(f.fake().lastSent().masks, 0); // the figure did not change
     EXPECT_EQ(f.view.drawCount(), 2);        // the plain picture of this frame was kept
 
-    // With a particle alive every call draws.
+    // A particle that moves by a sprite pixel draws again; one that drifts by less, or stays, not.
     Particle heart(Glyph::heart, 16, 33, 0, 4, 1.5);
     for (int i = 0; i < 3; ++i) {
+        heart.y += 1;
         f.view.show(frame, true, {heart});
         EXPECT_TRUE(f.view.needsDisplay());
         f.host.flush();
     }
     EXPECT_EQ(f.view.drawCount(), 5);
+    heart.y += 0.2;
+    heart.x += 0.3;
+    f.view.show(frame, true, {heart});
+    EXPECT_FALSE(f.view.needsDisplay());
+    // Fading draws again as its opacity changes.
+    heart.age = 1.4;
+    f.view.show(frame, true, {heart});
+    EXPECT_TRUE(f.view.needsDisplay());
+    f.host.flush();
+    EXPECT_EQ(f.view.drawCount(), 6);
     // Another frame, or the facing alone, draws too, and moves the mouse area with the figure.
     auto lopsided = frameWith({{3, 20}});
     f.view.show(lopsided, true, {});
