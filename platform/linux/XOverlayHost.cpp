@@ -362,10 +362,8 @@ class XOverlayHost::Window final : public OverlayWindow {
         const std::uint32_t* data = image.argb.data();
         int stride = image.width;
         if (!argb_ || host_->swapBytes_ || image.width != w || image.height != h) {
-            data = convert(w, h);
-            stride = w;
-        }
-        if (box.w != stride) {
+            data = convert(box);
+        } else if (box.w != stride) {
             // A narrower box: its rows side by side.
             boxBuffer_.resize(std::size_t(box.w) * box.h);
             for (int y = 0; y < box.h; ++y)
@@ -427,25 +425,28 @@ class XOverlayHost::Window final : public OverlayWindow {
         return {left, top, right - left + 1, bottom - top + 1};
     }
 
-    const std::uint32_t* convert(int w, int h) {
+    // The box of the picture as the window takes it: clipped to the picture (transparent beyond
+    // it), not premultiplied for a window without alpha, in the server's byte order.
+    const std::uint32_t* convert(const Box& box) {
         static const PixelImage none;
         const PixelImage& image = image_ ? *image_ : none;
-        int cw = std::min(w, image.width), ch = std::min(h, image.height);
-        rowBuffer_.assign(std::size_t(w) * h, 0);
-        for (int y = 0; y < ch; ++y) {
-            const std::uint32_t* src = image.argb.data() + std::size_t(y) * image.width;
-            std::uint32_t* dst = rowBuffer_.data() + std::size_t(y) * w;
+        boxBuffer_.assign(std::size_t(box.w) * box.h, 0);
+        int rows = std::min(box.h, image.height - box.y);
+        int cols = std::min(box.w, image.width - box.x);
+        for (int y = 0; y < rows; ++y) {
+            const std::uint32_t* src = image.argb.data() + std::size_t(box.y + y) * image.width + box.x;
+            std::uint32_t* dst = boxBuffer_.data() + std::size_t(y) * box.w;
             if (argb_) {
-                std::memcpy(dst, src, std::size_t(cw) * 4);
+                std::memcpy(dst, src, std::size_t(std::max(cols, 0)) * 4);
             } else {
-                for (int x = 0; x < cw; ++x)
+                for (int x = 0; x < cols; ++x)
                     dst[x] = unpremultiplied(src[x]);
             }
         }
         if (host_->swapBytes_)
-            for (auto& p : rowBuffer_)
+            for (auto& p : boxBuffer_)
                 p = __builtin_bswap32(p);
-        return rowBuffer_.data();
+        return boxBuffer_.data();
     }
 
     void sendBoundingShape() {
@@ -526,7 +527,7 @@ class XOverlayHost::Window final : public OverlayWindow {
     bool inputSent_ = false;
     Rects bounding_, input_;
     Geometry sent_;
-    std::vector<std::uint32_t> rowBuffer_, boxBuffer_;
+    std::vector<std::uint32_t> boxBuffer_;
     std::function<void(const OverlayMouseEvent&)> mouse_;
     std::function<void()> display_;
 };
