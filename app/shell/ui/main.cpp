@@ -323,17 +323,21 @@ struct PurrmanorixMain {
             parts.resync = [] { CatManager::shared().sync(); };
             // The monitors reach the household once it is there: banners startle it, the user's
             // return is greeted, a call calms it down.
-            parts.startRoster = [senses = s.bannerWatch != nullptr, xEvents] {
+            parts.startRoster = [senses = s.bannerWatch != nullptr, xEvents, host = overlays.get()] {
                 auto& roster = CatManager::shared();
                 // While the frames come quickly, each frame reads the X events itself: the socket
-                // then wakes nothing between two frames (the moves of a dragged window, the reply
-                // to the pointer query asked ahead), which were two of the three wake-ups of a
-                // frame. A slow frame rate has the socket wake the loop, so a click is not kept
-                // waiting for the next frame.
-                if (xEvents) {
-                    static Connection rate;
-                    rate = roster.rateChanged.connect([xEvents](double hz) { xEvents->setEnabled(hz < 25); });
-                    xEvents->setEnabled(roster.rate() < 25);
+                // then wakes nothing between two frames (the moves of a dragged window), which was
+                // one of the two wake-ups of a frame. A slow frame rate has the socket wake the
+                // loop, so a click is not kept waiting for the next frame. So does a pet in the
+                // hand: its throw is measured from the times its motion events are handled.
+                if (xEvents && host) {
+                    static Connection rate, held;
+                    auto update = [xEvents, host, &roster] {
+                        xEvents->setEnabled(roster.rate() < 25 || host->holdsPointer());
+                    };
+                    rate = roster.rateChanged.connect([update](double) { update(); });
+                    held = host->pointerHeld().connect([update](bool) { update(); });
+                    update();
                 }
                 roster.start();
                 ToyManager::shared().start();
