@@ -454,7 +454,6 @@ void CatManager::tick() {
     if (r != rate_) {
         rate_ = r;
         reschedule();
-        rateChanged.emit(r);
     }
 
     if (world_.inExpose || world_.frozenUntil > clock_.now()) {
