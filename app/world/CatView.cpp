@@ -44,7 +44,8 @@ std::vector<CatView::ParticleLook> CatView::looks(const std::vector<Particle>& p
     for (const auto& p : particles) {
         PixelImagePtr glyph = GlyphCache::image(p.glyph);
         double w = glyph ? glyph->width : 0;
-        out.push_back({p.glyph, std::round(p.x - w / 2), std::round(p.y), std::lround(particleOpacity(p) * 255)});
+        out.push_back(
+            {p.glyph, std::round(p.x - w / 2), std::round(p.y), std::lround(particleOpacity(p) * 255)});
     }
     return out;
 }

@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
         else if (a == "--env" && i + 1 < argc)
             env.push_back(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: %s [--seconds N] [--shot FILE.png] [--env NAME=VALUE]...\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seconds N] [--shot FILE.png] [--env NAME=VALUE]...\n",
+                         argv[0]);
             return 2;
         }
     }

@@ -1,9 +1,8 @@
 #include "kit/api/APIClient.h"
 
+#include "kit/api/Curl.h"
 #include "kit/core/Background.h"
 #include "kit/core/MainQueue.h"
-
-#include "kit/api/Curl.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,7 +41,8 @@ std::optional<Address> address(std::string_view text) {
     a.scheme = lower(std::string(text.substr(0, colon)));
     for (std::size_t i = 0; i < a.scheme.size(); ++i) {
         char c = a.scheme[i];
-        bool ok = (c >= 'a' && c <= 'z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+        bool ok =
+            (c >= 'a' && c <= 'z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
         if (!ok)
             return std::nullopt;
     }
@@ -118,7 +118,6 @@ std::optional<std::string> part(CURLU* u, CURLUPart what) {
     return s;
 }
 
-
 std::string unbracketed(const std::string& host) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
         return host.substr(1, host.size() - 2);
@@ -167,7 +166,6 @@ std::size_t collect(char* data, std::size_t size, std::size_t n, void* user) {
     out->append(data, bytes);
     return bytes;
 }
-
 
 APIError refusedRequest() {
     return {"Die Anfrage konnte nicht gebaut werden.", 400};
@@ -431,7 +429,8 @@ APIClient::Prepared APIClient::prepareUpload(const APIPath& path, std::string da
     p.timeoutMs = 120'000;
     p.body = std::move(data);
     p.headers.emplace_back("Content-Type", mime);
-    p.headers.emplace_back("X-Filename", filename.empty() ? "Dokument" : APIPath::percentEncoded(filename, ""));
+    p.headers.emplace_back("X-Filename",
+                           filename.empty() ? "Dokument" : APIPath::percentEncoded(filename, ""));
     if (recordId) {
         // The id comes from the service: a tab or line break in it could bend the header, so any
         // control character refuses the upload before anything is sent.

@@ -10,8 +10,7 @@ namespace px::curl {
 
 namespace {
 
-template <class F>
-bool resolve(void* handle, const char* name, F& out) {
+template <class F> bool resolve(void* handle, const char* name, F& out) {
     out = reinterpret_cast<F>(::dlsym(handle, name));
     return out != nullptr;
 }
@@ -32,9 +31,10 @@ const Library* load() {
               resolve(handle, "curl_easy_getinfo", lib.easy_getinfo) &&
               resolve(handle, "curl_easy_perform", lib.easy_perform) &&
               resolve(handle, "curl_slist_append", lib.slist_append) &&
-              resolve(handle, "curl_slist_free_all", lib.slist_free_all) && resolve(handle, "curl_url", lib.url) &&
-              resolve(handle, "curl_url_cleanup", lib.url_cleanup) && resolve(handle, "curl_url_set", lib.url_set) &&
-              resolve(handle, "curl_url_get", lib.url_get) && resolve(handle, "curl_free", lib.free);
+              resolve(handle, "curl_slist_free_all", lib.slist_free_all) &&
+              resolve(handle, "curl_url", lib.url) && resolve(handle, "curl_url_cleanup", lib.url_cleanup) &&
+              resolve(handle, "curl_url_set", lib.url_set) && resolve(handle, "curl_url_get", lib.url_get) &&
+              resolve(handle, "curl_free", lib.free);
     decltype(&::curl_global_init) globalInit = nullptr;
     if (!ok || !resolve(handle, "curl_global_init", globalInit)) {
         log::error("libcurl lacks a function this program calls");

@@ -398,7 +398,9 @@ class XOverlayHost::Window final : public OverlayWindow {
             return all;
         const std::uint32_t* a = before->argb.data();
         const std::uint32_t* b = image.argb.data();
-        auto row = [&](int y) { return std::memcmp(a + std::size_t(y) * w, b + std::size_t(y) * w, std::size_t(w) * 4); };
+        auto row = [&](int y) {
+            return std::memcmp(a + std::size_t(y) * w, b + std::size_t(y) * w, std::size_t(w) * 4);
+        };
         int top = 0;
         while (top < h && row(top) == 0)
             ++top;
