@@ -149,12 +149,27 @@ TEST(IntroOnX11, PetsGreetWithBubblesAndTheTipsFollow) {
     press = d.press(3);
     ASSERT_TRUE(press);
     EXPECT_EQ(*press, "press " + std::to_string(aboveX) + " " + std::to_string(aboveY) + " 1");
-    // A click on the tip closes it: the next tip follows within a moment, not after its 9 s. (The
-    // window below came to the front with its click; the overlays are put back over it first, on
-    // the next frame, which takes a few seconds on a loaded machine running X11 tests side by side.)
-    ASSERT_TRUE(eventually([&] { return cream(d.c, tip.x + 6, tip.y + tip.height / 2); }, 6));
+    // A click on the tip closes it: the next tip follows within a moment, not after its 9 s. The
+    // tip stands over the pet nearest the pointer and follows it, and a pet whose greeting is over
+    // may walk off meanwhile: the tip is looked for again, by its size, before the click. (The
+    // window below came to the front with its click; the overlays are put back over it on the
+    // next frame.)
+    Shown now;
+    const bool again = eventually(
+        [&] {
+            for (const auto& b : bubbles(d.c))
+                if (b.width == tip.width && b.height == tip.height) {
+                    now = b;
+                    return true;
+                }
+            return false;
+        },
+        6);
+    if (!again)
+        d.screenshot("intro-tip-lost.png");
+    ASSERT_TRUE(again) << "the tip at " << tip.x << "," << tip.y << " is no longer shown\n" << d.logText();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    d.click(tip.x + tip.width / 2, tip.y + 14);
+    d.click(now.x + now.width / 2, now.y + 14);
     EXPECT_FALSE(d.press(0.5)) << "the tip took the click";
     ASSERT_TRUE(eventually([&] { return d.logHas(": Hier oben im Menü: Laserpointe"); }, 3)) << d.logText();
     d.screenshot("intro-menu-tip.png");
