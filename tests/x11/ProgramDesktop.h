@@ -312,7 +312,9 @@ class Screenshot {
 };
 
 // /proc/<pid>: CPU seconds used so far (user and system) and resident memory in kB.
-inline double processCpuSeconds(pid_t pid) {
+// Counted in clock ticks: a process that runs in bursts much shorter than a tick is charged
+// only for the bursts a tick happens to fall in, which is right on average but noisy.
+inline double processTickSeconds(pid_t pid) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
     std::string all((std::istreambuf_iterator<char>(f)), {});
     auto close = all.rfind(')');
@@ -332,6 +334,24 @@ inline double processCpuSeconds(pid_t pid) {
         return 0;
     double ticks = std::strtod(fields[11].c_str(), nullptr) + std::strtod(fields[12].c_str(), nullptr);
     return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
+// The same to the nanosecond where the kernel keeps scheduler statistics: the time on a CPU of
+// each of the process's threads that still runs (a thread that ended is no longer counted).
+inline double processCpuSeconds(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    double seconds = 0;
+    bool counted = false;
+    for (const auto& t : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream f(t.path() / "schedstat");
+        double nanoseconds = 0;
+        if (f >> nanoseconds) {
+            seconds += nanoseconds / 1e9;
+            counted = true;
+        }
+    }
+    return counted ? seconds : processTickSeconds(pid);
 }
 
 inline long residentKilobytes(pid_t pid) {
