@@ -454,6 +454,7 @@ void CatManager::tick() {
     if (r != rate_) {
         rate_ = r;
         reschedule();
+        rateChanged.emit(r);
     }
 
     if (world_.inExpose || world_.frozenUntil > clock_.now()) {

@@ -253,6 +253,8 @@ class CatManager final : public PetRoster, public PetItems, public PetReactions 
 
     const std::vector<CatPtr>& cats() const { return cats_; }
     double rate() const { return rate_; }
+    // The frame rate, each time it changes.
+    Signal<double> rateChanged;
     double stillFor() const { return stillFor_; }
     PetContext& context() { return context_; }
     // The sun patch the pets lie in; none when the roster was built without one.

@@ -627,7 +627,10 @@ void XOverlayHost::holdPointer(Window* w) {
         xcb_grab_keyboard(c, 0, w->id(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     xcb_discard_reply(c, keyboard.sequence);
     conn_->flush();
+    bool was = pointerHolder_ != nullptr;
     pointerHolder_ = w;
+    if (!was)
+        pointerHeld_.emit(true);
 }
 
 void XOverlayHost::releasePointer(Window* w) {
@@ -638,6 +641,7 @@ void XOverlayHost::releasePointer(Window* w) {
     xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
     xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
     conn_->flush();
+    pointerHeld_.emit(false);
 }
 
 bool XOverlayHost::isEscape(std::uint8_t keycode) {

@@ -42,6 +42,9 @@ class XOverlayHost final : public OverlayHost {
 
     // Whether a compositing manager runs now.
     bool compositing() const { return compositing_; }
+    // Whether a drag holds the pointer now, and each change of that.
+    bool holdsPointer() const { return pointerHolder_ != nullptr; }
+    Signal<bool>& pointerHeld() { return pointerHeld_; }
     XConnection& connection() { return *conn_; }
 
     class Window;
@@ -86,6 +89,7 @@ class XOverlayHost final : public OverlayHost {
     };
     std::unordered_map<xcb_window_t, OwnWindow> own_;
     Window* pointerHolder_ = nullptr;
+    Signal<bool> pointerHeld_;
     // the key codes of Escape, looked up at the first hold
     std::optional<std::vector<std::uint8_t>> escapeKeys_;
 };

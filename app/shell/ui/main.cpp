@@ -198,6 +198,7 @@ struct PurrmanorixMain {
         // The desktop the pets live on, read through the process's one X connection.
         std::unique_ptr<XScreens> screens;
         std::unique_ptr<XWindowList> windowList;
+        QSocketNotifier* xEvents = nullptr;
         std::unique_ptr<XDockInfo> dockInfo;
         std::unique_ptr<XOverlayHost> overlays;
         std::unique_ptr<XPointer> pointer;
@@ -228,6 +229,7 @@ struct PurrmanorixMain {
             // have queued events that leave the socket quiet.
             auto* notifier = new QSocketNotifier(x->fd(), QSocketNotifier::Read, &app);
             QObject::connect(notifier, &QSocketNotifier::activated, &app, [x] { x->dispatch(); });
+            xEvents = notifier;
             QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                              &app, [x] { x->dispatchQueued(); });
         }
@@ -321,8 +323,22 @@ struct PurrmanorixMain {
             parts.resync = [] { CatManager::shared().sync(); };
             // The monitors reach the household once it is there: banners startle it, the user's
             // return is greeted, a call calms it down.
-            parts.startRoster = [senses = s.bannerWatch != nullptr] {
+            parts.startRoster = [senses = s.bannerWatch != nullptr, xEvents, host = overlays.get()] {
                 auto& roster = CatManager::shared();
+                // While the frames come quickly, each frame reads the X events itself: the socket
+                // then wakes nothing between two frames (the moves of a dragged window), which was
+                // one of the two wake-ups of a frame. A slow frame rate has the socket wake the
+                // loop, so a click is not kept waiting for the next frame. So does a pet in the
+                // hand: its throw is measured from the times its motion events are handled.
+                if (xEvents && host) {
+                    static Connection rate, held;
+                    auto update = [xEvents, host, &roster] {
+                        xEvents->setEnabled(roster.rate() < 25 || host->holdsPointer());
+                    };
+                    rate = roster.rateChanged.connect([update](double) { update(); });
+                    held = host->pointerHeld().connect([update](bool) { update(); });
+                    update();
+                }
                 roster.start();
                 ToyManager::shared().start();
                 if (senses) {
