@@ -224,7 +224,7 @@ CatManager::CatManager(Collaborators c)
                                                return;
                                            }
                                    }}),
-      last_(c.clock.now()), lastNeedsSave_(c.clock.now()) {
+      lastNeedsSave_(c.clock.now()) {
     if (!spritesFor_)
         spritesFor_ = [](const CatProfile& p) { return SpriteFactory::build(p, true); };
 }
@@ -443,8 +443,10 @@ double CatManager::chooseRate(double now, double dt) {
 
 void CatManager::tick() {
     double now = clock_.now();
-    double dt = now - last_;
-    // A clock that went back or a stall (sleep, a blocked main thread) never makes a big step.
+    // The first frame moves nothing: however long the rest of the start took, the household is
+    // first shown where it appeared. A clock that went back or a stall (sleep, a blocked main
+    // thread) never makes a big step.
+    double dt = last_ ? now - *last_ : 0;
     dt = std::isfinite(dt) ? clampInto(dt, 0, 0.22) : 0;
     last_ = now;
 

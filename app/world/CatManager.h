@@ -346,7 +346,8 @@ class CatManager final : public PetRoster, public PetItems, public PetReactions 
     bool windowVisitForced_ = false;
     std::uint64_t nextId_ = 1;
     std::optional<TimerId> timer_;
-    double last_;
+    // the time of the last frame; none before the first, which shows the pets where they appeared
+    std::optional<double> last_;
     double appliedScale_ = 0;
     bool away_ = false;
     double rate_ = 30;

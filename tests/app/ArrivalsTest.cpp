@@ -54,6 +54,7 @@ struct Household : WorldFixture {
         household(names);
         make();
         roster->sync();
+        roster->tick(); // the first frame, which moves nothing
         for (std::size_t i = 0; i < xs.size(); ++i) {
             Cat& c = *roster->cats()[i];
             c.pos = {xs[i], 0};

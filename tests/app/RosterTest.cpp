@@ -48,6 +48,11 @@ TEST_F(Roster, TheTimeStepIsHeldBetweenNoStepAndAFifthOfASecond) {
     make();
     roster->sync();
     Cat& c = *roster->cats()[0];
+    // The first frame, however late after the start, shows the pet where it appeared.
+    const Point appeared = c.pos;
+    frame(3);
+    EXPECT_EQ(c.clock, 0);
+    EXPECT_EQ(c.pos, appeared);
     frame(1.0 / 30);
     double before = c.clock;
     frame(5); // a stall

@@ -103,6 +103,13 @@ class PetsOnTheDesktop : public ::testing::Test {
     }
 
     std::vector<StateLine> lines() { return readStateLines(debugLogFile(home.path)); }
+    std::string logHead() {
+        std::ifstream in(debugLogFile(home.path));
+        std::string out, line;
+        for (int i = 0; i < 12 && std::getline(in, line); ++i)
+            out += line + "\n";
+        return out;
+    }
 
     // The newest state line that `done` holds for, waited for up to `seconds`.
     std::optional<StateLine> waitForLine(const std::function<bool(const StateLine&)>& done,
@@ -172,7 +179,7 @@ TEST_F(PetsOnTheDesktop, TheHouseholdDropsInLandsOnTheWindowTopsAndStays) {
         }
         seenFalling += fell ? 1 : 0;
     }
-    EXPECT_GE(seenFalling, 1) << "no cat was seen falling";
+    EXPECT_GE(seenFalling, 1) << "no cat was seen falling; the log began:\n" << logHead();
 
     // On the screen: each stands where the log says, and nothing is left where none stands.
     keepShot("landed");
@@ -272,7 +279,8 @@ TEST_F(PetsOnTheDesktop, AWindowCarriesItsPetsAndClosingItDropsThemToTheFloor) {
         // A pet there shows well over a hundred of its pixels; a stray one or two are a drifting
         // particle (a heart, a "z"), not the pet.
         if (!neighbourThere)
-            EXPECT_LT(petPixels(*shot, was.x, was.y, 10), 20) << was.name << " is still to be seen where it was";
+            EXPECT_LT(petPixels(*shot, was.x, was.y, 10), 20)
+                << was.name << " is still to be seen where it was";
     }
     ASSERT_FALSE(stayed.empty()) << "every rider left the window while it moved";
 
