@@ -26,6 +26,20 @@ namespace px::test {
 // The little program that opens windows of "another application" for the tests.
 inline const std::string testWindowTool = std::string(PX_BIN_DIR) + "/px_test_window";
 
+// Ends a child process and waits for it: SIGTERM, up to five seconds, then SIGKILL. A window
+// manager signalled right after its start may miss the signal (openbox does now and then), and a
+// test must not hang on it.
+inline void endChild(pid_t pid) {
+    ::kill(pid, SIGTERM);
+    int status;
+    for (int i = 0; i < 100; ++i) {
+        if (::waitpid(pid, &status, WNOHANG) != 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+}
 
 // A process started by the test and ended (SIGTERM, then reaped) when this goes.
 class ChildProcess {
@@ -116,9 +130,7 @@ class ChildProcess {
 
     void stop() {
         if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status;
-            ::waitpid(pid_, &status, 0);
+            endChild(pid_);
         }
         if (out_ >= 0)
             ::close(out_);
@@ -168,9 +180,7 @@ class XvfbServer {
     }
     ~XvfbServer() {
         if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status;
-            ::waitpid(pid_, &status, 0);
+            endChild(pid_);
         }
     }
     XvfbServer(const XvfbServer&) = delete;
