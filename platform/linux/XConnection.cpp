@@ -3,6 +3,7 @@
 #include <xcb/randr.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace px {
@@ -79,7 +80,8 @@ bool XConnection::broken() const {
 xcb_atom_t XConnection::atom(std::string_view name) {
     if (auto it = atoms_.find(name); it != atoms_.end())
         return it->second;
-    auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::uint16_t(name.size()), name.data()), nullptr);
+    auto* r =
+        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::uint16_t(name.size()), name.data()), nullptr);
     xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(r);
     if (a != XCB_ATOM_NONE)
@@ -120,15 +122,15 @@ void XConnection::selectRootEvents(std::uint32_t mask) {
 }
 
 bool XConnection::dispatch() {
-    handOn(xcb_poll_for_event);
+    handOn(true);
     return !broken();
 }
 
 void XConnection::dispatchQueued() {
-    handOn(xcb_poll_for_queued_event);
+    handOn(false);
 }
 
-void XConnection::handOn(xcb_generic_event_t* (*next)(xcb_connection_t*)) {
+void XConnection::handOn(bool read) {
     // A subscriber that dispatches (a listing reads what came first) hands on nothing more: the
     // later events wait for the loop below, so every subscriber sees them in order.
     if (dispatching_)
@@ -138,7 +140,15 @@ void XConnection::handOn(xcb_generic_event_t* (*next)(xcb_connection_t*)) {
         bool& flag;
         ~Done() { flag = false; }
     } done{dispatching_};
-    while (xcb_generic_event_t* e = next(c_)) {
+    // The socket is read once at most, when the queue has run dry: what comes after that waits
+    // for the next call (or wakes the main loop) rather than cost a read that finds nothing.
+    bool mayRead = read;
+    for (;;) {
+        xcb_generic_event_t* e = xcb_poll_for_queued_event(c_);
+        if (!e && std::exchange(mayRead, false))
+            e = xcb_poll_for_event(c_);
+        if (!e)
+            break;
         if (noteLayoutChange(*e)) {
             refreshPrimaryMonitor();
             layoutChanged_.emit();

@@ -84,7 +84,8 @@ class XConnection {
   private:
     XConnection(xcb_connection_t* c, int screenNumber);
     void refreshPrimaryMonitor();
-    void handOn(xcb_generic_event_t* (*next)(xcb_connection_t*));
+    // Hands on the queued events; with `read`, also what one read of the socket brings.
+    void handOn(bool read);
     // True when `e` tells of a change of the display layout; the screen's new size is kept.
     bool noteLayoutChange(const xcb_generic_event_t& e);
 
