@@ -51,8 +51,8 @@ TEST(LaserOnX11, TheAutomaticLaserRunsAndThePetsChaseTheDot) {
     paintRoot(c, 0x204030);
 
     TempDir home("px-laser-home");
-    writeHousehold(home.path,
-                   nlohmann::json::array({catProfile("id-mia", "Mia"), catProfile("id-tom", "Tom")}));
+    writeHousehold(home.path, nlohmann::json::array({catProfile("id-mia", "Mia"), catProfile("id-tom", "Tom"),
+                                                     catProfile("id-ida", "Ida")}));
     auto app = startProgram(display.name(), home.path, {"PX_TEST_LASER=1"});
     const auto log = debugLogFile(home.path);
     auto events = [&] {
@@ -84,7 +84,8 @@ TEST(LaserOnX11, TheAutomaticLaserRunsAndThePetsChaseTheDot) {
             return near && ran;
         },
         30))
-        << "near=" << near << " ran=" << ran;
+        << "near=" << near << " ran=" << ran << "\n"
+        << events();
 
     // Its core shows on the screen while it runs.
     EXPECT_TRUE(eventually([&] {
