@@ -248,8 +248,16 @@ void Cat::inAir(double dt) {
             } else {
                 switch (world.dock->edge) {
                 case DockShape::Edge::bottom:
-                    pos.y = d.maxY();
-                    vel.dy = std::max(vel.dy, 0.0);
+                    // Only a pet above the Dock is put on it: one beside it with its body over
+                    // the edge would find nothing to land on there and hang in the air.
+                    if (pos.x < d.minX()) {
+                        fromLeft();
+                    } else if (pos.x > d.maxX()) {
+                        fromRight();
+                    } else {
+                        pos.y = d.maxY();
+                        vel.dy = std::max(vel.dy, 0.0);
+                    }
                     break;
                 case DockShape::Edge::left:
                     fromRight();

@@ -489,6 +489,16 @@ TEST_F(Pets, TheDocksSideKeepsAThrownPetOutButOneFromAboveLandsOnIt) {
     EXPECT_DOUBLE_EQ(side.pos.x, d.minX() - 13);
     EXPECT_LT(side.vel.dx, 0);
 
+    // Dropping just beside it, its body a pixel or two over the edge: down to the floor beside it.
+    for (double over : {0.5, 1.5, 6.0, 12.5}) {
+        Cat& beside = add("Ida");
+        beside.pos = {d.minX() - 13 + over, d.maxY() + 30};
+        for (int i = 0; i < 60 && beside.support.kind == Support::Kind::air; ++i)
+            beside.tick(1.0 / 30, clock.now());
+        EXPECT_EQ(beside.support, Support::floor()) << over;
+        EXPECT_LE(beside.pos.x, d.minX() - 13) << over;
+    }
+
     Cat& above = add("Tom");
     above.pos = {d.midX(), d.maxY() + 40};
     for (int i = 0; i < 30 && above.support.kind == Support::Kind::air; ++i)
