@@ -17,7 +17,7 @@ XPointer::XPointer(XConnection& x) : x_(x) {
 
 XPointer::~XPointer() {
     if (asked_)
-        xcb_discard_reply(conn(), asked_->sequence);
+        xcb_discard_reply(askedOn_, asked_->sequence);
     if (own_)
         xcb_disconnect(own_);
 }
@@ -25,8 +25,9 @@ XPointer::~XPointer() {
 void XPointer::askAhead() {
     if (asked_ || x_.broken())
         return;
-    asked_ = xcb_query_pointer(conn(), x_.root());
-    if (own_)
+    askedOn_ = conn();
+    asked_ = xcb_query_pointer(askedOn_, x_.root());
+    if (askedOn_ == own_)
         xcb_flush(own_);
 }
 
@@ -35,18 +36,26 @@ PointerState XPointer::state() {
         return last_;
     if (own_ && xcb_connection_has_error(own_)) {
         // The server is still there for the process's connection: the queries move to it.
+        if (askedOn_ == own_)
+            asked_.reset();
         xcb_disconnect(own_);
         own_ = nullptr;
-        asked_.reset();
     }
-    auto* c = conn();
+    auto* c = asked_ ? askedOn_ : conn();
     XReply<xcb_query_pointer_reply_t> r;
     if (asked_) {
         // The answer to the question asked ahead has nearly always come by now: taken without
-        // waiting, it costs one read instead of a wait for the socket and a read.
+        // waiting, it costs one read instead of a wait for the socket and a read. On the
+        // process's connection that read is the frame's own, which hands on the events that came
+        // with the answer.
         void* ready = nullptr;
-        if (xcb_poll_for_reply(c, asked_->sequence, &ready, nullptr) && ready)
-            r.reset(static_cast<xcb_query_pointer_reply_t*>(ready));
+        bool answered = xcb_poll_for_reply(c, asked_->sequence, &ready, nullptr);
+        if (!answered && c == x_.raw()) {
+            x_.dispatch();
+            answered = xcb_poll_for_reply(c, asked_->sequence, &ready, nullptr);
+        }
+        if (answered)
+            r.reset(static_cast<xcb_query_pointer_reply_t*>(ready)); // none when it failed
         else
             r.reset(xcb_query_pointer_reply(c, *asked_, nullptr));
     } else {

@@ -23,14 +23,21 @@ class XPointer final : public Pointer {
     // When the server does not answer, the last state it gave.
     PointerState state() override;
     void askAhead() override;
+    // While the process's connection wakes nothing between frames (the frames read its events),
+    // a query asked ahead goes there, in the frame's own write, rather than on a connection of its
+    // own with a write of its own.
+    void askOnSharedConnection(bool shared) { shared_ = shared; }
 
   private:
-    xcb_connection_t* conn() const { return own_ ? own_ : x_.raw(); }
+    xcb_connection_t* conn() const { return own_ && !shared_ ? own_ : x_.raw(); }
 
     XConnection& x_;
     xcb_connection_t* own_ = nullptr;
+    bool shared_ = false;
     PointerState last_;
     std::optional<xcb_query_pointer_cookie_t> asked_;
+    // the connection the query asked ahead went on
+    xcb_connection_t* askedOn_ = nullptr;
 };
 
 } // namespace px

@@ -42,6 +42,19 @@ TEST(XPointer, LocationInWorldCoordinatesAndTheButtonsHeld) {
     display.xdotool("mousemove --sync 300 400");
     EXPECT_EQ(pointer.state().location, (Point{0.5, 0.5}));
     EXPECT_EQ(pointer.state().location, (Point{300.5, 399.5}));
+
+    // The same when asked on the process's connection (while the frames read its events); a
+    // question asked on one connection is answered from it after a switch to the other.
+    for (bool shared : {true, false}) {
+        pointer.askOnSharedConnection(shared);
+        display.xdotool("mousemove --sync 10 20");
+        pointer.askAhead();
+        conn->flush();
+        pointer.askOnSharedConnection(!shared);
+        display.xdotool("mousemove --sync 30 40");
+        EXPECT_EQ(pointer.state().location, (Point{10.5, 779.5})) << shared;
+        EXPECT_EQ(pointer.state().location, (Point{30.5, 759.5})) << shared;
+    }
 }
 
 // Xvfb's modes carry no timing: the screens fall back to 60.

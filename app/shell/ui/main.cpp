@@ -289,7 +289,8 @@ struct PurrmanorixMain {
         // starts once it is known who is signed in, so the last known places come back with it.
         s.places = &Places::forHousehold();
         parts.startAccount = [] {
-            static Connection presence = Account::shared().didRestore.connect([] { Places::shared().start(); });
+            static Connection presence =
+                Account::shared().didRestore.connect([] { Places::shared().start(); });
             Account::shared().start();
         };
         parts.presence = []() -> std::optional<PresenceCount> {
@@ -323,7 +324,8 @@ struct PurrmanorixMain {
             parts.resync = [] { CatManager::shared().sync(); };
             // The monitors reach the household once it is there: banners startle it, the user's
             // return is greeted, a call calms it down.
-            parts.startRoster = [senses = s.bannerWatch != nullptr, xEvents, host = overlays.get()] {
+            parts.startRoster = [senses = s.bannerWatch != nullptr, xEvents, host = overlays.get(),
+                                 pointer = pointer.get()] {
                 auto& roster = CatManager::shared();
                 // While the frames come quickly, each frame reads the X events itself: the socket
                 // then wakes nothing between two frames (the moves of a dragged window), which was
@@ -332,8 +334,13 @@ struct PurrmanorixMain {
                 // hand: its throw is measured from the times its motion events are handled.
                 if (xEvents && host) {
                     static Connection rate, held;
-                    auto update = [xEvents, host, &roster] {
-                        xEvents->setEnabled(roster.rate() < 25 || host->holdsPointer());
+                    // While the frames read the events, the pointer's answer can come on the
+                    // process's connection too: it waits there for the next frame like the rest.
+                    auto update = [xEvents, host, pointer, &roster] {
+                        const bool wakes = roster.rate() < 25 || host->holdsPointer();
+                        xEvents->setEnabled(wakes);
+                        if (pointer)
+                            pointer->askOnSharedConnection(!wakes);
                     };
                     rate = roster.rateChanged.connect([update](double) { update(); });
                     held = host->pointerHeld().connect([update](bool) { update(); });
@@ -351,8 +358,8 @@ struct PurrmanorixMain {
             // key sends them out or calls them back; the status item's tooltip says how long.
             parts.startAway = [] {
                 // Until presence knows better every pet is at home here.
-                CatManager::shared().setHere(Places::exists() ? Places::shared().model().here() : std::nullopt,
-                                             false);
+                CatManager::shared().setHere(
+                    Places::exists() ? Places::shared().model().here() : std::nullopt, false);
                 AwayController::shared().start(services().hotKey);
                 CatManager::shared().updateAway(false);
             };
