@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -179,10 +180,16 @@ TEST(SensesOnX11, TheProgramNoticesCallsBannersAndFullScreenWindows) {
     video.stop();
     EXPECT_TRUE(eventually([&] { return events().find("EVENT fullscreen 0") != std::string::npos; }));
 
-    int said = 0;
-    for (auto& l : lines)
-        said += l.find("screen lock and sleep are not watched") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(said, 1);
+    // The login manager's answer comes on the bus, so the line can come after the loop started.
+    auto said = [&] {
+        while (auto l = program.line(0.05))
+            lines.push_back(*l);
+        return std::ranges::count_if(lines, [](const std::string& l) {
+            return l.find("screen lock and sleep are not watched") != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(eventually([&] { return said() > 0; }));
+    EXPECT_EQ(said(), 1);
 }
 
 // The idle time and the screen saver from the X server: the displays going dark and coming back

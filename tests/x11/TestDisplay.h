@@ -14,6 +14,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -79,11 +80,13 @@ class ChildProcess {
         ::close(out[1]);
         out_ = out[0];
     }
-    ChildProcess(ChildProcess&& o) noexcept : pid_(o.pid_), out_(o.out_) { o.pid_ = -1, o.out_ = -1; }
+    ChildProcess(ChildProcess&& o) noexcept : pid_(o.pid_), out_(o.out_), pending_(std::move(o.pending_)) {
+        o.pid_ = -1, o.out_ = -1;
+    }
     ChildProcess& operator=(ChildProcess&& o) noexcept {
         if (this != &o) {
             stop();
-            pid_ = o.pid_, out_ = o.out_;
+            pid_ = o.pid_, out_ = o.out_, pending_ = std::move(o.pending_);
             o.pid_ = -1, o.out_ = -1;
         }
         return *this;
@@ -93,22 +96,34 @@ class ChildProcess {
     pid_t pid() const { return pid_; }
     bool running() const { return pid_ > 0; }
 
-    // The next line the process prints, or nothing within `seconds`.
+    // The next line the process prints, or nothing within `seconds`. A line only partly read when
+    // the time is up is kept for the next call, so a short wait never loses a line.
     std::optional<std::string> line(double seconds = 10) {
-        std::string s;
         auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            char c;
-            if (::read(out_, &c, 1) != 1)
-                return std::nullopt;
-            if (c == '\n')
+        for (;;) {
+            if (auto nl = pending_.find('\n'); nl != std::string::npos) {
+                std::string s = pending_.substr(0, nl);
+                pending_.erase(0, nl + 1);
                 return s;
-            s += c;
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (out_ < 0 || left.count() < 0)
+                return std::nullopt;
+            pollfd p{out_, POLLIN, 0};
+            if (::poll(&p, 1, int(std::min<long long>(left.count(), 50))) <= 0)
+                continue;
+            char buf[4096];
+            auto n = ::read(out_, buf, sizeof buf);
+            if (n <= 0) {
+                // The end of the output: what is left is its last line.
+                ::close(out_);
+                out_ = -1;
+                if (pending_.empty())
+                    return std::nullopt;
+                return std::exchange(pending_, {});
+            }
+            pending_.append(buf, std::size_t(n));
         }
-        return std::nullopt;
     }
 
     // Waits up to `seconds` for the process to end by itself; its exit status (minus the signal
@@ -141,6 +156,7 @@ class ChildProcess {
   private:
     pid_t pid_ = -1;
     int out_ = -1;
+    std::string pending_;
 };
 
 // A private X server, so that a test sees only its own windows and leaves nothing behind.
