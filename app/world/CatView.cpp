@@ -105,19 +105,49 @@ std::optional<CatView::TagLayout> CatView::tagLayout() const {
     return t;
 }
 
-PixelImagePtr CatView::draw() {
-    ++drawCount_;
+std::shared_ptr<PixelImage> CatView::blank() const {
     Size view = size();
     auto image = std::make_shared<PixelImage>();
     image->width = pixels(view.width);
     image->height = pixels(view.height);
     image->argb.assign(std::size_t(image->width) * image->height, 0u);
-    if (hidden_)
-        return image;
+    return image;
+}
+
+const CatView::Drawn& CatView::figure() {
+    auto it = std::find_if(drawn_.begin(), drawn_.end(), [&](const Drawn& d) {
+        return d.frame == frameRef_ && d.facingRight == facingRight_ && d.scale == pixelScale_;
+    });
+    if (it != drawn_.end()) {
+        // the one shown now becomes the newest, so a cycle in use is never the one let go
+        std::rotate(it, it + 1, drawn_.end());
+        return drawn_.back();
+    }
+    ++drawCount_;
+    auto image = blank();
     Painter paint(*image);
     double square = 32 * pixelScale_;
-    if (frameRef_)
-        paint.drawCanvas(frameRef_->canvas(), {0, 0, square, square}, 1, !facingRight_);
+    paint.drawCanvas(frameRef_->canvas(), {0, 0, square, square}, 1, !facingRight_);
+    if (drawn_.size() >= maxDrawn)
+        drawn_.erase(drawn_.begin());
+    drawn_.push_back({frameRef_, facingRight_, pixelScale_, std::move(image), hitMask()});
+    return drawn_.back();
+}
+
+PixelImagePtr CatView::draw() {
+    if (hidden_) {
+        ++drawCount_;
+        return blank();
+    }
+    // Particles and the tag go over a copy of the figure's kept picture: a sleeping pet's rising
+    // marks change its picture every frame, its figure only every few.
+    PixelImagePtr base = frameRef_ ? figure().image : nullptr;
+    auto tag = tagLayout();
+    if (base && particles_.empty() && !tag)
+        return base;
+    ++drawCount_;
+    auto image = base ? std::make_shared<PixelImage>(*base) : blank();
+    Painter paint(*image);
     for (const auto& p : particles_) {
         PixelImagePtr glyph = GlyphCache::image(p.glyph);
         if (!glyph)
@@ -127,7 +157,7 @@ PixelImagePtr CatView::draw() {
                   h * pixelScale_};
         paint.drawImage(*glyph, dest, particleOpacity(p));
     }
-    if (auto tag = tagLayout()) {
+    if (tag) {
         paint.fillRoundedRect(tag->tag, tag->tag.height / 2, tagFill);
         if (*name_ != tagText_ || tag->fontSize != tagSize_ || !tagImage_) {
             tagText_ = *name_;
@@ -151,29 +181,11 @@ void CatView::displayIfNeeded() {
     needsDisplay_ = false;
     bool figureChanged = !maskSent_ || frameRef_ != maskFrame_ || facingRight_ != maskFacing_ ||
                          pixelScale_ != maskScale_ || hidden_ != maskHidden_;
-    // A pet that only walks or sits shows the same few frames over and over: without particles
-    // and tag the picture and its mouse area depend on the frame alone, so they are kept.
-    bool plain = particles_.empty() && !name_ && !hidden_ && frameRef_;
-    const Drawn* drawn = nullptr;
-    if (plain) {
-        auto it = std::find_if(drawn_.begin(), drawn_.end(), [&](const Drawn& d) {
-            return d.frame == frameRef_ && d.facingRight == facingRight_ && d.scale == pixelScale_;
-        });
-        if (it != drawn_.end()) {
-            // the one shown now becomes the newest, so a cycle in use is never the one let go
-            std::rotate(it, it + 1, drawn_.end());
-        } else {
-            if (drawn_.size() >= maxDrawn)
-                drawn_.erase(drawn_.begin());
-            drawn_.push_back({frameRef_, facingRight_, pixelScale_, draw(), hitMask()});
-        }
-        drawn = &drawn_.back();
-        window_.setImage(drawn->image);
-    } else {
-        window_.setImage(draw());
-    }
+    // A pet that only walks or sits shows the same few frames over and over: their pictures and
+    // mouse areas are kept (draw() hands the kept picture itself when nothing is drawn over it).
+    window_.setImage(draw());
     if (figureChanged) {
-        window_.setInputMask(drawn ? drawn->mask : hitMask());
+        window_.setInputMask(frameRef_ && !hidden_ ? figure().mask : hitMask());
         maskSent_ = true;
         maskFrame_ = frameRef_;
         maskFacing_ = facingRight_;

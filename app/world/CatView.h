@@ -56,7 +56,8 @@ class CatView {
     bool needsDisplay() const { return needsDisplay_; }
     // Draws and hands the picture and the figure's mouse area to the window, if marked.
     void displayIfNeeded();
-    // The whole view as a picture of its size in pixels.
+    // The whole view as a picture of its size in pixels; the kept picture of the figure itself when
+    // nothing goes over it.
     PixelImagePtr draw();
 
     // Whether the pointer at `p` (world) is over the figure of a view shown in a window at `frame`:
@@ -118,9 +119,10 @@ class CatView {
     bool maskHidden_ = false;
     bool maskSent_ = false;
 
-    // pictures of frames shown without particles or tag, least recently shown first; the frame is
-    // held so that its identity cannot be taken by another one. Eight cover a walk or a breathing
-    // cycle; each picture of a pet at scale 3 is 50 kB with its mouse area.
+    // pictures of the figure alone (no particles, no tag) in the frames shown last, least recently
+    // shown first; the frame is held so that its identity cannot be taken by another one. Eight
+    // cover a walk or a breathing cycle; each picture of a pet at scale 3 is 50 kB with its mouse
+    // area.
     struct Drawn {
         SpriteFramePtr frame;
         bool facingRight;
@@ -130,6 +132,9 @@ class CatView {
     };
     static constexpr std::size_t maxDrawn = 8;
     std::vector<Drawn> drawn_;
+    // The kept picture and mouse area of the frame shown now (drawn and kept if new).
+    const Drawn& figure();
+    std::shared_ptr<PixelImage> blank() const;
 
     // the rendered tag text, kept while name and size stay
     std::string tagText_;

@@ -5,7 +5,11 @@
 namespace px {
 
 XBannerWatch::XBannerWatch(XConnection& x)
-    : scan_(x), notification_(x.atom("_NET_WM_WINDOW_TYPE_NOTIFICATION")) {}
+    : own_(std::make_unique<XWindowScan>(x)), scan_(*own_),
+      notification_(x.atom("_NET_WM_WINDOW_TYPE_NOTIFICATION")) {}
+
+XBannerWatch::XBannerWatch(XConnection& x, XWindowScan& shared)
+    : scan_(shared), notification_(x.atom("_NET_WM_WINDOW_TYPE_NOTIFICATION")) {}
 
 std::optional<int> XBannerWatch::count() {
     auto scan = scan_.scan({.struts = false, .titles = false});

@@ -2,6 +2,8 @@
 #include "platform/BannerWatch.h"
 #include "platform/linux/XWindowScan.h"
 
+#include <memory>
+
 namespace px {
 
 // Notification banners on X11: the shown windows whose type is _NET_WM_WINDOW_TYPE_NOTIFICATION.
@@ -11,10 +13,13 @@ namespace px {
 class XBannerWatch final : public BannerWatch {
   public:
     explicit XBannerWatch(XConnection& x);
+    // Looks through a listing shared with the program's other readers of the desktop.
+    XBannerWatch(XConnection& x, XWindowScan& shared);
     std::optional<int> count() override;
 
   private:
-    XWindowScan scan_;
+    std::unique_ptr<XWindowScan> own_;
+    XWindowScan& scan_;
     xcb_atom_t notification_;
 };
 

@@ -17,7 +17,11 @@ std::optional<DockEdge> dockEdgeOf(const std::array<std::uint32_t, 4>& strut) {
     return std::nullopt;
 }
 
-XDockInfo::XDockInfo(XConnection& x) : x_(x), scan_(x) {
+XDockInfo::XDockInfo(XConnection& x) : x_(x), own_(std::make_unique<XWindowScan>(x)), scan_(*own_) {
+    x_.internAtoms({"_NET_WM_WINDOW_TYPE_DOCK"});
+}
+
+XDockInfo::XDockInfo(XConnection& x, XWindowScan& shared) : x_(x), scan_(shared) {
     x_.internAtoms({"_NET_WM_WINDOW_TYPE_DOCK"});
 }
 

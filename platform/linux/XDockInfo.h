@@ -2,6 +2,8 @@
 #include "platform/DockInfo.h"
 #include "platform/linux/XWindowScan.h"
 
+#include <memory>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -19,11 +21,14 @@ std::optional<DockEdge> dockEdgeOf(const std::array<std::uint32_t, 4>& strut);
 class XDockInfo final : public DockInfo {
   public:
     explicit XDockInfo(XConnection& x);
+    // Looks through a listing shared with the program's other readers of the desktop.
+    XDockInfo(XConnection& x, XWindowScan& shared);
     std::optional<DockPlacement> placement() override;
 
   private:
     XConnection& x_;
-    XWindowScan scan_;
+    std::unique_ptr<XWindowScan> own_;
+    XWindowScan& scan_;
 };
 
 } // namespace px

@@ -11,7 +11,13 @@ namespace {
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 }
 
-XWindowList::XWindowList(XConnection& x, double fullEvery) : x_(x), scan_(x, fullEvery) {
+XWindowList::XWindowList(XConnection& x, double fullEvery)
+    : XWindowList(x, std::make_unique<XWindowScan>(x, fullEvery)) {}
+
+XWindowList::XWindowList(XConnection& x, XWindowScan& shared) : XWindowList(x, nullptr, &shared) {}
+
+XWindowList::XWindowList(XConnection& x, std::unique_ptr<XWindowScan> own, XWindowScan* shared)
+    : x_(x), own_(std::move(own)), scan_(shared ? *shared : *own_) {
     x_.internAtoms({"_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_DOCK",
                     "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_NOTIFICATION",
                     "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU",

@@ -2,6 +2,8 @@
 #include "platform/WindowList.h"
 #include "platform/linux/XWindowScan.h"
 
+#include <memory>
+
 namespace px {
 
 // The window list from the X server: the real stacking order of the root's children, each frame
@@ -10,6 +12,8 @@ class XWindowList final : public WindowList {
   public:
     // `fullEvery`: see XWindowScan.
     explicit XWindowList(XConnection& x, double fullEvery = 1.0);
+    // Lists through a listing shared with the program's other readers of the desktop.
+    XWindowList(XConnection& x, XWindowScan& shared);
 
     std::optional<WindowListing> list() override;
     std::optional<std::int32_t> frontmostPid() override;
@@ -18,10 +22,12 @@ class XWindowList final : public WindowList {
     int layerOf(const XTopLevel& t);
 
   private:
+    XWindowList(XConnection& x, std::unique_ptr<XWindowScan> own, XWindowScan* shared = nullptr);
     std::optional<std::int32_t> pidOf(xcb_window_t window);
 
     XConnection& x_;
-    XWindowScan scan_;
+    std::unique_ptr<XWindowScan> own_;
+    XWindowScan& scan_;
 };
 
 } // namespace px

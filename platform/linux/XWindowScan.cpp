@@ -92,12 +92,26 @@ XWindowScan::XWindowScan(XConnection& x, double fullEvery) : x_(x), fullEvery_(f
     events_ = x_.events().connect([this](const xcb_generic_event_t& e) { onEvent(e); });
 }
 
+bool XWindowScan::readsProperty(xcb_atom_t a) {
+    if (a == XCB_ATOM_WM_NAME)
+        return true;
+    for (const char* name : {"_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_DESKTOP",
+                             "_NET_WM_WINDOW_OPACITY", "_GTK_FRAME_EXTENTS", "_NET_WM_NAME",
+                             "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"})
+        if (a == x_.atom(name))
+            return true;
+    return false;
+}
+
 void XWindowScan::onEvent(const xcb_generic_event_t& e) {
     switch (e.response_type & 0x7f) {
     case XCB_PROPERTY_NOTIFY: {
         auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
         if (p.window != x_.root()) {
-            props_.erase(p.window);
+            // read anew on the next listing, with the parts read before; a window manager's own
+            // bookkeeping on the window (its frame extents, allowed actions) changes nothing read
+            if (auto it = props_.find(p.window); it != props_.end() && readsProperty(p.atom))
+                it->second.stale = true;
         } else if (p.atom == x_.atom("_NET_SUPPORTING_WM_CHECK") && p.state == XCB_PROPERTY_DELETE) {
             x_.selectRootEvents(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY); // the window manager went
             current_ = false;
@@ -214,6 +228,7 @@ void XWindowScan::readProps(std::vector<XTopLevel>& shown, Options options) {
     struct Asks {
         xcb_get_property_cookie_t pid, type, state, desktop, opacity, shadow, name, oldName, strutPartial,
             strut;
+        bool titles = false, struts = false;
     };
     // the clients we know nothing (or not enough) about
     std::vector<std::size_t> unknown;
@@ -221,7 +236,7 @@ void XWindowScan::readProps(std::vector<XTopLevel>& shown, Options options) {
         if (ours(shown[i].client))
             continue;
         auto it = props_.find(shown[i].client);
-        if (it == props_.end() || (options.titles && !it->second.withTitle) ||
+        if (it == props_.end() || it->second.stale || (options.titles && !it->second.withTitle) ||
             (options.struts && !it->second.withStrut))
             unknown.push_back(i);
     }
@@ -230,6 +245,11 @@ void XWindowScan::readProps(std::vector<XTopLevel>& shown, Options options) {
     for (std::size_t k = 0; k < unknown.size(); ++k) {
         auto w = shown[unknown[k]].client;
         auto& q = asks[k];
+        // What was read for another reader of a shared listing is read again too, so that readers
+        // asking for different parts do not take turns reading a client anew.
+        auto known = props_.find(w);
+        q.titles = options.titles || (known != props_.end() && known->second.withTitle);
+        q.struts = options.struts || (known != props_.end() && known->second.withStrut);
         // watched first, so that a change after the reads below is reported
         xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &watch);
         q.pid = ask(c, w, pidAtom, 1);
@@ -238,11 +258,11 @@ void XWindowScan::readProps(std::vector<XTopLevel>& shown, Options options) {
         q.desktop = ask(c, w, wmDesktopAtom, 1);
         q.opacity = ask(c, w, opacityAtom, 1);
         q.shadow = ask(c, w, shadowAtom, 4);
-        if (options.titles) {
+        if (q.titles) {
             q.name = ask(c, w, nameAtom, 256);
             q.oldName = ask(c, w, XCB_ATOM_WM_NAME, 256);
         }
-        if (options.struts) {
+        if (q.struts) {
             q.strutPartial = ask(c, w, strutPartialAtom, 12);
             q.strut = ask(c, w, strutAtom, 4);
         }
@@ -251,8 +271,8 @@ void XWindowScan::readProps(std::vector<XTopLevel>& shown, Options options) {
     for (std::size_t k = 0; k < unknown.size(); ++k) {
         auto& t = fresh[k];
         auto& q = asks[k];
-        t.withTitle = options.titles;
-        t.withStrut = options.struts;
+        t.withTitle = q.titles;
+        t.withStrut = q.struts;
         auto pid = take(c, q.pid);
         auto type = take(c, q.type);
         auto state = take(c, q.state);
@@ -268,14 +288,14 @@ void XWindowScan::readProps(std::vector<XTopLevel>& shown, Options options) {
         t.opacity = cardinal(opacity.get());
         if (auto v = cardinals(shadow.get()); v.size() >= 4)
             t.shadow = std::array{v[0], v[1], v[2], v[3]};
-        if (options.titles) {
+        if (q.titles) {
             auto name = take(c, q.name);
             auto oldName = take(c, q.oldName);
             t.title = text(name.get());
             if (t.title.empty())
                 t.title = text(oldName.get());
         }
-        if (options.struts) {
+        if (q.struts) {
             auto partial = take(c, q.strutPartial);
             auto plain = take(c, q.strut);
             auto v = cardinals(partial.get());

@@ -96,6 +96,8 @@ class XWindowScan {
     struct Props : XClientProps {
         bool withTitle = false;
         bool withStrut = false;
+        // a property changed since
+        bool stale = false;
     };
 
     // What the last full listing found of a root child, kept up to date by its structure events.
@@ -112,6 +114,8 @@ class XWindowScan {
     // The shown windows, front to back, from what is known now.
     std::vector<XTopLevel> shownWindows() const;
     void onEvent(const xcb_generic_event_t& e);
+    // Whether a client's property of this name is one readProps() reads.
+    bool readsProperty(xcb_atom_t a);
     // A root child moved, was resized or restacked; false when that does not fit what is known.
     bool configured(const xcb_configure_notify_event_t& n);
     void readProps(std::vector<XTopLevel>& shown, Options options);

@@ -7,6 +7,7 @@
 #include "kit/core/MainQueue.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "platform/linux/LinuxMissionControl.h"
+#include "platform/linux/XBannerWatch.h"
 #include "platform/linux/XConnection.h"
 #include "platform/linux/XDockInfo.h"
 #include "platform/linux/XReply.h"
@@ -45,8 +46,10 @@ class WorldOnX11 : public ::testing::TestWithParam<bool> {
             ASSERT_TRUE(startWindowManager(wm, server.display())) << "openbox did not start";
         }
         screens = std::make_unique<XScreens>(*x);
-        windowList = std::make_unique<XWindowList>(*x);
-        dockInfo = std::make_unique<XDockInfo>(*x);
+        // the window list and the dock read one listing, as in the program
+        scan = std::make_unique<XWindowScan>(*x);
+        windowList = std::make_unique<XWindowList>(*x, *scan);
+        dockInfo = std::make_unique<XDockInfo>(*x, *scan);
         settings.set(&SettingsValues::scale, 1.0);
         world = std::make_unique<World>(World::Collaborators{*screens, *windowList, *dockInfo, missionControl,
                                                              clock, settings, std::nullopt,
@@ -172,6 +175,7 @@ class WorldOnX11 : public ::testing::TestWithParam<bool> {
     std::map<std::string, Opened> windows;
 
     std::unique_ptr<XScreens> screens;
+    std::unique_ptr<XWindowScan> scan;
     std::unique_ptr<XWindowList> windowList;
     std::unique_ptr<XDockInfo> dockInfo;
     LinuxMissionControl missionControl;
@@ -445,6 +449,64 @@ TEST_P(WorldOnX11, TheListFollowsMovesRestackingAndWindowsComingAndGoingFromEven
     EXPECT_TRUE(same([&](auto& ws) { return titles(ws) == std::vector<std::string>{"B"}; }));
     open("C", 300, 400, 300, 200);
     EXPECT_TRUE(same([&](auto& ws) { return titles(ws) == std::vector<std::string>{"C", "B"}; }));
+}
+
+// Readers of one listing that ask for different properties (titles for the list, struts for the
+// dock, neither for the banners) read a client once between them: on a steady desktop their looks
+// ask the server nothing until the next full listing, and a changed property is read once, with
+// every part, and seen by each of them.
+TEST_P(WorldOnX11, ReadersOfOneListingAskTheServerNothingOnASteadyDesktop) {
+    open("Dock", 220, 852, 1000, 48, {"--type", "dock", "--strut", "bottom:48"});
+    open("A", 100, 100, 300, 200);
+    XWindowScan shared(*x, 1e9);
+    XWindowList list(*x, shared);
+    XDockInfo dock(*x, shared);
+    XBannerWatch banners(*x, shared);
+    auto* c = x->raw();
+    // requests sent since the last call: the sequence number of a request sent now, less one
+    auto mark = [&] {
+        unsigned sequence = xcb_get_input_focus(c).sequence;
+        xcb_discard_reply(c, sequence);
+        return sequence;
+    };
+    unsigned last = mark();
+    auto sent = [&] {
+        unsigned now = mark();
+        unsigned n = now - last - 1;
+        last = now;
+        return n;
+    };
+    auto titleOfA = [&]() -> std::string {
+        auto l = list.list();
+        if (l)
+            for (auto& w : l->windows)
+                if (w.id && w.title.starts_with("A"))
+                    return w.title;
+        return {};
+    };
+    // A window manager sets properties of its own on a new window for a while: the looks settle.
+    auto settles = [&](const std::string& title) {
+        return eventually([&] {
+            x->dispatch();
+            sent();
+            bool seen = titleOfA() == title && dock.placement() && banners.count() == 0;
+            return seen && sent() == 0;
+        });
+    };
+    ASSERT_TRUE(settles("A"));
+    for (int i = 0; i < 3; ++i) {
+        x->dispatch();
+        EXPECT_EQ(titleOfA(), "A");
+        EXPECT_TRUE(dock.placement());
+        EXPECT_EQ(banners.count(), 0);
+    }
+    EXPECT_EQ(sent(), 0u);
+
+    std::string title = "A renamed";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, windows.at("A").client, x->atom("_NET_WM_NAME"),
+                        x->atom("UTF8_STRING"), 8, title.size(), title.data());
+    x->flush();
+    EXPECT_TRUE(settles("A renamed"));
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, WorldOnX11, ::testing::Values(false, true), [](const auto& p) {

@@ -197,6 +197,9 @@ struct PurrmanorixMain {
 
         // The desktop the pets live on, read through the process's one X connection.
         std::unique_ptr<XScreens> screens;
+        // One listing of the desktop's windows for the window list, the dock and the banner watch:
+        // kept current by the server's events, it is read in full once a second, not once per reader.
+        std::unique_ptr<XWindowScan> windowScan;
         std::unique_ptr<XWindowList> windowList;
         QSocketNotifier* xEvents = nullptr;
         std::unique_ptr<XDockInfo> dockInfo;
@@ -208,8 +211,9 @@ struct PurrmanorixMain {
         QtContextMenus contextMenus;
         if (auto x = XConnection::shared()) {
             screens = std::make_unique<XScreens>(*x);
-            windowList = std::make_unique<XWindowList>(*x);
-            dockInfo = std::make_unique<XDockInfo>(*x);
+            windowScan = std::make_unique<XWindowScan>(*x);
+            windowList = std::make_unique<XWindowList>(*x, *windowScan);
+            dockInfo = std::make_unique<XDockInfo>(*x, *windowScan);
             overlays = std::make_unique<XOverlayHost>(x);
             pointer = std::make_unique<XPointer>(*x);
             s.screens = screens.get();
@@ -268,7 +272,8 @@ struct PurrmanorixMain {
         LinuxSession session(XConnection::shared(), logind.get());
         s.session = &session;
         if (auto x = XConnection::shared()) {
-            bannerWatch = std::make_unique<XBannerWatch>(*x);
+            bannerWatch = windowScan ? std::make_unique<XBannerWatch>(*x, *windowScan)
+                                     : std::make_unique<XBannerWatch>(*x);
             s.bannerWatch = bannerWatch.get();
         }
 
