@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 #include <unistd.h>
+#include <xcb/xcbext.h>
 
 namespace px {
 
@@ -165,7 +166,9 @@ bool XWindowScan::configured(const xcb_configure_notify_event_t& n) {
     return true;
 }
 
-XWindowScan::~XWindowScan() = default;
+XWindowScan::~XWindowScan() {
+    dropCheck();
+}
 
 bool XWindowScan::ours(xcb_window_t w) const {
     const auto* setup = xcb_get_setup(x_.raw());
@@ -354,10 +357,22 @@ std::optional<XWindowScan::Scan> XWindowScan::scan(Options options) {
     if (x_.broken())
         return std::nullopt;
     const auto now = std::chrono::steady_clock::now();
-    if (!current_ || now - lastFull_ >= fullEvery_) {
+    if (check_ && current_ && checkAnswered()) {
+        if (checkMatches())
+            lastFull_ = check_->asked;
+        else
+            current_ = false;
+        check_.reset();
+    }
+    // a check that stays unanswered as long as a listing may go on unchecked is given up
+    bool overdue = check_ && now - check_->asked >= std::max(fullEvery_, std::chrono::duration<double>(1));
+    if (!current_ || fullEvery_.count() <= 0 || overdue) {
+        dropCheck();
         if (!readAll())
             return std::nullopt;
         lastFull_ = now;
+    } else if (!check_ && now - lastFull_ >= fullEvery_) {
+        askCheck();
     }
     Scan out;
     out.activeWindow = activeWindow_;
@@ -365,6 +380,92 @@ std::optional<XWindowScan::Scan> XWindowScan::scan(Options options) {
     out.windows = shownWindows();
     readProps(out.windows, options);
     return out;
+}
+
+void XWindowScan::askCheck() {
+    auto* c = x_.raw();
+    const xcb_window_t root = x_.root();
+    Check k;
+    k.asked = std::chrono::steady_clock::now();
+    k.tree = xcb_query_tree(c, root);
+    k.clients = ask(c, root, x_.atom("_NET_CLIENT_LIST"), maxLongs);
+    k.active = ask(c, root, x_.atom("_NET_ACTIVE_WINDOW"), 1);
+    k.desktop = ask(c, root, x_.atom("_NET_CURRENT_DESKTOP"), 1);
+    k.children.reserve(children_.size());
+    for (const auto& child : children_)
+        k.children.emplace_back(child.id, askChild(c, child.id));
+    k.last = xcb_get_input_focus(c).sequence;
+    check_ = std::move(k);
+    x_.flush();
+}
+
+bool XWindowScan::checkAnswered() {
+    if (check_->answered)
+        return true;
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(x_.raw(), check_->last, &reply, &error))
+        return false;
+    std::free(reply);
+    std::free(error);
+    check_->answered = true;
+    return true;
+}
+
+bool XWindowScan::checkMatches() {
+    auto* c = x_.raw();
+    Check& k = *check_;
+    XReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, k.tree, nullptr));
+    auto clients = take(c, k.clients);
+    auto active = take(c, k.active);
+    auto desktop = take(c, k.desktop);
+    bool same = tree != nullptr;
+    if (same) {
+        const auto* kids = xcb_query_tree_children(tree.get());
+        same = std::size_t(xcb_query_tree_children_length(tree.get())) == children_.size() &&
+               std::equal(children_.begin(), children_.end(), kids,
+                          [](const Child& a, xcb_window_t b) { return a.id == b; });
+    }
+    std::optional<xcb_window_t> activeWindow;
+    if (auto a = cardinal(active.get()); a && *a != XCB_WINDOW_NONE)
+        activeWindow = *a;
+    same = same && activeWindow == activeWindow_ && cardinal(desktop.get()) == currentDesktop_;
+    if (same) {
+        auto listed = cardinals(clients.get());
+        same = std::equal(listed.begin(), listed.end(), clients_.begin(), clients_.end(),
+                          [](auto a, xcb_window_t b) { return a == b; });
+    }
+    for (std::size_t i = 0; i < k.children.size(); ++i) {
+        XReply<xcb_get_window_attributes_reply_t> a(
+            xcb_get_window_attributes_reply(c, k.children[i].second.attributes, nullptr));
+        XReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, k.children[i].second.geometry, nullptr));
+        if (!same)
+            continue;
+        const Child& known = children_[i];
+        same = a && g && known.id == k.children[i].first &&
+               known.viewable ==
+                   (a->map_state == XCB_MAP_STATE_VIEWABLE && a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT) &&
+               known.overrideRedirect == bool(a->override_redirect) && known.x == g->x && known.y == g->y &&
+               known.width == g->width + 2.0 * g->border_width &&
+               known.height == g->height + 2.0 * g->border_width;
+    }
+    k.children.clear();
+    return same;
+}
+
+void XWindowScan::dropCheck() {
+    if (!check_)
+        return;
+    auto* c = x_.raw();
+    xcb_discard_reply(c, check_->tree.sequence);
+    xcb_discard_reply(c, check_->clients.sequence);
+    xcb_discard_reply(c, check_->active.sequence);
+    xcb_discard_reply(c, check_->desktop.sequence);
+    for (auto& [w, a] : check_->children)
+        discardChild(c, a);
+    if (!check_->answered)
+        xcb_discard_reply(c, check_->last);
+    check_.reset();
 }
 
 bool XWindowScan::readAll() {

@@ -60,8 +60,10 @@ std::optional<std::uint32_t> localClientPid(const xcb_res_query_client_ids_reply
 // (property events; without a window manager, the root's structure events tell of new windows):
 // a listing after nothing but moves costs no round trip at all. Anything else
 // (a window coming, going, mapped, unmapped, reparented, or stacked where the last listing did not
-// expect it) makes the next listing a full one, and so does the passing of `fullEvery` seconds
-// (one by default), in case an event was missed.
+// expect it) makes the next listing a full one. Every `fullEvery` seconds (one by default) a
+// listing is asked for without waiting and compared, at a later look, with what the events told;
+// one that differs (an event was missed) makes the next listing a full one. With `fullEvery` 0
+// every listing is a full one.
 class XWindowScan {
   public:
     struct Options {
@@ -111,6 +113,14 @@ class XWindowScan {
 
     // Reads the root children, their attributes and geometry and the root's properties anew.
     bool readAll();
+    // The listing that keeps the known one honest, asked without waiting for it: sent at one look,
+    // compared at a later one when all its answers are in (a steady desktop never blocks on it).
+    void askCheck();
+    // Whether the check's answers are all in; reads nothing but what has come.
+    bool checkAnswered();
+    // Whether the check's answers match what is known; takes them all.
+    bool checkMatches();
+    void dropCheck();
     // The shown windows, front to back, from what is known now.
     std::vector<XTopLevel> shownWindows() const;
     void onEvent(const xcb_generic_event_t& e);
@@ -139,6 +149,16 @@ class XWindowScan {
     std::optional<std::uint32_t> currentDesktop_;
     // false until a full listing and after any change that events alone cannot follow
     bool current_ = false;
+    struct Check {
+        xcb_query_tree_cookie_t tree;
+        xcb_get_property_cookie_t clients, active, desktop;
+        std::vector<std::pair<xcb_window_t, ChildAsks>> children;
+        // a request after all the others: its answer comes after theirs
+        unsigned last = 0;
+        bool answered = false;
+        std::chrono::steady_clock::time_point asked;
+    };
+    std::optional<Check> check_;
     // the longest a listing goes on from events alone
     std::chrono::duration<double> fullEvery_;
     std::chrono::steady_clock::time_point lastFull_;

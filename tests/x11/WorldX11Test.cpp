@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <thread>
 
 using namespace px;
 using namespace px::test;
@@ -551,4 +552,46 @@ TEST(XWindowList, TheFirstWindowTypeItKnowsDecidesTheLayer) {
         t.overrideRedirect = cases[i].overrideRedirect;
         EXPECT_EQ(list.layerOf(t), cases[i].layer) << "case " << i;
     }
+}
+
+// What no event reports (a mapped window made override-redirect) is caught by the listing that
+// checks the known one now and then: the list follows within a few of its periods.
+TEST(XWindowList, AChangeNoEventReportsIsCaughtByTheCheckingListing) {
+    XvfbServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    auto opened = XConnection::open(server.display().c_str());
+    ASSERT_TRUE(opened) << opened.error().describe();
+    auto x = *opened;
+    XWindowList list(*x, 0.1);
+
+    xcb_connection_t* other = xcb_connect(server.display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    xcb_window_t w = xcb_generate_id(other);
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, w, x->root(), 100, 100, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, x->screen()->root_visual, 0, nullptr);
+    std::string title = "Other";
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, w, x->atom("_NET_WM_NAME"), x->atom("UTF8_STRING"), 8,
+                        title.size(), title.data());
+    xcb_map_window(other, w);
+    xcb_flush(other);
+    auto layer = [&]() -> std::optional<int> {
+        x->dispatch();
+        if (auto l = list.list())
+            for (auto& i : l->windows)
+                if (i.title == "Other")
+                    return i.layer;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(eventually([&] { return layer() == WindowInfo::normalLayer; }));
+    // the events of the window's coming are taken in before the change
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(layer(), WindowInfo::normalLayer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+
+    std::uint32_t on = 1;
+    xcb_change_window_attributes(other, w, XCB_CW_OVERRIDE_REDIRECT, &on);
+    xcb_flush(other);
+    EXPECT_TRUE(eventually([&] { return layer() == WindowInfo::popupLayer; }, 3));
+    xcb_disconnect(other);
 }
