@@ -153,9 +153,13 @@ TEST_F(Photo, ThePanelTakesAPhotoAndThePetsMenuAnother) {
         const int x = int(seen->x), y = pxtest::OverlayDesktop::height - int(seen->y) - 30;
         display.xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 3");
         if (px::test::eventually([&] { return !menus(c, root).empty(); }, 2)) {
-            // One of its corners at the pointer (it opens upwards and leftwards near the edges).
+            // One of its corners at the pointer (it opens upwards near the bottom); near the right
+            // edge it is moved left to lie against it, over the pointer.
             auto m = menus(c, root).front();
-            EXPECT_TRUE(std::abs(m[0] - x) <= 8 || std::abs(m[0] + m[2] - x) <= 8) << m[0] << " " << m[2];
+            const bool againstRightEdge =
+                m[0] + m[2] == pxtest::OverlayDesktop::width && m[0] <= x && x <= m[0] + m[2];
+            EXPECT_TRUE(std::abs(m[0] - x) <= 8 || std::abs(m[0] + m[2] - x) <= 8 || againstRightEdge)
+                << m[0] << " " << m[2] << " pointer " << x;
             EXPECT_TRUE(std::abs(m[1] - y) <= 8 || std::abs(m[1] + m[3] - y) <= 8) << m[1] << " " << m[3];
             // Ten items for a cat: the heading, six actions, two lines and "Mia ausblenden".
             EXPECT_GT(m[3], 150);
