@@ -271,9 +271,8 @@ struct PurrmanorixMain {
         }
         LinuxSession session(XConnection::shared(), logind.get());
         s.session = &session;
-        if (auto x = XConnection::shared()) {
-            bannerWatch = windowScan ? std::make_unique<XBannerWatch>(*x, *windowScan)
-                                     : std::make_unique<XBannerWatch>(*x);
+        if (windowScan) {
+            bannerWatch = std::make_unique<XBannerWatch>(*XConnection::shared(), *windowScan);
             s.bannerWatch = bannerWatch.get();
         }
 
