@@ -14,6 +14,13 @@ int toMs(double seconds) {
         return 0;
     return int(std::lround(std::clamp(seconds, 0.0, 1e6) * 1000.0));
 }
+
+// A repeating timer of a tenth of a second or more keeps its beat within 5 %, and Qt lets it
+// fall on round times: the idle frames and the slow pollers then share their wake-ups instead of
+// waking the process each on its own. Faster beats and one-off delays stay exact.
+Qt::TimerType typeFor(int ms, bool repeat) {
+    return repeat && ms >= 100 ? Qt::CoarseTimer : Qt::PreciseTimer;
+}
 } // namespace
 
 QtMainQueue::QtMainQueue(QObject* parent) : QObject(parent) {}
@@ -35,7 +42,7 @@ void QtMainQueue::post(std::function<void()> work) {
 TimerId QtMainQueue::start(double seconds, bool repeat, std::function<void()> work) {
     auto id = next_++;
     auto* t = new QTimer(this);
-    t->setTimerType(Qt::PreciseTimer);
+    t->setTimerType(typeFor(toMs(seconds), repeat));
     t->setSingleShot(!repeat);
     t->setInterval(toMs(seconds));
     connect(t, &QTimer::timeout, this, [this, id, repeat, w = std::move(work)] {
@@ -72,8 +79,11 @@ void QtMainQueue::cancel(TimerId id) {
 
 void QtMainQueue::reschedule(TimerId id, double seconds) {
     auto it = timers_.find(id);
-    if (it != timers_.end())
-        it->second->setInterval(toMs(seconds));
+    if (it == timers_.end())
+        return;
+    // A running timer starts over with its new interval, and with the new type along.
+    it->second->setTimerType(typeFor(toMs(seconds), !it->second->isSingleShot()));
+    it->second->setInterval(toMs(seconds));
 }
 
 } // namespace px
