@@ -126,8 +126,12 @@ void XWindowScan::onEvent(const xcb_generic_event_t& e) {
         auto& n = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
         // a client's own configure events (a window manager's synthetic ones among them) tell
         // where it is inside its frame, which is not what is listed
-        if ((e.response_type & 0x80) == 0 && n.window != x_.root() && !configured(n))
+        if ((e.response_type & 0x80) != 0 || n.window == x_.root())
+            break;
+        if (!configured(n))
             current_ = false;
+        else if (!ours(n.window))
+            followedMove_ = e.full_sequence;
         break;
     }
     case XCB_DESTROY_NOTIFY:
@@ -358,14 +362,25 @@ std::optional<XWindowScan::Scan> XWindowScan::scan(Options options) {
         return std::nullopt;
     const auto now = std::chrono::steady_clock::now();
     if (check_ && current_ && checkAnswered()) {
-        if (checkMatches())
-            lastFull_ = check_->asked;
-        else
-            current_ = false;
-        check_.reset();
+        // The events sent before the answers are taken in now: what is known is then what the
+        // server had when it answered, unless a window moved while it did.
+        x_.dispatch();
+        bool movedMeanwhile =
+            followedMove_ && std::int32_t(*followedMove_ - std::uint32_t(check_->tree.sequence)) >= 0;
+        if (!current_ || movedMeanwhile) {
+            dropCheck();
+        } else {
+            if (checkMatches())
+                lastFull_ = check_->asked;
+            else
+                current_ = false;
+            check_.reset();
+        }
     }
-    // a check that stays unanswered as long as a listing may go on unchecked is given up
-    bool overdue = check_ && now - check_->asked >= std::max(fullEvery_, std::chrono::duration<double>(1));
+    const std::chrono::duration<double> patience = std::max(fullEvery_, std::chrono::duration<double>(1));
+    // a check that stays unanswered as long as a listing may go on unchecked is given up, and a
+    // desktop no check could be compared with for a while is listed in full
+    bool overdue = check_ ? now - check_->asked >= patience : now - lastFull_ >= 3 * patience;
     if (!current_ || fullEvery_.count() <= 0 || overdue) {
         dropCheck();
         if (!readAll())
@@ -439,7 +454,7 @@ bool XWindowScan::checkMatches() {
         XReply<xcb_get_window_attributes_reply_t> a(
             xcb_get_window_attributes_reply(c, k.children[i].second.attributes, nullptr));
         XReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, k.children[i].second.geometry, nullptr));
-        if (!same)
+        if (!same || ours(k.children[i].first))
             continue;
         const Child& known = children_[i];
         same = a && g && known.id == k.children[i].first &&
@@ -476,6 +491,7 @@ bool XWindowScan::readAll() {
     const xcb_atom_t desktopAtom = x_.atom("_NET_CURRENT_DESKTOP");
     // From here on every change is either in what is read now or reported after it.
     current_ = true;
+    ++fullListings_;
 
     // ---- step 1: the stacking order and the root's properties; sent along with it, step 2 for
     // the root children of the last listing, which are nearly always the children of this one: a

@@ -62,8 +62,11 @@ std::optional<std::uint32_t> localClientPid(const xcb_res_query_client_ids_reply
 // (a window coming, going, mapped, unmapped, reparented, or stacked where the last listing did not
 // expect it) makes the next listing a full one. Every `fullEvery` seconds (one by default) a
 // listing is asked for without waiting and compared, at a later look, with what the events told;
-// one that differs (an event was missed) makes the next listing a full one. With `fullEvery` 0
-// every listing is a full one.
+// one that differs (an event was missed) makes the next listing a full one. A check during which
+// another process's window moved proves nothing and is asked again; one of this process's own
+// windows is not compared (its moves are ours, and a walking pet moves its window every frame). A
+// desktop that keeps changing under every check is listed in full every few seconds. With
+// `fullEvery` 0 every listing is a full one.
 class XWindowScan {
   public:
     struct Options {
@@ -86,6 +89,8 @@ class XWindowScan {
 
     // Properties this scan reads.
     xcb_atom_t atom(const char* name) { return x_.atom(name); }
+    // How many full listings were made: what a check spares.
+    std::size_t fullListings() const { return fullListings_; }
 
     // What step 2 asks of one root child.
     struct ChildAsks {
@@ -159,6 +164,11 @@ class XWindowScan {
         std::chrono::steady_clock::time_point asked;
     };
     std::optional<Check> check_;
+    // The sequence of the last request before the latest move of another process's root child
+    // that the events told (the server's count, as xcb widens it): a check asked at or before it
+    // may have seen the window either side of the move.
+    std::optional<std::uint32_t> followedMove_;
+    std::size_t fullListings_ = 0;
     // the longest a listing goes on from events alone
     std::chrono::duration<double> fullEvery_;
     std::chrono::steady_clock::time_point lastFull_;

@@ -595,3 +595,57 @@ TEST(XWindowList, AChangeNoEventReportsIsCaughtByTheCheckingListing) {
     EXPECT_TRUE(eventually([&] { return layer() == WindowInfo::popupLayer; }, 3));
     xcb_disconnect(other);
 }
+
+// A pet walks (this process's window moves every frame) and another application's window is
+// dragged while the listing checks itself: neither is a missed event, so neither makes a full
+// listing, and the listing still tells where the dragged window is.
+TEST(XWindowList, WindowsMovingDuringTheCheckMakeNoFullListing) {
+    XvfbServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    auto opened = XConnection::open(server.display().c_str());
+    ASSERT_TRUE(opened) << opened.error().describe();
+    auto x = *opened;
+    XWindowScan scan(*x, 0.1);
+
+    xcb_connection_t* other = xcb_connect(server.display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    auto window = [&](xcb_connection_t* c, std::int16_t x0, bool overrideRedirect) {
+        xcb_window_t w = xcb_generate_id(c);
+        std::uint32_t values[] = {overrideRedirect ? 1u : 0u};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, x->root(), x0, 100, 100, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          x->screen()->root_visual, XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(c, w);
+        xcb_flush(c);
+        return w;
+    };
+    const xcb_window_t steady = window(other, 600, false);
+    const xcb_window_t dragged = window(other, 300, false);
+    const xcb_window_t pet = window(x->raw(), 0, true);
+    auto listedX = [&](xcb_window_t w) -> std::optional<double> {
+        x->dispatch();
+        if (auto s = scan.scan({}))
+            for (auto& t : s->windows)
+                if (t.client == w)
+                    return t.x;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(eventually([&] { return listedX(steady) && listedX(dragged); }));
+    const std::size_t before = scan.fullListings();
+
+    // 2.5 s of frames, under the listing's own fallback of a full one every three seconds
+    int step = 0;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+         std::chrono::steady_clock::now() < until; ++step) {
+        std::int32_t petX[] = {step % 200}, draggedX[] = {300 + step % 100};
+        xcb_configure_window(x->raw(), pet, XCB_CONFIG_WINDOW_X, reinterpret_cast<std::uint32_t*>(petX));
+        xcb_configure_window(other, dragged, XCB_CONFIG_WINDOW_X, reinterpret_cast<std::uint32_t*>(draggedX));
+        x->flush();
+        xcb_flush(other);
+        listedX(steady);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(scan.fullListings(), before) << "after " << step << " frames";
+    const double last = 300 + (step - 1) % 100;
+    EXPECT_TRUE(eventually([&] { return listedX(dragged) == last; }));
+    xcb_disconnect(other);
+}
