@@ -62,6 +62,13 @@ class OverlayWindow {
     // The picture, of the frame's size in pixels; the overlay keeps it until the next one. Handing
     // over a picture equal to the last one sends nothing.
     virtual void setImage(PixelImagePtr image) = 0;
+    // The same, from a view that knows where the new picture can differ from the one it handed over
+    // last: outside `changed` the two are the same pixels. The overlay then looks for what to send
+    // only there.
+    virtual void updateImage(PixelImagePtr image, const PixelBox& changed) {
+        (void)changed;
+        setImage(std::move(image));
+    }
     // Where the overlay takes the mouse while it does not ignore it (nowhere by default).
     virtual void setInputMask(OverlayMask mask) = 0;
     // A new overlay ignores the mouse: every event goes to the windows below.

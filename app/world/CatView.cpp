@@ -18,6 +18,17 @@ int pixels(double points) {
 // The tag's fill: a 10 % white at 78 % opacity.
 const std::uint32_t tagFill = Painter::premultiplied(0.1, 0.1, 0.1, 0.78);
 
+// The pixels of a picture `w` x `h` that drawing into `r` (view points, y up) can touch, with a
+// pixel to spare on every side; the whole picture for a place that is no number.
+PixelBox touchedBy(const Rect& r, int w, int h) {
+    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) || !std::isfinite(r.height))
+        return {0, 0, w, h};
+    auto at = [](double v, int limit) { return int(std::clamp(v, -1.0, limit + 1.0)); };
+    int x0 = at(std::floor(r.minX()) - 1, w), x1 = at(std::ceil(r.maxX()) + 1, w);
+    int y0 = at(std::floor(h - r.maxY()) - 1, h), y1 = at(std::ceil(h - r.minY()) + 1, h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 } // namespace
 
 CatView::CatView(OverlayWindow& window, TextRenderer* text, ContextMenus* menus)
@@ -135,6 +146,8 @@ const CatView::Drawn& CatView::figure() {
 }
 
 PixelImagePtr CatView::draw() {
+    drawnBase_.reset();
+    drawnMarks_ = {};
     if (hidden_) {
         ++drawCount_;
         return blank();
@@ -142,12 +155,14 @@ PixelImagePtr CatView::draw() {
     // Particles and the tag go over a copy of the figure's kept picture: a sleeping pet's rising
     // marks change its picture every frame, its figure only every few.
     PixelImagePtr base = frameRef_ ? figure().image : nullptr;
+    drawnBase_ = base;
     auto tag = tagLayout();
     if (base && particles_.empty() && !tag)
         return base;
     ++drawCount_;
     auto image = base ? std::make_shared<PixelImage>(*base) : blank();
     Painter paint(*image);
+    auto mark = [&](const Rect& r) { drawnMarks_ = drawnMarks_.united(touchedBy(r, image->width, image->height)); };
     for (const auto& p : particles_) {
         PixelImagePtr glyph = GlyphCache::image(p.glyph);
         if (!glyph)
@@ -156,8 +171,10 @@ PixelImagePtr CatView::draw() {
         Rect dest{std::round(p.x - w / 2) * pixelScale_, std::round(p.y) * pixelScale_, w * pixelScale_,
                   h * pixelScale_};
         paint.drawImage(*glyph, dest, particleOpacity(p));
+        mark(dest);
     }
     if (tag) {
+        mark(tag->tag);
         paint.fillRoundedRect(tag->tag, tag->tag.height / 2, tagFill);
         if (*name_ != tagText_ || tag->fontSize != tagSize_ || !tagImage_) {
             tagText_ = *name_;
@@ -168,8 +185,9 @@ PixelImagePtr CatView::draw() {
             // The text keeps its natural width even when the tag is cut narrower; whole pixels keep it crisp.
             double x = std::round(tag->textOrigin.x);
             double top = tag->textOrigin.y + tag->text.height;
-            paint.drawImage(*tagImage_, {x, top - tagImage_->height, double(tagImage_->width),
-                                         double(tagImage_->height)});
+            Rect text{x, top - tagImage_->height, double(tagImage_->width), double(tagImage_->height)};
+            paint.drawImage(*tagImage_, text);
+            mark(text);
         }
     }
     return image;
@@ -183,7 +201,13 @@ void CatView::displayIfNeeded() {
                          pixelScale_ != maskScale_ || hidden_ != maskHidden_;
     // A pet that only walks or sits shows the same few frames over and over: their pictures and
     // mouse areas are kept (draw() hands the kept picture itself when nothing is drawn over it).
-    window_.setImage(draw());
+    PixelImagePtr image = draw();
+    if (drawnBase_ && drawnBase_ == handedBase_)
+        window_.updateImage(std::move(image), drawnMarks_.united(handedMarks_));
+    else
+        window_.setImage(std::move(image));
+    handedBase_ = drawnBase_;
+    handedMarks_ = drawnMarks_;
     if (figureChanged) {
         window_.setInputMask(frameRef_ && !hidden_ ? figure().mask : hitMask());
         maskSent_ = true;

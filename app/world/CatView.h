@@ -134,6 +134,13 @@ class CatView {
     std::vector<Drawn> drawn_;
     // The kept picture and mouse area of the frame shown now (drawn and kept if new).
     const Drawn& figure();
+    // The figure picture the last draw() started from (none for a blank one) and the box of what
+    // it drew over it; the same of the picture the window got last. Two pictures over one figure
+    // differ only inside their two boxes.
+    PixelImagePtr drawnBase_;
+    PixelBox drawnMarks_;
+    PixelImagePtr handedBase_;
+    PixelBox handedMarks_;
     std::shared_ptr<PixelImage> blank() const;
 
     // the rendered tag text, kept while name and size stay

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,5 +20,23 @@ struct PixelImage {
 };
 
 using PixelImagePtr = std::shared_ptr<const PixelImage>;
+
+// A box of a picture's pixels: columns x to x + width - 1, rows y to y + height - 1.
+struct PixelBox {
+    int x = 0, y = 0, width = 0, height = 0;
+
+    bool empty() const { return width <= 0 || height <= 0; }
+    // The smallest box holding both; an empty one adds nothing.
+    PixelBox united(const PixelBox& o) const {
+        if (o.empty())
+            return *this;
+        if (empty())
+            return o;
+        int x0 = std::min(x, o.x), y0 = std::min(y, o.y);
+        int x1 = std::max(x + width, o.x + o.width), y1 = std::max(y + height, o.y + o.height);
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+    friend bool operator==(const PixelBox&, const PixelBox&) = default;
+};
 
 } // namespace px

@@ -54,7 +54,13 @@ void FakeOverlayWindow::orderBelow(std::uint32_t windowId) {
 
 void FakeOverlayWindow::setImage(PixelImagePtr image) {
     image_ = std::move(image);
+    changed_.reset();
     ++imagesSet_;
+}
+
+void FakeOverlayWindow::updateImage(PixelImagePtr image, const PixelBox& changed) {
+    setImage(std::move(image));
+    changed_ = changed;
 }
 
 void FakeOverlayWindow::setIgnoresMouse(bool ignores) {

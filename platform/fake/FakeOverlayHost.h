@@ -41,6 +41,7 @@ class FakeOverlayWindow final : public OverlayWindow {
     void orderOut() override { visible_ = false; }
     bool isVisible() const override { return visible_; }
     void setImage(PixelImagePtr image) override;
+    void updateImage(PixelImagePtr image, const PixelBox& changed) override;
     void setInputMask(OverlayMask mask) override { mask_ = std::move(mask); }
     void setIgnoresMouse(bool ignores) override;
     bool ignoresMouse() const override { return ignores_; }
@@ -56,6 +57,9 @@ class FakeOverlayWindow final : public OverlayWindow {
 
     // Test side.
     const PixelImagePtr& image() const { return image_; }
+    // Where the last picture could differ from the one before, as its view said; none when it
+    // did not say.
+    const std::optional<PixelBox>& changed() const { return changed_; }
     const OverlayMask& inputMask() const { return mask_; }
     std::optional<Order> order() const { return order_; }
     int imagesSet() const { return imagesSet_; }
@@ -77,6 +81,7 @@ class FakeOverlayWindow final : public OverlayWindow {
     std::optional<Order> order_;
     bool visible_ = false;
     PixelImagePtr image_;
+    std::optional<PixelBox> changed_;
     OverlayMask mask_;
     bool ignores_ = true;
     double alpha_ = 1;

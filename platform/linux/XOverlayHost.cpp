@@ -174,6 +174,18 @@ class XOverlayHost::Window final : public OverlayWindow {
             return;
         image_ = std::move(image);
         imageDirty_ = true;
+        hinted_ = false;
+    }
+    void updateImage(PixelImagePtr image, const PixelBox& changed) override {
+        if (image == image_)
+            return;
+        // Where the new picture can differ from the one in the pixmap: the box given, together
+        // with the boxes of pictures handed over since that one was sent.
+        bool follows = image_ && (!imageDirty_ || hinted_);
+        hint_ = follows && imageDirty_ ? hint_.united(changed) : changed;
+        hinted_ = follows;
+        image_ = std::move(image);
+        imageDirty_ = true;
     }
     void setInputMask(OverlayMask mask) override {
         if (mask == mask_)
@@ -356,6 +368,7 @@ class XOverlayHost::Window final : public OverlayWindow {
         // particle rising above it changes a few dozen rows of its picture, not all of them.
         Box box = changedBox(image, w, h);
         inPixmap_ = image_;
+        hinted_ = false;
         if (box.w == 0)
             return;
         boundingDirty_ = true;
@@ -388,37 +401,47 @@ class XOverlayHost::Window final : public OverlayWindow {
         int x = 0, y = 0, w = 0, h = 0;
     };
 
-    // Where `image` differs from the picture in the pixmap, as one box; the whole window when the
-    // pixmap holds no picture of the window's size to compare with.
+    // Where `image` differs from the picture in the pixmap, as one box, looked for only inside the
+    // view's hint when there is one; the whole window when the pixmap holds no picture of the
+    // window's size to compare with.
     Box changedBox(const PixelImage& image, int w, int h) const {
         const Box all{0, 0, w, h};
         const PixelImage* before = inPixmap_.get();
         if (!before || !image_ || before->width != w || before->height != h || image.width != w ||
             image.height != h)
             return all;
+        int x0 = 0, y0 = 0, x1 = w, y1 = h;
+        if (hinted_) {
+            x0 = std::clamp(hint_.x, 0, w);
+            y0 = std::clamp(hint_.y, 0, h);
+            x1 = std::clamp(hint_.x + std::max(hint_.width, 0), x0, w);
+            y1 = std::clamp(hint_.y + std::max(hint_.height, 0), y0, h);
+            if (x0 == x1 || y0 == y1)
+                return {};
+        }
         const std::uint32_t* a = before->argb.data();
         const std::uint32_t* b = image.argb.data();
         auto row = [&](int y) {
-            return std::memcmp(a + std::size_t(y) * w, b + std::size_t(y) * w, std::size_t(w) * 4);
+            return std::memcmp(a + std::size_t(y) * w + x0, b + std::size_t(y) * w + x0, std::size_t(x1 - x0) * 4);
         };
-        int top = 0;
-        while (top < h && row(top) == 0)
+        int top = y0;
+        while (top < y1 && row(top) == 0)
             ++top;
-        if (top == h)
+        if (top == y1)
             return {};
-        int bottom = h - 1;
+        int bottom = y1 - 1;
         while (row(bottom) == 0)
             --bottom;
-        int left = w, right = -1;
+        int left = x1, right = x0 - 1;
         for (int y = top; y <= bottom; ++y) {
             const std::uint32_t* ra = a + std::size_t(y) * w;
             const std::uint32_t* rb = b + std::size_t(y) * w;
-            for (int x = 0; x < left; ++x)
+            for (int x = x0; x < left; ++x)
                 if (ra[x] != rb[x]) {
                     left = x;
                     break;
                 }
-            for (int x = w - 1; x > right; --x)
+            for (int x = x1 - 1; x > right; --x)
                 if (ra[x] != rb[x]) {
                     right = x;
                     break;
@@ -518,6 +541,9 @@ class XOverlayHost::Window final : public OverlayWindow {
     PixelImagePtr image_;
     // the picture the pixmap holds, to send only what differs from it
     PixelImagePtr inPixmap_;
+    // while set, image_ differs from inPixmap_ only inside hint_
+    bool hinted_ = false;
+    PixelBox hint_;
     OverlayMask mask_;
     bool ignores_ = true;
     double alpha_ = 1;

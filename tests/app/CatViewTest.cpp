@@ -239,6 +239,71 @@ TEST(CatView, RedrawsOnlyWhenSomethingShownChanges) {
     EXPECT_EQ(f.fake().lastSent().masks, 1);
 }
 
+// A view that says where its new picture can differ from the last one must be right: the
+// window looks for changes only there. Marks come, rise, fade and go, the tag comes and goes,
+// over one figure; a new figure or a hidden pet says nothing.
+TEST(CatView, TheBoxItGivesHoldsEveryPixelThatChanged) {
+    Fixture f;
+    auto frame = block();
+    auto other = frameWith({{3, 20}, {4, 20}});
+    Particle z(Glyph::z, 20, 30, 0, 3, 2.0), heart(Glyph::heart, 8, 28, 0, 4, 1.5);
+    struct Step {
+        SpriteFramePtr frame;
+        std::vector<Particle> marks;
+        std::optional<std::string> name;
+        bool hidden;
+        bool boxExpected;
+    };
+    auto up = [](Particle p, double dy, double age) {
+        p.y += dy;
+        p.age = age;
+        return p;
+    };
+    const std::vector<Step> steps{
+        {frame, {}, {}, false, false},
+        {frame, {z}, {}, false, true},
+        {frame, {up(z, 1, 0.2)}, {}, false, true},
+        {frame, {up(z, 2, 0.4), heart}, {}, false, true},
+        {frame, {up(z, 3, 1.5), up(heart, -1, 0.3)}, {}, false, true}, // the z fades
+        {frame, {up(heart, -2, 0.5)}, "Mia", false, true},
+        {frame, {}, "Mia", false, true},
+        {frame, {}, {}, false, true},
+        {other, {z}, {}, false, false},
+        {other, {up(z, -40, 0)}, {}, false, true}, // below the view's bottom edge
+        {other, {}, {}, true, false},
+        {frame, {heart}, {}, false, false},
+    };
+    PixelImagePtr before;
+    int boxes = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        SCOPED_TRACE("step " + std::to_string(i));
+        f.view.setHidden(s.hidden);
+        f.view.setName(s.name);
+        f.view.show(s.frame, true, s.marks);
+        f.host.flush();
+        PixelImagePtr now = f.fake().image();
+        ASSERT_TRUE(now);
+        const auto& box = f.fake().changed();
+        EXPECT_EQ(box.has_value(), s.boxExpected);
+        if (box && before) {
+            ++boxes;
+            EXPECT_LT(box->width * box->height, now->width * now->height / 2);
+            ASSERT_EQ(now->argb.size(), before->argb.size());
+            int outside = 0;
+            for (int y = 0; y < now->height; ++y)
+                for (int x = 0; x < now->width; ++x) {
+                    bool in = x >= box->x && x < box->x + box->width && y >= box->y && y < box->y + box->height;
+                    if (!in && now->pixel(x, y) != before->pixel(x, y))
+                        ++outside;
+                }
+            EXPECT_EQ(outside, 0);
+        }
+        before = now;
+    }
+    EXPECT_EQ(boxes, 8);
+}
+
 TEST(CatView, KeepsThePicturesOfTheFramesShownMostRecently) {
     Fixture f;
     auto sitting = block();

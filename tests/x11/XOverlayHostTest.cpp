@@ -323,6 +323,21 @@ TEST_P(XOverlayHostTest, APictureThatChangesInPlacesShowsTheChangesAndKeepsTheRe
     ASSERT_TRUE(frames([&] { return pixel(251, 579) == green; }));
     EXPECT_EQ(pixel(241, 589), blue);
     EXPECT_EQ(pixel(261, 669), orange);
+
+    // Twice more within one frame, each time with the box the view knows changed: the overlay
+    // takes both boxes, so the dot's first place is cleared too.
+    auto third = std::make_shared<PixelImage>(*next);
+    paint(*third, 50, 10, 4, 0);
+    paint(*third, 60, 10, 4, 0xff20c040);
+    auto fourth = std::make_shared<PixelImage>(*third);
+    paint(*fourth, 60, 10, 4, 0);
+    paint(*fourth, 70, 10, 4, 0xff20c040);
+    w->updateImage(third, {50, 10, 14, 4});
+    w->updateImage(fourth, {60, 10, 14, 4});
+    ASSERT_TRUE(frames([&] { return pixel(271, 579) == green; }));
+    EXPECT_EQ(pixel(251, 579), blue);
+    EXPECT_EQ(pixel(261, 579), blue);
+    EXPECT_EQ(pixel(261, 669), orange);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, XOverlayHostTest,
