@@ -160,7 +160,7 @@ PixelImagePtr CatView::draw() {
     if (base && particles_.empty() && !tag)
         return base;
     ++drawCount_;
-    auto image = base ? std::make_shared<PixelImage>(*base) : blank();
+    auto [image, canvas] = base ? canvasOver(base) : std::pair{blank(), nullptr};
     Painter paint(*image);
     auto mark = [&](const Rect& r) { drawnMarks_ = drawnMarks_.united(touchedBy(r, image->width, image->height)); };
     for (const auto& p : particles_) {
@@ -190,7 +190,38 @@ PixelImagePtr CatView::draw() {
             mark(text);
         }
     }
+    if (canvas)
+        canvas->marks = drawnMarks_;
     return image;
+}
+
+std::pair<std::shared_ptr<PixelImage>, CatView::Canvas*> CatView::canvasOver(const PixelImagePtr& base) {
+    auto free = std::find_if(canvases_.begin(), canvases_.end(),
+                             [](const Canvas& c) { return c.image.use_count() == 1; });
+    if (free == canvases_.end()) {
+        if (canvases_.size() >= maxCanvases)
+            return {std::make_shared<PixelImage>(*base), nullptr};
+        canvases_.push_back({std::make_shared<PixelImage>(*base), base, {}});
+        return {canvases_.back().image, &canvases_.back()};
+    }
+    PixelImage& image = *free->image;
+    if (free->base == base && image.width == base->width && image.height == base->height) {
+        // only where the marks were does it differ from the figure
+        const PixelBox& m = free->marks;
+        int x0 = std::clamp(m.x, 0, image.width), x1 = std::clamp(m.x + m.width, x0, image.width);
+        int y0 = std::clamp(m.y, 0, image.height), y1 = std::clamp(m.y + m.height, y0, image.height);
+        for (int y = y0; y < y1; ++y) {
+            std::size_t at = std::size_t(y) * image.width + x0;
+            std::copy_n(base->argb.begin() + std::ptrdiff_t(at), x1 - x0, image.argb.begin() + std::ptrdiff_t(at));
+        }
+    } else {
+        image.width = base->width;
+        image.height = base->height;
+        image.argb = base->argb;
+    }
+    free->base = base;
+    free->marks = {};
+    return {free->image, &*free};
 }
 
 void CatView::displayIfNeeded() {

@@ -139,6 +139,20 @@ class CatView {
     // differ only inside their two boxes.
     PixelImagePtr drawnBase_;
     PixelBox drawnMarks_;
+    // Pictures drawn over a figure, each with the figure it started from and the box drawn over
+    // it. One that nobody else holds any more (the window let it go) is drawn into again: over the
+    // same figure only its marks are put back, so a sleeping pet's frame neither allocates nor
+    // copies a whole picture.
+    struct Canvas {
+        std::shared_ptr<PixelImage> image;
+        PixelImagePtr base;
+        PixelBox marks;
+    };
+    static constexpr std::size_t maxCanvases = 3;
+    std::vector<Canvas> canvases_;
+    // A picture showing `base` alone, to draw marks over, and its place among the canvases (none
+    // when all are held).
+    std::pair<std::shared_ptr<PixelImage>, Canvas*> canvasOver(const PixelImagePtr& base);
     PixelImagePtr handedBase_;
     PixelBox handedMarks_;
     std::shared_ptr<PixelImage> blank() const;

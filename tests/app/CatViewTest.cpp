@@ -241,7 +241,8 @@ TEST(CatView, RedrawsOnlyWhenSomethingShownChanges) {
 
 // A view that says where its new picture can differ from the last one must be right: the
 // window looks for changes only there. Marks come, rise, fade and go, the tag comes and goes,
-// over one figure; a new figure or a hidden pet says nothing.
+// over one figure; a new figure or a hidden pet says nothing. The pictures it draws into again
+// show what a fresh one would.
 TEST(CatView, TheBoxItGivesHoldsEveryPixelThatChanged) {
     Fixture f;
     auto frame = block();
@@ -284,6 +285,13 @@ TEST(CatView, TheBoxItGivesHoldsEveryPixelThatChanged) {
         f.host.flush();
         PixelImagePtr now = f.fake().image();
         ASSERT_TRUE(now);
+        // the picture a view drawing this for the first time makes
+        Fixture fresh;
+        fresh.view.setHidden(s.hidden);
+        fresh.view.setName(s.name);
+        fresh.view.show(s.frame, true, s.marks);
+        fresh.host.flush();
+        EXPECT_TRUE(now->argb == fresh.fake().image()->argb);
         const auto& box = f.fake().changed();
         EXPECT_EQ(box.has_value(), s.boxExpected);
         if (box && before) {
