@@ -29,13 +29,32 @@ bool sameRects(const Rects& a, const Rects& b) {
            });
 }
 
-// Runs of set pixels per row, with equal neighbouring rows merged into one band: the
-// YX-banded rectangle list the SHAPE extension takes. A sprite scaled up by n gives n equal
-// rows per sprite row, so this stays short; `sameAsAbove(y)` lets such rows be skipped unread.
-template <class Solid, class SameAsAbove>
-Rects bandedRects(int w, int h, Solid solid, SameAsAbove sameAsAbove) {
+using Runs = std::vector<std::pair<int, int>>;
+
+// The runs of set pixels in a row `w` wide, into `out`.
+template <class Solid>
+void runsOf(int w, Solid solid, Runs& out) {
+    out.clear();
+    for (int x = 0; x < w;) {
+        if (!solid(x)) {
+            ++x;
+            continue;
+        }
+        int x0 = x;
+        while (x < w && solid(x))
+            ++x;
+        out.emplace_back(x0, x);
+    }
+}
+
+// The runs of each row, with equal neighbouring rows merged into one band: the YX-banded
+// rectangle list the SHAPE extension takes. A sprite scaled up by n gives n equal rows per sprite
+// row, so this stays short; `sameAsAbove(y)` lets such rows be skipped unread. `rowRuns(y, out)`
+// hands the runs of row y.
+template <class RowRuns, class SameAsAbove>
+Rects bandedRects(int h, RowRuns rowRuns, SameAsAbove sameAsAbove) {
     Rects out;
-    std::vector<std::pair<int, int>> prev, cur;
+    Runs prev, cur;
     std::size_t bandStart = 0;
     int bandY = 0;
     auto closeBand = [&](int y) {
@@ -45,17 +64,7 @@ Rects bandedRects(int w, int h, Solid solid, SameAsAbove sameAsAbove) {
     for (int y = 0; y < h; ++y) {
         if (y > 0 && sameAsAbove(y))
             continue;
-        cur.clear();
-        for (int x = 0; x < w;) {
-            if (!solid(x, y)) {
-                ++x;
-                continue;
-            }
-            int x0 = x;
-            while (x < w && solid(x, y))
-                ++x;
-            cur.emplace_back(x0, x);
-        }
+        rowRuns(y, cur);
         if (y > 0 && cur == prev)
             continue;
         closeBand(y);
@@ -372,6 +381,8 @@ class XOverlayHost::Window final : public OverlayWindow {
         if (box.w == 0)
             return;
         boundingDirty_ = true;
+        shapeRowsFrom_ = std::min(shapeRowsFrom_, box.y);
+        shapeRowsTo_ = std::max(shapeRowsTo_, box.y + box.h);
         const std::uint32_t* data = image.argb.data();
         int stride = image.width;
         if (!argb_ || host_->swapBytes_ || image.width != w || image.height != h) {
@@ -483,19 +494,31 @@ class XOverlayHost::Window final : public OverlayWindow {
                 boundingSet_ = false;
                 bounding_.clear();
             }
+            shapeRows_.clear();
             return;
         }
         static const PixelImage none;
         const PixelImage& image = image_ ? *image_ : none;
         int w = std::min<int>(sent_.w, image.width), h = std::min<int>(sent_.h, image.height);
-        // Half-transparent pixels (fading particles, the tag's rim) count from half opacity up.
+        // Only the rows the picture changed in are read again: a mark rising over a sleeping pet
+        // touches a few of them.
+        if (int(shapeRows_.size()) != h || shapeRowsWidth_ != w) {
+            shapeRows_.assign(std::size_t(std::max(h, 0)), {});
+            shapeRowsWidth_ = w;
+            shapeRowsFrom_ = 0;
+            shapeRowsTo_ = h;
+        }
         const std::uint32_t* px = image.argb.data();
-        int stride = image.width;
+        const int stride = image.width;
+        for (int y = std::max(shapeRowsFrom_, 0); y < std::min(shapeRowsTo_, h); ++y) {
+            const std::uint32_t* row = px + std::size_t(y) * stride;
+            // Half-transparent pixels (fading particles, the tag's rim) count from half opacity up.
+            runsOf(w, [row](int x) { return (row[x] >> 24) >= 128; }, shapeRows_[std::size_t(y)]);
+        }
+        shapeRowsFrom_ = h;
+        shapeRowsTo_ = 0;
         Rects rects = bandedRects(
-            w, h, [&](int x, int y) { return (px[y * stride + x] >> 24) >= 128; },
-            [&](int y) {
-                return std::memcmp(px + y * stride, px + (y - 1) * stride, std::size_t(w) * 4) == 0;
-            });
+            h, [&](int y, Runs& out) { out = shapeRows_[std::size_t(y)]; }, [](int) { return false; });
         if (boundingSet_ && sameRects(rects, bounding_))
             return;
         xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED, id_, 0,
@@ -514,7 +537,11 @@ class XOverlayHost::Window final : public OverlayWindow {
             const std::uint8_t* bits = mask_.bits.data();
             int stride = mask_.width;
             rects = bandedRects(
-                w, h, [&](int x, int y) { return bits[y * stride + x] != 0; },
+                h,
+                [&](int y, Runs& out) {
+                    const std::uint8_t* row = bits + std::size_t(y) * stride;
+                    runsOf(w, [row](int x) { return row[x] != 0; }, out);
+                },
                 [&](int y) {
                     return std::memcmp(bits + y * stride, bits + (y - 1) * stride, std::size_t(w)) == 0;
                 });
@@ -554,6 +581,11 @@ class XOverlayHost::Window final : public OverlayWindow {
     bool boundingSet_ = false;
     bool inputSent_ = false;
     Rects bounding_, input_;
+    // the runs of solid pixels in each row of the picture the bounding shape was made from, and
+    // the rows changed since (from, to)
+    std::vector<Runs> shapeRows_;
+    int shapeRowsWidth_ = 0;
+    int shapeRowsFrom_ = 0, shapeRowsTo_ = 0;
     Geometry sent_;
     std::vector<std::uint32_t> boxBuffer_;
     std::function<void(const OverlayMouseEvent&)> mouse_;
