@@ -386,7 +386,8 @@ std::optional<XWindowScan::Scan> XWindowScan::scan(Options options) {
         if (!readAll())
             return std::nullopt;
         lastFull_ = now;
-    } else if (!check_ && now - lastFull_ >= fullEvery_) {
+    } else if (!check_ && now - std::max(lastFull_, lastCheck_) >= fullEvery_) {
+        // one that proved nothing is asked again only after as long
         askCheck();
     }
     Scan out;
@@ -402,6 +403,7 @@ void XWindowScan::askCheck() {
     const xcb_window_t root = x_.root();
     Check k;
     k.asked = std::chrono::steady_clock::now();
+    lastCheck_ = k.asked;
     k.tree = xcb_query_tree(c, root);
     k.clients = ask(c, root, x_.atom("_NET_CLIENT_LIST"), maxLongs);
     k.active = ask(c, root, x_.atom("_NET_ACTIVE_WINDOW"), 1);

@@ -172,6 +172,7 @@ class XWindowScan {
     // the longest a listing goes on from events alone
     std::chrono::duration<double> fullEvery_;
     std::chrono::steady_clock::time_point lastFull_;
+    std::chrono::steady_clock::time_point lastCheck_;
     Connection events_;
 };
 
