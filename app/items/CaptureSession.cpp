@@ -3,6 +3,7 @@
 #include "app/world/OverlayLevel.h"
 #include "app/world/Painter.h"
 #include "app/world/TextRenderer.h"
+#include "kit/core/Log.h"
 
 #include <cmath>
 
@@ -17,6 +18,8 @@ CaptureSession::~CaptureSession() {
     *alive_ = false;
     if (idleTimer_)
         queue_.cancel(*idleTimer_);
+    if (retryTimer_)
+        queue_.cancel(*retryTimer_);
     surface_.reset();
     hintView_.reset();
     hintWindow_.reset();
@@ -54,6 +57,13 @@ void CaptureSession::open() {
             hintView_->setImage(pill);
             hintWindow_->overlay().orderFront();
         }
+    poke();
+    take(0);
+}
+
+void CaptureSession::take(int attempt) {
+    if (ended_ || surface_)
+        return;
     CaptureLook look;
     look.cursor = spec_.cursor;
     look.cursorImage = spec_.cursorImage;
@@ -64,7 +74,22 @@ void CaptureSession::open() {
         if (!alive.expired())
             handle(e);
     });
-    poke();
+    if (surface_)
+        return;
+    // Another program holds the pointer: mostly only a moment (a window manager finishing a
+    // click, a menu closing). Until it is given back the clicks would still go to the windows
+    // below, so the session is only over once it stays taken.
+    if (attempt + 1 >= takeAttempts) {
+        log::warn("capture: another program holds the pointer; the click capture ends");
+        end();
+        return;
+    }
+    retryTimer_ = queue_.after(takeInterval, [this, alive, attempt] {
+        if (alive.expired())
+            return;
+        retryTimer_.reset();
+        take(attempt + 1);
+    });
 }
 
 void CaptureSession::poke() {
@@ -88,6 +113,10 @@ void CaptureSession::end() {
     if (idleTimer_) {
         queue_.cancel(*idleTimer_);
         idleTimer_.reset();
+    }
+    if (retryTimer_) {
+        queue_.cancel(*retryTimer_);
+        retryTimer_.reset();
     }
     surface_.reset();
     if (hintWindow_)

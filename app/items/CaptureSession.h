@@ -41,7 +41,8 @@ class CaptureSession {
     CaptureSession(const CaptureSession&) = delete;
     CaptureSession& operator=(const CaptureSession&) = delete;
 
-    // Lays the capture over the screens and starts the idle timer.
+    // Lays the capture over the screens and starts the idle timer. While another program holds the
+    // pointer it tries again every `takeInterval` seconds; after `takeAttempts` tries it ends.
     void open();
     // Restarts the idle period.
     void poke();
@@ -55,7 +56,11 @@ class CaptureSession {
     // the text and 8 pt above and below.
     static PixelImagePtr hintPicture(TextRenderer& text, std::string_view hint);
 
+    static constexpr int takeAttempts = 20;
+    static constexpr double takeInterval = 0.1;
+
   private:
+    void take(int attempt);
     void handle(const CaptureEvent& e);
 
     Spec spec_;
@@ -68,6 +73,7 @@ class CaptureSession {
     std::unique_ptr<CloudView> hintView_;
     std::unique_ptr<CaptureSurface> surface_;
     std::optional<TimerId> idleTimer_;
+    std::optional<TimerId> retryTimer_;
     bool ended_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -165,6 +165,32 @@ TEST_F(Treats, TreatModeEndsByKeysRightClickAndIdleTime) {
     EXPECT_FALSE(capture.isOpen());
 }
 
+TEST_F(Treats, TreatModeWaitsForAPointerAnotherProgramHoldsAMoment) {
+    // Given back after a moment: the capture opens then, and a click feeds.
+    capture.refuse = true;
+    feeding->begin();
+    EXPECT_FALSE(capture.isOpen());
+    queue.advance(0.35);
+    EXPECT_TRUE(feeding->active());
+    capture.refuse = false;
+    queue.advance(0.1);
+    ASSERT_TRUE(capture.isOpen());
+    capture.send(CaptureEvent::Kind::leftDown, {700, 500});
+    EXPECT_EQ(food.treats().size(), 3u);
+    queue.advance(0);
+    EXPECT_FALSE(feeding->active());
+
+    // Held for good: the mode ends by itself, and a new begin tries afresh.
+    capture.refuse = true;
+    feeding->begin();
+    queue.advance(CaptureSession::takeAttempts * CaptureSession::takeInterval + 0.1);
+    EXPECT_FALSE(feeding->active());
+    EXPECT_FALSE(capture.isOpen());
+    capture.refuse = false;
+    feeding->begin();
+    EXPECT_TRUE(capture.isOpen());
+}
+
 TEST_F(Treats, AMovingLaserSessionIsKeptAliveByMoves) {
     int moves = 0, ends = 0;
     CaptureSession::Spec spec;

@@ -138,6 +138,9 @@ TEST_F(AppTray, IconInTheTrayWithItsTooltipAndTheCatFace) {
     std::map<std::uint32_t, int> others;
     auto look = [&] {
         others.clear();
+        // The tray may lay its icons out anew after ours came.
+        if (auto now = trayIcon(c, root))
+            icon = now;
         auto* img = xcb_get_image_reply(
             c,
             xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(icon->x), std::int16_t(icon->y),
@@ -158,6 +161,8 @@ TEST_F(AppTray, IconInTheTrayWithItsTooltipAndTheCatFace) {
     EXPECT_EQ(others.begin()->second % 112, 0) << others.begin()->second;
 
     // Hovering shows the tooltip "Purrmanorix": one word, far narrower than the away texts.
+    if (auto now = trayIcon(c, root))
+        icon = now;
     display.xdotool("mousemove --sync " + std::to_string(icon->x + icon->width / 2) + " " +
                     std::to_string(icon->y + icon->height / 2));
     std::optional<Found> tip;
@@ -282,7 +287,12 @@ TEST_F(AppTray, ClickOnTheIconOpensThePanelUnderItWhoseCardsTilesAndKeysAct) {
     std::optional<Found> icon;
     ASSERT_TRUE(px::test::eventually([&] { return (icon = trayIcon(c, root)).has_value(); }, 10));
     // Clicked at once: the stored sign-in may still be being read, and the click waits for it.
-    auto clickIcon = [&] { clickAt(display, icon->x + icon->width / 2, icon->y + icon->height / 2); };
+    // The tray may lay its icons out anew after ours came: the icon is looked for at each click.
+    auto clickIcon = [&] {
+        if (auto now = trayIcon(c, root))
+            icon = now;
+        clickAt(display, icon->x + icon->width / 2, icon->y + icon->height / 2);
+    };
     clickIcon();
     std::optional<Found> panel;
     ASSERT_TRUE(px::test::eventually([&] { return (panel = panelWindow(c, root)).has_value(); }, 10))

@@ -47,8 +47,7 @@ TEST_F(Fetch, ABallThrownFromThePanelIsFetchedByTheDog) {
     rex["species"] = "dog";
     px::test::writeHousehold(home.path, nlohmann::json::array({rex}));
     auto app = px::test::startProgram(display.name(), home.path);
-    std::optional<std::pair<int, int>> icon;
-    ASSERT_TRUE(px::test::eventually([&] { return (icon = px::test::trayIconMiddle(c, root)).has_value(); }, 20))
+    ASSERT_TRUE(px::test::eventually([&] { return px::test::trayIconMiddle(c, root).has_value(); }, 20))
         << "no icon of ours in the tray";
     const auto log = px::test::debugLogFile(home.path);
     // A household with a dog has the ball; it comes down onto the floor.
@@ -63,10 +62,7 @@ TEST_F(Fetch, ABallThrownFromThePanelIsFetchedByTheDog) {
     // A dog that is asleep or busy may let a throw go: throw again, as a user would.
     bool fetched = false;
     for (int attempt = 0; attempt < 8 && !fetched; ++attempt) {
-        display.xdotool("key Escape");
-        display.xdotool("mousemove --sync " + std::to_string(icon->first) + " " +
-                        std::to_string(icon->second) + " click 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        ASSERT_TRUE(px::test::openPanelForKeys(display, c, root)) << "the panel takes no keys";
         display.xdotool("key ctrl+b");
         fetched =
             px::test::eventually([&] { return linesWith(log, "EVENT Rex fetches the ball (throw ") > 0; }, 6);

@@ -92,8 +92,7 @@ TEST_F(Photo, ThePanelTakesAPhotoAndThePetsMenuAnother) {
     px::test::writeHousehold(home.path, nlohmann::json::array({px::test::catProfile("id-mia", "Mia")}));
     auto app = px::test::startProgram(display.name(), home.path, {"HOME=" + home.path.string()});
     const fs::path folder = home.path / "Pictures" / "Purrmanorix";
-    std::optional<std::pair<int, int>> icon;
-    ASSERT_TRUE(px::test::eventually([&] { return (icon = px::test::trayIconMiddle(c, root)).has_value(); }, 20))
+    ASSERT_TRUE(px::test::eventually([&] { return px::test::trayIconMiddle(c, root).has_value(); }, 20))
         << "no icon of ours in the tray";
     const auto log = px::test::debugLogFile(home.path);
     // Mia comes down onto the floor.
@@ -109,16 +108,9 @@ TEST_F(Photo, ThePanelTakesAPhotoAndThePetsMenuAnother) {
         << "Mia did not land: " << px::test::programOutput(home.path);
 
     // ---- the panel's camera: Ctrl+S closes the panel and takes the photo
-    // (A busy machine may take a while to open the panel: then the keys went nowhere, and the
-    // panel is opened again.)
-    bool saved = false;
-    for (int attempt = 0; attempt < 3 && !saved; ++attempt) {
-        display.xdotool("mousemove --sync " + std::to_string(icon->first) + " " + std::to_string(icon->second) +
-                        " click 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        display.xdotool("key ctrl+s");
-        saved = px::test::eventually([&] { return !photos(folder).empty(); }, 6);
-    }
+    ASSERT_TRUE(px::test::openPanelForKeys(display, c, root)) << "the panel takes no keys";
+    display.xdotool("key ctrl+s");
+    const bool saved = px::test::eventually([&] { return !photos(folder).empty(); }, 10);
     ASSERT_TRUE(saved) << "no photo saved: " << px::test::programOutput(home.path);
     EXPECT_EQ(photos(folder).size(), 1u);
     // The toast: the polaroid slides down from above the screen, in the middle, and goes after 5 s.

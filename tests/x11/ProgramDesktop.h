@@ -380,4 +380,64 @@ inline std::optional<std::pair<int, int>> trayIconMiddle(xcb_connection_t* c, xc
     return found;
 }
 
+// The status panel: a window of ours 340 wide on screen (the client window inside the window
+// manager's frame), or none.
+inline xcb_window_t statusPanel(xcb_connection_t* c, xcb_window_t root) {
+    xcb_window_t found = XCB_NONE;
+    walkWindows(c, root, [&](xcb_window_t w, int) {
+        if (found || !windowProperty(c, w, XCB_ATOM_WM_CLASS).starts_with("purrmanorix"))
+            return;
+        auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        if (g && a && a->map_state == XCB_MAP_STATE_VIEWABLE && g->width == 340)
+            found = w;
+        std::free(g), std::free(a);
+    });
+    return found;
+}
+
+// Whether the keyboard goes to the status panel: the input focus is on it or inside it.
+inline bool panelHasTheKeys(xcb_connection_t* c, xcb_window_t root) {
+    const xcb_window_t panel = statusPanel(c, root);
+    auto* f = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    xcb_window_t w = f ? f->focus : XCB_NONE;
+    std::free(f);
+    if (panel == XCB_NONE)
+        return false;
+    while (w != XCB_NONE && w != root && w != XCB_INPUT_FOCUS_POINTER_ROOT) {
+        if (w == panel)
+            return true;
+        auto* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        w = t ? t->parent : XCB_NONE;
+        std::free(t);
+    }
+    return false;
+}
+
+// Opens the status panel with a click on the tray icon and waits until its keys reach it, as a
+// user looks for the panel before typing. The icon is looked for at each click: the tray may lay
+// its icons out anew after ours came. A click on the icon while the panel shows closes it, so the
+// icon is clicked only while none shows; a panel that never gets the focus is closed with a click
+// and opened once more. False when the panel takes no keys within `seconds`.
+template <class Display>
+bool openPanelForKeys(const Display& display, xcb_connection_t* c, xcb_window_t root, double seconds = 30) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto clickIcon = [&] {
+        if (auto icon = trayIconMiddle(c, root))
+            display.xdotool("mousemove --sync " + std::to_string(icon->first) + " " +
+                            std::to_string(icon->second) + " click 1");
+    };
+    while (std::chrono::steady_clock::now() < until) {
+        if (statusPanel(c, root) == XCB_NONE)
+            clickIcon();
+        if (!eventually([&] { return statusPanel(c, root) != XCB_NONE; }, 10))
+            continue;
+        if (eventually([&] { return panelHasTheKeys(c, root); }, 5))
+            return true;
+        clickIcon();
+        eventually([&] { return statusPanel(c, root) == XCB_NONE; }, 5);
+    }
+    return false;
+}
+
 } // namespace px::test

@@ -55,27 +55,18 @@ class TreatMode : public pxtest::TrayDesktopTest {
 TEST_F(TreatMode, ThePanelsTreatShortcutTakesThePointerAndAClickThrowsTreatsThere) {
     px::test::writeHousehold(home.path, nlohmann::json::array({px::test::catProfile("id-mia", "Mia")}));
     auto app = px::test::startProgram(display.name(), home.path);
-    std::optional<std::pair<int, int>> icon;
-    ASSERT_TRUE(px::test::eventually([&] { return (icon = px::test::trayIconMiddle(c, root)).has_value(); }, 20))
+    ASSERT_TRUE(px::test::eventually([&] { return px::test::trayIconMiddle(c, root).has_value(); }, 20))
         << "no icon of ours in the tray";
     const auto log = px::test::debugLogFile(home.path);
     ASSERT_TRUE(px::test::eventually([&] { return !px::test::readStateLines(log).empty(); }, 20));
     EXPECT_TRUE(treatsInLog(log).empty());
 
-    // The shortcut reaches the panel once the window manager has given it the focus; on a busy
-    // machine the key may come first and go elsewhere: then the panel is opened once more, as a
-    // user would.
-    bool taken = false;
-    for (int attempt = 0; attempt < 4 && !taken; ++attempt) {
-        display.xdotool("mousemove --sync " + std::to_string(icon->first) + " " +
-                        std::to_string(icon->second) + " click 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        if (const char* shot = std::getenv("PX_TREAT_SHOT"))
-            std::system(("DISPLAY=" + display.name() + " import -window root " + shot + "-panel.png").c_str());
-        EXPECT_TRUE(pointerFree(c, root));
-        display.xdotool("key ctrl+f");
-        taken = px::test::eventually([&] { return !pointerFree(c, root); }, 3);
-    }
+    ASSERT_TRUE(px::test::openPanelForKeys(display, c, root)) << "the panel takes no keys";
+    if (const char* shot = std::getenv("PX_TREAT_SHOT"))
+        std::system(("DISPLAY=" + display.name() + " import -window root " + shot + "-panel.png").c_str());
+    EXPECT_TRUE(pointerFree(c, root));
+    display.xdotool("key ctrl+f");
+    const bool taken = px::test::eventually([&] { return !pointerFree(c, root); }, 5);
     ASSERT_TRUE(taken) << "the treat mode did not take the pointer";
     if (const char* shot = std::getenv("PX_TREAT_SHOT"))
         std::system(("DISPLAY=" + display.name() + " import -window root " + shot + "-capture.png").c_str());
