@@ -502,23 +502,34 @@ class XOverlayHost::Window final : public OverlayWindow {
         int w = std::min<int>(sent_.w, image.width), h = std::min<int>(sent_.h, image.height);
         // Only the rows the picture changed in are read again: a mark rising over a sleeping pet
         // touches a few of them.
+        bool outlineChanged = !boundingSet_;
         if (int(shapeRows_.size()) != h || shapeRowsWidth_ != w) {
             shapeRows_.assign(std::size_t(std::max(h, 0)), {});
             shapeRowsWidth_ = w;
             shapeRowsFrom_ = 0;
             shapeRowsTo_ = h;
+            outlineChanged = true;
         }
         const std::uint32_t* px = image.argb.data();
         const int stride = image.width;
+        Runs runs;
         for (int y = std::max(shapeRowsFrom_, 0); y < std::min(shapeRowsTo_, h); ++y) {
             const std::uint32_t* row = px + std::size_t(y) * stride;
             // Half-transparent pixels (fading particles, the tag's rim) count from half opacity up.
-            runsOf(w, [row](int x) { return (row[x] >> 24) >= 128; }, shapeRows_[std::size_t(y)]);
+            runsOf(w, [row](int x) { return (row[x] >> 24) >= 128; }, runs);
+            if (runs != shapeRows_[std::size_t(y)]) {
+                shapeRows_[std::size_t(y)].swap(runs);
+                outlineChanged = true;
+            }
         }
         shapeRowsFrom_ = h;
         shapeRowsTo_ = 0;
+        // Most new pictures (a blink, a tail, a mark's colour) keep every row's runs.
+        if (!outlineChanged)
+            return;
         Rects rects = bandedRects(
-            h, [&](int y, Runs& out) { out = shapeRows_[std::size_t(y)]; }, [](int) { return false; });
+            h, [&](int y, Runs& out) { out = shapeRows_[std::size_t(y)]; },
+            [&](int y) { return shapeRows_[std::size_t(y)] == shapeRows_[std::size_t(y) - 1]; });
         if (boundingSet_ && sameRects(rects, bounding_))
             return;
         xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED, id_, 0,
