@@ -31,10 +31,9 @@ bool sameRects(const Rects& a, const Rects& b) {
 
 using Runs = std::vector<std::pair<int, int>>;
 
-// The runs of set pixels in a row `w` wide, into `out`.
+// The runs of set pixels in a row `w` wide, added to `out`.
 template <class Solid>
 void runsOf(int w, Solid solid, Runs& out) {
-    out.clear();
     for (int x = 0; x < w;) {
         if (!solid(x)) {
             ++x;
@@ -494,42 +493,62 @@ class XOverlayHost::Window final : public OverlayWindow {
                 boundingSet_ = false;
                 bounding_.clear();
             }
-            shapeRows_.clear();
+            shapeRowAt_.clear();
             return;
         }
         static const PixelImage none;
         const PixelImage& image = image_ ? *image_ : none;
-        int w = std::min<int>(sent_.w, image.width), h = std::min<int>(sent_.h, image.height);
-        // Only the rows the picture changed in are read again: a mark rising over a sleeping pet
-        // touches a few of them.
+        int w = std::min<int>(sent_.w, image.width), h = std::max(std::min<int>(sent_.h, image.height), 0);
         bool outlineChanged = !boundingSet_;
-        if (int(shapeRows_.size()) != h || shapeRowsWidth_ != w) {
-            shapeRows_.assign(std::size_t(std::max(h, 0)), {});
+        if (int(shapeRowAt_.size()) != h + 1 || shapeRowsWidth_ != w) {
+            shapeRuns_.clear();
+            shapeRowAt_.assign(std::size_t(h) + 1, 0);
             shapeRowsWidth_ = w;
             shapeRowsFrom_ = 0;
             shapeRowsTo_ = h;
             outlineChanged = true;
         }
-        const std::uint32_t* px = image.argb.data();
-        const int stride = image.width;
-        Runs runs;
-        for (int y = std::max(shapeRowsFrom_, 0); y < std::min(shapeRowsTo_, h); ++y) {
-            const std::uint32_t* row = px + std::size_t(y) * stride;
-            // Half-transparent pixels (fading particles, the tag's rim) count from half opacity up.
-            runsOf(w, [row](int x) { return (row[x] >> 24) >= 128; }, runs);
-            if (runs != shapeRows_[std::size_t(y)]) {
-                shapeRows_[std::size_t(y)].swap(runs);
-                outlineChanged = true;
-            }
-        }
+        // Only the rows the picture changed in are read again: a mark rising over a sleeping pet
+        // touches a few of them.
+        const int from = std::max(shapeRowsFrom_, 0), to = std::min(shapeRowsTo_, h);
         shapeRowsFrom_ = h;
         shapeRowsTo_ = 0;
-        // Most new pictures (a blink, a tail, a mark's colour) keep every row's runs.
+        if (from < to) {
+            const std::uint32_t* px = image.argb.data();
+            const int stride = image.width;
+            freshRuns_.clear();
+            freshRowAt_.clear();
+            for (int y = from; y < to; ++y) {
+                freshRowAt_.push_back(std::uint32_t(freshRuns_.size()));
+                const std::uint32_t* row = px + std::size_t(y) * stride;
+                // Half-transparent pixels (fading particles, the tag's rim) count from half opacity
+                // up.
+                runsOf(w, [row](int x) { return (row[x] >> 24) >= 128; }, freshRuns_);
+            }
+            // Most new pictures (a blink, a tail, a mark's colour) keep every row's runs.
+            const std::uint32_t a = shapeRowAt_[std::size_t(from)], b = shapeRowAt_[std::size_t(to)];
+            bool same = b - a == freshRuns_.size() &&
+                        std::equal(freshRuns_.begin(), freshRuns_.end(), shapeRuns_.begin() + a);
+            for (int y = from; same && y < to; ++y)
+                same = shapeRowAt_[std::size_t(y)] - a == freshRowAt_[std::size_t(y - from)];
+            if (!same) {
+                outlineChanged = true;
+                shapeRuns_.erase(shapeRuns_.begin() + a, shapeRuns_.begin() + b);
+                shapeRuns_.insert(shapeRuns_.begin() + a, freshRuns_.begin(), freshRuns_.end());
+                for (int y = from; y < to; ++y)
+                    shapeRowAt_[std::size_t(y)] = a + freshRowAt_[std::size_t(y - from)];
+                const std::uint32_t end = a + std::uint32_t(freshRuns_.size());
+                for (int y = to; y <= h; ++y)
+                    shapeRowAt_[std::size_t(y)] = shapeRowAt_[std::size_t(y)] - b + end;
+            }
+        }
         if (!outlineChanged)
             return;
+        auto rowBegin = [&](int y) { return shapeRuns_.begin() + shapeRowAt_[std::size_t(y)]; };
+        auto rowEnd = [&](int y) { return shapeRuns_.begin() + shapeRowAt_[std::size_t(y) + 1]; };
         Rects rects = bandedRects(
-            h, [&](int y, Runs& out) { out = shapeRows_[std::size_t(y)]; },
-            [&](int y) { return shapeRows_[std::size_t(y)] == shapeRows_[std::size_t(y) - 1]; });
+            h, [&](int y, Runs& out) { out.assign(rowBegin(y), rowEnd(y)); },
+            [&](int y) { return std::equal(rowBegin(y), rowEnd(y), rowBegin(y - 1), rowEnd(y - 1)); });
         if (boundingSet_ && sameRects(rects, bounding_))
             return;
         xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED, id_, 0,
@@ -551,6 +570,7 @@ class XOverlayHost::Window final : public OverlayWindow {
                 h,
                 [&](int y, Runs& out) {
                     const std::uint8_t* row = bits + std::size_t(y) * stride;
+                    out.clear();
                     runsOf(w, [row](int x) { return row[x] != 0; }, out);
                 },
                 [&](int y) {
@@ -594,7 +614,12 @@ class XOverlayHost::Window final : public OverlayWindow {
     Rects bounding_, input_;
     // the runs of solid pixels in each row of the picture the bounding shape was made from, and
     // the rows changed since (from, to)
-    std::vector<Runs> shapeRows_;
+    // (row y's runs are shapeRuns_[shapeRowAt_[y], shapeRowAt_[y + 1]): in one block, comparing
+    // them stays fast when a still desktop's frame finds them out of the cache)
+    Runs shapeRuns_;
+    std::vector<std::uint32_t> shapeRowAt_;
+    Runs freshRuns_;
+    std::vector<std::uint32_t> freshRowAt_;
     int shapeRowsWidth_ = 0;
     int shapeRowsFrom_ = 0, shapeRowsTo_ = 0;
     Geometry sent_;
