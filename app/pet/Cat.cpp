@@ -166,10 +166,10 @@ void Cat::setZ(ZMode mode) {
 SpriteFramePtr Cat::shownFrame() const {
     if (!sprites)
         return nullptr;
-    auto it = sprites->anims().find(anim);
-    if (it == sprites->anims().end() || it->second.frames.empty())
+    const SpriteAnimation* found = sprites->find(anim);
+    if (!found || found->frames.empty())
         return nullptr;
-    const auto& frames = it->second.frames;
+    const auto& frames = found->frames;
     std::size_t i = std::size_t(std::clamp(frameIndex, 0, int(frames.size()) - 1));
     const SpriteFramePtr& plain = frames[i];
     TailMood mood = tailMood();
@@ -258,9 +258,9 @@ double Cat::bladderRate() const {
 double Cat::pawHeight() const {
     double s = scale();
     if (sprites) {
-        auto it = sprites->anims().find(AnimKind::slide);
-        if (it != sprites->anims().end() && !it->second.frames.empty() && it->second.frames.front()) {
-            const auto& f = *it->second.frames.front();
+        const SpriteAnimation* slide = sprites->find(AnimKind::slide);
+        if (slide && !slide->frames.empty() && slide->frames.front()) {
+            const auto& f = *slide->frames.front();
             if (f.height() > 0)
                 return (1 - double(f.topRow()) / f.height()) * 32 * s;
         }

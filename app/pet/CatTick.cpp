@@ -88,14 +88,14 @@ void Cat::keepOrder(double now) {
 void Cat::advanceAnimation(double dt) {
     if (!sprites)
         return;
-    auto it = sprites->anims().find(anim);
-    if (it == sprites->anims().end() || it->second.frames.empty())
+    const SpriteAnimation* found = sprites->find(anim);
+    if (!found || found->frames.empty())
         return;
     if (anim == AnimKind::hang && support.kind == Support::Kind::hang && !hangMoving)
         return;
     if (animFinished)
         return;
-    const auto& a = it->second;
+    const auto& a = *found;
     int count = int(a.frames.size());
     if (frameIndex >= count || frameIndex < 0)
         frameIndex = 0;

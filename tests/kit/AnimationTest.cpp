@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <limits>
 
@@ -181,4 +183,22 @@ TEST(SpriteSet, FallsBackToIdleThenToAnEmptyLoop) {
     SpriteSet noIdle({{AnimKind::walk, walk}}, {});
     EXPECT_TRUE(noIdle[AnimKind::idle].frames.empty());
     EXPECT_TRUE(noIdle[AnimKind::stretch].loops);
+}
+
+TEST(SpriteSet, ACopyOrAMoveFindsItsOwnAnimations) {
+    auto walk = animationOf({0.1}, true);
+    auto set = std::make_unique<SpriteSet>(std::map<AnimKind, SpriteAnimation>{{AnimKind::walk, walk}},
+                                           std::set<AnimKind>{});
+    SpriteSet copy = *set;
+    SpriteSet assigned;
+    assigned = *set;
+    set.reset(); // whatever still pointed into the original now points at freed memory
+    for (const SpriteSet* s : {&copy, &assigned}) {
+        ASSERT_NE(s->find(AnimKind::walk), nullptr);
+        EXPECT_EQ(s->find(AnimKind::walk)->frames, walk.frames);
+        EXPECT_EQ(s->find(AnimKind::idle), nullptr);
+    }
+    SpriteSet moved = std::move(copy);
+    ASSERT_NE(moved.find(AnimKind::walk), nullptr);
+    EXPECT_EQ(moved.find(AnimKind::walk)->frames, walk.frames);
 }
