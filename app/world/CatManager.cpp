@@ -32,6 +32,7 @@
 #include "kit/sprites/SpriteFactory.h"
 #include "platform/OverlayHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -397,19 +398,21 @@ bool CatManager::petsMove() {
     // has no current step for that one frame. It does not move then: on a window top or the floor
     // it counts as it did in the frame before, so the gap between two poses does not keep the
     // desktop at the active rate.
-    std::set<PetId> still;
+    // (A household is a few pets: a list kept from frame to frame, no allocation per frame.)
+    stillNow_.clear();
     bool moves = false;
     for (const auto& c : cats_) {
         if (c->isOutside)
             continue;
         bool between = !c->current && (c->support.kind == Support::Kind::platform ||
                                        c->support.kind == Support::Kind::floor);
-        if (between ? stillBefore_.count(c->id) != 0 : c->isStill())
-            still.insert(c->id);
+        if (between ? std::find(stillBefore_.begin(), stillBefore_.end(), c->id) != stillBefore_.end()
+                    : c->isStill())
+            stillNow_.push_back(c->id);
         else
             moves = true;
     }
-    stillBefore_ = std::move(still);
+    stillBefore_.swap(stillNow_);
     return moves;
 }
 

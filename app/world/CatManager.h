@@ -353,7 +353,7 @@ class CatManager final : public PetRoster, public PetItems, public PetReactions 
     double rate_ = 30;
     double stillFor_ = 0;
     // the pets that were still in the last frame's rate choice
-    std::set<PetId> stillBefore_;
+    std::vector<PetId> stillBefore_, stillNow_;
     double lastLog_ = 0;
     double lastNeedsSave_;
     bool synced_ = false;
