@@ -1,7 +1,10 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace px {
 
@@ -59,10 +62,18 @@ template <class... Args> class Signal {
         // A slot may destroy the signal's owner, and so the signal: the state lives on until the
         // emit is done.
         auto state = state_;
-        auto snapshot = state->slots;
-        for (auto& [id, slot] : snapshot) {
-            if (state->slots.count(id))
-                (*slot)(args...);
+        // Most signals have a few slots, and some emit for every event of the display server: a
+        // snapshot of a few stays on the stack, so that an emit allocates nothing.
+        constexpr std::size_t onStack = 8;
+        if (state->slots.size() <= onStack) {
+            std::array<Entry, onStack> snapshot;
+            std::size_t n = 0;
+            for (const auto& entry : state->slots)
+                snapshot[n++] = entry;
+            call(*state, snapshot.data(), n, args...);
+        } else {
+            std::vector<Entry> snapshot(state->slots.begin(), state->slots.end());
+            call(*state, snapshot.data(), snapshot.size(), args...);
         }
     }
 
@@ -73,6 +84,13 @@ template <class... Args> class Signal {
         std::map<unsigned long, std::shared_ptr<Slot>> slots;
         unsigned long next = 1;
     };
+    using Entry = std::pair<unsigned long, std::shared_ptr<Slot>>;
+
+    static void call(const State& state, const Entry* snapshot, std::size_t n, Args&... args) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (state.slots.count(snapshot[i].first))
+                (*snapshot[i].second)(args...);
+    }
     std::shared_ptr<State> state_;
 };
 

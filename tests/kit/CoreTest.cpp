@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using namespace px;
 
@@ -35,6 +36,32 @@ TEST(Signal, SlotRemovedDuringEmitIsNotCalled) {
     second = s.connect([&] { ++calls; });
     s.emit();
     EXPECT_EQ(calls, 0);
+}
+
+TEST(Signal, AnEmitCallsTheSlotsOfItsStartInOrderForFewAndManySlots) {
+    for (int count : {3, 8, 9, 20}) {
+        Signal<int> s;
+        std::vector<Connection> tokens;
+        tokens.resize(std::size_t(count));
+        std::vector<int> called;
+        Connection added;
+        for (int i = 0; i < count; ++i)
+            tokens[std::size_t(i)] = s.connect([&, i](int v) {
+                called.push_back(i * 100 + v);
+                if (i == 0 && v == 1) {
+                    tokens.back().reset(); // removed while the emit runs: not called
+                    added = s.connect([&](int w) { called.push_back(-w); }); // called from the next emit
+                }
+            });
+        s.emit(1);
+        std::vector<int> expected;
+        for (int i = 0; i + 1 < count; ++i)
+            expected.push_back(i * 100 + 1);
+        EXPECT_EQ(called, expected) << count << " slots";
+        called.clear();
+        s.emit(2);
+        EXPECT_EQ(called.back(), -2) << count << " slots";
+    }
 }
 
 TEST(Signal, SlotThatDestroysTheSignalEndsTheEmitSafely) {
