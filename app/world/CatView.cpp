@@ -207,12 +207,10 @@ std::pair<std::shared_ptr<PixelImage>, CatView::Canvas*> CatView::canvasOver(con
     PixelImage& image = *free->image;
     if (free->base == base && image.width == base->width && image.height == base->height) {
         // only where the marks were does it differ from the figure
-        const PixelBox& m = free->marks;
-        int x0 = std::clamp(m.x, 0, image.width), x1 = std::clamp(m.x + m.width, x0, image.width);
-        int y0 = std::clamp(m.y, 0, image.height), y1 = std::clamp(m.y + m.height, y0, image.height);
-        for (int y = y0; y < y1; ++y) {
-            std::size_t at = std::size_t(y) * image.width + x0;
-            std::copy_n(base->argb.begin() + std::ptrdiff_t(at), x1 - x0, image.argb.begin() + std::ptrdiff_t(at));
+        const PixelBox m = free->marks.clippedTo(image.width, image.height);
+        for (int y = m.y; y < m.y + m.height; ++y) {
+            std::size_t at = std::size_t(y) * image.width + m.x;
+            std::copy_n(base->argb.begin() + std::ptrdiff_t(at), m.width, image.argb.begin() + std::ptrdiff_t(at));
         }
     } else {
         image.width = base->width;

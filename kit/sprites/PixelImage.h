@@ -36,6 +36,13 @@ struct PixelBox {
         int x1 = std::max(x + width, o.x + o.width), y1 = std::max(y + height, o.y + o.height);
         return {x0, y0, x1 - x0, y1 - y0};
     }
+    // The part of it inside a picture `w` x `h` (empty when none is).
+    PixelBox clippedTo(int w, int h) const {
+        w = std::max(w, 0), h = std::max(h, 0);
+        int x0 = std::clamp(x, 0, w), y0 = std::clamp(y, 0, h);
+        int x1 = std::clamp(x + std::max(width, 0), x0, w), y1 = std::clamp(y + std::max(height, 0), y0, h);
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
     friend bool operator==(const PixelBox&, const PixelBox&) = default;
 };
 

@@ -422,12 +422,10 @@ class XOverlayHost::Window final : public OverlayWindow {
             return all;
         int x0 = 0, y0 = 0, x1 = w, y1 = h;
         if (hinted_) {
-            x0 = std::clamp(hint_.x, 0, w);
-            y0 = std::clamp(hint_.y, 0, h);
-            x1 = std::clamp(hint_.x + std::max(hint_.width, 0), x0, w);
-            y1 = std::clamp(hint_.y + std::max(hint_.height, 0), y0, h);
-            if (x0 == x1 || y0 == y1)
+            const PixelBox inside = hint_.clippedTo(w, h);
+            if (inside.empty())
                 return {};
+            x0 = inside.x, y0 = inside.y, x1 = inside.x + inside.width, y1 = inside.y + inside.height;
         }
         const std::uint32_t* a = before->argb.data();
         const std::uint32_t* b = image.argb.data();
