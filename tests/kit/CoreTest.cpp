@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -164,14 +165,26 @@ TEST(Random, ClosedIntervalAndSeeding) {
 }
 
 TEST(Numbers, IgnoreTheProcessLocale) {
-    // A German locale makes printf and strtod use a comma; our text must not change.
-    const char* old = std::setlocale(LC_ALL, nullptr);
-    std::string saved = old ? old : "C";
-    std::setlocale(LC_ALL, "de_DE.UTF-8");
-    EXPECT_EQ(num::format(1.5), "1.5");
-    EXPECT_EQ(num::fixed(0.25, 1), "0.2");
-    EXPECT_EQ(num::parseDouble("0.9"), 0.9);
-    std::setlocale(LC_ALL, saved.c_str());
+    // A German locale makes printf and strtod use a comma; our text must not change. Without
+    // the locale this half would run under "C" and pass whatever the code does, so a machine
+    // without it fails here (scripts/deps generates it).
+    {
+        const char* old = std::setlocale(LC_ALL, nullptr);
+        std::string saved = old ? old : "C";
+        struct Restore {
+            std::string locale;
+            ~Restore() { std::setlocale(LC_ALL, locale.c_str()); }
+        } restore{saved};
+        ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+            << "no German locale on this machine: run scripts/deps";
+        char printed[16];
+        std::snprintf(printed, sizeof printed, "%.1f", 1.5);
+        ASSERT_STREQ(printed, "1,5") << "the locale must give printf a decimal comma";
+        EXPECT_EQ(num::format(1.5), "1.5");
+        EXPECT_EQ(num::fixed(0.25, 1), "0.2");
+        EXPECT_EQ(num::parseDouble("0.9"), 0.9);
+        EXPECT_EQ(num::parseDouble("0,9"), std::nullopt);
+    }
 
     struct Case {
         const char* text;
