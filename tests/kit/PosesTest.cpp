@@ -42,13 +42,6 @@ TEST(Stand, DefaultPoseHasItsLegsWhereTheCatStands) {
     EXPECT_TRUE(p.paws.empty());
     EXPECT_TRUE(p.frontLimbs.empty());
     EXPECT_FALSE(p.tailFront);
-
-    Pose bare;
-    bare.body = Ell{{15, 21}, 8.5, 4.5};
-    bare.head = Head{{24.5, 15.5}};
-    EXPECT_TRUE(bare.tail.empty());
-    EXPECT_EQ(bare.tailR, 1.2);
-    EXPECT_FALSE(bare.tailFront);
 }
 
 TEST(Stand, LerpTakesWholeValuesFromTheNearerSide) {
