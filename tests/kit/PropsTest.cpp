@@ -6,6 +6,7 @@
 #include "kit/props/PropVariants.h"
 #include "tests/common/ArtSheet.h"
 #include "tests/common/SpriteRoots.h"
+#include "tests/common/TestShots.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +283,6 @@ TEST(PropLook, SheetOfEveryPropAndState) {
     EXPECT_EQ(litterRow[3].at(25, 10), (RGBA{148, 107, 69, 255})); // spot 0's light top at 26 rows
     rows.push_back(litterRow);
 
-    auto big = test::artSheet(rows);
-    ASSERT_TRUE(big.writePNG(std::filesystem::path(PX_BIN_DIR) / "prop-sheet.png"));
+    if (auto dir = test::testShotsFolder())
+        ASSERT_TRUE(test::artSheet(rows).writePNG(*dir / "prop-sheet.png"));
 }

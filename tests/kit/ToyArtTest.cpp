@@ -2,6 +2,7 @@
 #include "kit/props/GiftArt.h"
 #include "kit/props/PropArt.h"
 #include "tests/common/ArtSheet.h"
+#include "tests/common/TestShots.h"
 
 #include <gtest/gtest.h>
 
@@ -162,7 +163,8 @@ TEST(ToyArt, SheetOfEveryToyAndGift) {
         for (const auto& c : row)
             EXPECT_GT(std::count_if(c.pixels().begin(), c.pixels().end(), [](RGBA p) { return p.a > 0; }),
                       20);
-    ASSERT_TRUE(test::artSheet(rows).writePNG(std::filesystem::path(PX_BIN_DIR) / "toy-sheet.png"));
+    if (auto dir = test::testShotsFolder())
+        ASSERT_TRUE(test::artSheet(rows).writePNG(*dir / "toy-sheet.png"));
 }
 
 } // namespace
