@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,31 +103,33 @@ TEST(FileDefaults, SuiteNamesCannotLeaveTheFolder) {
     EXPECT_EQ(d.suite("../escape").number("k"), 1); // still usable for the run
 }
 
-// A writer killed at any moment leaves either the old or the new file, never a torn one.
+// A writer killed at any moment leaves either the old or the new file, never a torn one. The
+// writer is stopped in the middle of writing by a file size limit (the kernel ends it with SIGXFSZ
+// once it writes past the limit), at another point of the file each round: the moment at which a
+// file written in place would be cut short.
 TEST(FileDefaults, KilledWriterNeverLeavesAHalfWrittenFile) {
     TempDir dir;
-    std::string big(200000, 'x');
-    for (int round = 0; round < 12; ++round) {
+    const auto file = dir.path / "Purrmanorix.json";
+    FileDefaultsDomains(dir.path).standard().set("blob", std::string(100000, 'o'));
+    const std::string saved = readAll(file);
+    ASSERT_GT(saved.size(), 100000u);
+    const std::string next(200000, 'n');
+    for (int round = 1; round <= 8; ++round) {
+        const rlim_t limit = rlim_t(next.size() * std::size_t(round) / 9);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            FileDefaultsDomains d(dir.path);
-            for (int i = 0;; ++i)
-                d.standard().set("blob", big + std::to_string(i));
+            const rlimit noCore{0, 0}, size{limit, limit};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            ::setrlimit(RLIMIT_FSIZE, &size);
+            FileDefaultsDomains(dir.path).standard().set("blob", next);
+            ::_exit(0);
         }
-        ::usleep(3000 + round * 1500);
-        ::kill(child, SIGKILL);
         int status = 0;
-        ::waitpid(child, &status, 0);
-
-        auto file = dir.path / "Purrmanorix.json";
-        if (!fs::exists(file))
-            continue; // killed before the first rename
-        std::ifstream in(file);
-        std::string text((std::istreambuf_iterator<char>(in)), {});
-        auto parsed = nlohmann::json::parse(text, nullptr, false);
-        ASSERT_FALSE(parsed.is_discarded()) << "round " << round;
-        EXPECT_TRUE(parsed["blob"].get<std::string>().starts_with(big));
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ)
+            << "round " << round << ": the writer was not stopped while writing";
+        EXPECT_EQ(readAll(file), saved) << "round " << round << ": cut at " << limit << " bytes";
         for (auto& name : listing(dir.path))
             EXPECT_FALSE(name.string().contains("corrupt")) << name;
     }
