@@ -246,4 +246,39 @@ TEST_F(CatSyncTest, TwoDevicesOfOneAccountConverge) {
     EXPECT_EQ(sqlText("SELECT count(*) FROM pets WHERE deleted = 0"), "0");
 }
 
+// Both devices edit the same cat, one after the other: the later edit wins on both, though the
+// earlier one reached the service first.
+TEST_F(CatSyncTest, TheLaterEditOfOneCatWinsOnBothDevices) {
+    OtherDevice a(*this, "katze@example.org");
+    a.cats = CatProfile::defaults();
+    a.sync->sync();
+    queue.runPending();
+    OtherDevice b(*this, "katze@example.org");
+    ASSERT_EQ(b.names(), a.names());
+    const std::string id = a.cats[0].id;
+    auto stored = [&] { return sqlText("SELECT name FROM pets WHERE local_id = '" + id + "'"); };
+    auto nameOn = [&](const OtherDevice& d) {
+        auto c = std::ranges::find_if(d.cats, [&](const CatProfile& p) { return p.id == id; });
+        return c == d.cats.end() ? std::string("(none)") : c->name;
+    };
+
+    clock.advance(1);
+    a.cats[0].name = "Von A";
+    a.sync->sync();
+    queue.runPending();
+    ASSERT_EQ(stored(), "Von A");
+    clock.advance(1);
+    auto same = std::ranges::find_if(b.cats, [&](const CatProfile& p) { return p.id == id; });
+    ASSERT_NE(same, b.cats.end());
+    same->name = "Von B";
+    b.sync->sync();
+    queue.runPending();
+    a.sync->sync();
+    queue.runPending();
+    EXPECT_EQ(stored(), "Von B");
+    EXPECT_EQ(nameOn(a), "Von B");
+    EXPECT_EQ(nameOn(b), "Von B");
+    EXPECT_EQ(a.names(), b.names());
+}
+
 } // namespace px::test

@@ -2,7 +2,6 @@
 // read by the client's own wire reader.
 #include "AccountFixture.h"
 
-#include "kit/api/PetMerge.h"
 #include "kit/api/PetSyncAnswer.h"
 #include "kit/api/PetSyncPush.h"
 
@@ -228,70 +227,6 @@ TEST_F(PetSync, TheClientsPushBodyRoundTrips) {
         EXPECT_EQ(r->cats[i].profile, cats[i]);
         EXPECT_EQ(r->cats[i].updatedAt, 100 + std::int64_t(i));
     }
-}
-
-// One device of the account: its cat list and its bookkeeping, synced by scan, push and merge.
-struct Device {
-    std::string token;
-    std::vector<CatProfile> cats;
-    SyncState state = SyncState::signedIn();
-
-    void sync(PetSync& t, std::int64_t now) {
-        PetMerge::scan(cats, state, now);
-        for (int round = 0; round < 2; ++round) {
-            auto answer = t.push(token, PetSyncPush{cats, {}, &state, {}}.body());
-            ASSERT_TRUE(answer) << answer.error().message;
-            auto merged = PetMerge::apply(cats, answer->cats, state, now);
-            cats = merged.list;
-            if (!merged.pushAgain)
-                break;
-        }
-    }
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        for (const auto& c : cats)
-            out.push_back(c.id + ":" + c.name);
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-};
-
-TEST_F(PetSync, TwoDevicesConverge) {
-    Device a{deviceToken(), CatProfile::defaults(), SyncState::signedIn()};
-    Device b{deviceToken(), {}, SyncState::signedIn()};
-    std::int64_t now = 1000;
-    a.sync(*this, ++now);
-    b.sync(*this, ++now);
-    EXPECT_EQ(b.names(), a.names());
-    ASSERT_EQ(b.cats.size(), 3u);
-
-    // A renames one cat, B deletes another and adds one of its own.
-    std::string renamed = a.cats[0].id, deleted = a.cats[1].id;
-    a.cats[0].name = "Umbenannt";
-    std::erase_if(b.cats, [&](const CatProfile& c) { return c.id == deleted; });
-    b.cats.push_back(CatProfile::makeNew(b.cats));
-    b.cats.back().name = "Neu";
-    a.sync(*this, ++now);
-    b.sync(*this, ++now);
-    a.sync(*this, ++now);
-    EXPECT_EQ(a.names(), b.names());
-    ASSERT_EQ(a.cats.size(), 3u);
-    EXPECT_TRUE(std::ranges::none_of(a.cats, [&](const CatProfile& c) { return c.id == deleted; }));
-    EXPECT_TRUE(std::ranges::any_of(a.cats, [&](const CatProfile& c) { return c.name == "Umbenannt"; }));
-    EXPECT_TRUE(std::ranges::any_of(a.cats, [&](const CatProfile& c) { return c.name == "Neu"; }));
-    EXPECT_TRUE(a.state.tombstones.empty());
-    EXPECT_TRUE(b.state.tombstones.empty());
-
-    // Both edit the same cat: the later edit wins on both.
-    a.cats[0].name = "Von A";
-    a.sync(*this, ++now);
-    auto same = std::ranges::find_if(b.cats, [&](const CatProfile& c) { return c.id == a.cats[0].id; });
-    ASSERT_NE(same, b.cats.end());
-    same->name = "Von B";
-    b.sync(*this, ++now);
-    a.sync(*this, ++now);
-    EXPECT_EQ(a.names(), b.names());
-    EXPECT_EQ(a.cats[0].name, "Von B");
 }
 
 } // namespace px::test
