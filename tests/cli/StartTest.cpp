@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -60,17 +61,24 @@ TEST(Start, ReadsTheStoredSettingsAndEndsCleanlyOnSignals) {
                           {"curiosity", 0.5},
                           {"shyness", 0.5},
                           {"sociability", 0.5}}}});
-    std::ofstream(defaultsFile(home.path))
-        << nlohmann::json{{"Purrmanorix.settings.v1", {{"cats", cats}}}}.dump();
+    const nlohmann::json settings{{"cats", cats}};
+    std::ofstream(defaultsFile(home.path)) << nlohmann::json{{"Purrmanorix.settings.v1", settings}}.dump();
 
     for (int sig : {SIGTERM, SIGINT}) {
         auto [status, err] = runUntilSignal(home.path, sig);
         EXPECT_EQ(status, 0) << err;
         EXPECT_NE(err.find("started with 2 cats"), std::string::npos) << err;
     }
-    // Nothing changed, so nothing was rewritten or moved aside.
-    auto stored = nlohmann::json::parse(std::ifstream(defaultsFile(home.path)));
-    EXPECT_EQ(stored["Purrmanorix.settings.v1"]["cats"].size(), 2u);
+    // The settings did not change, so they were not rewritten: every value stays as it was
+    // written (the file itself gains the pets' needs and other keys of the program's own). And
+    // nothing was moved aside.
+    auto stored = nlohmann::json::parse(std::ifstream(defaultsFile(home.path)), nullptr, false);
+    ASSERT_TRUE(stored.is_object());
+    EXPECT_EQ(stored["Purrmanorix.settings.v1"], settings);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(defaultsFile(home.path).parent_path()))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Purrmanorix.json"});
 }
 
 TEST(Start, ArgumentsThatAreNoSwitchStartTheApp) {
