@@ -1,34 +1,45 @@
-// The onboarding window's pages rendered offscreen to PNG (into the build folder's
-// "onboarding-shots"), with their size and a few pixels checked.
+// The onboarding window's pages rendered offscreen: what each page shows (its title, its controls
+// and their state) read from the widgets and found drawn in the window's picture. PX_TEST_SHOTS
+// keeps the pictures to look at.
 #include "QtApp.h"
 #include "app/onboarding/OnboardingFrame.h"
+#include "app/onboarding/OnboardingMacText.h"
 #include "app/onboarding/ui/Brand.h"
 #include "app/onboarding/ui/OnboardingWindow.h"
 #include "tests/app/OnboardingFixture.h"
+#include "tests/common/TestShots.h"
 
+#include <QAbstractAnimation>
+#include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
-#include <QThread>
 
 namespace px::test {
 namespace {
-
-QColor rgb(std::uint32_t v) {
-    return AdaptiveColor::rgb(v);
-}
 
 bool near(QColor a, QColor b, int tolerance = 6) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
+// What a page shows, as a user reads it.
+struct PageShows {
+    std::string title;
+    // The primary button's words and whether it takes a click; no words: there is none.
+    std::string primary;
+    bool primaryEnabled = true;
+    bool back = true;
+    // The quiet link under the primary button, by its object name; empty: none.
+    std::string secondary;
+};
+
 struct OnboardingWindowQtTest : OnboardingFixture {
     using Step = OnboardingModel::Step;
     std::unique_ptr<OnboardingModel> model;
     std::unique_ptr<OnboardingWindow> window;
+    bool dark = false;
 
     void SetUp() override {
         qtApp();
@@ -48,14 +59,41 @@ struct OnboardingWindowQtTest : OnboardingFixture {
         window = std::make_unique<OnboardingWindow>(*model, *session, hooks);
         window->setAttribute(Qt::WA_DontShowOnScreen);
         window->show();
-        pump(30);
+    }
+
+    // The control of that name the window shows (a page that was built again may still hold its
+    // earlier controls until they are deleted).
+    template <class W = QWidget> W* child(const char* name) const {
+        for (auto* w : window->findChildren<W*>(name))
+            if (w->isVisibleTo(window.get()))
+                return w;
+        return window->findChild<W*>(name);
+    }
+
+    // The page has come in: the one left has gone, the new one stands unfaded, nothing on it
+    // moves (a shake has ended), and the top bar's progress has moved to its place.
+    bool pageSettled() const {
+        auto* page = window->page();
+        if (!page || page->graphicsEffect())
+            return false;
+        // (The pages have no meta-object of their own: a cast to the page type tells them apart.)
+        for (auto* w : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (dynamic_cast<OnboardingPage*>(w) && w != page)
+                return false;
+        for (QObject* moving :
+             {static_cast<QObject*>(page), static_cast<QObject*>(child("onboarding-progress"))})
+            for (auto* a : moving->findChildren<QAbstractAnimation*>())
+                if (a->state() == QAbstractAnimation::Running)
+                    return false;
+        return true;
     }
 
     QImage shot(const std::string& name) {
-        pump(450); // page transitions end
+        EXPECT_TRUE(pumpUntil([this] { return pageSettled(); })) << name << ": the page never settled";
+        QApplication::processEvents();
         QImage img = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QDir().mkpath(QString(PX_BIN_DIR) + "/onboarding-shots");
-        img.save(QString(PX_BIN_DIR) + "/onboarding-shots/" + QString::fromStdString(name) + ".png");
+        if (auto dir = testShotsFolder("onboarding"))
+            img.save(QString::fromStdString((*dir / (name + ".png")).string()));
         EXPECT_EQ(img.width(), OnboardingWindow::width) << name;
         EXPECT_EQ(img.height(), OnboardingWindow::height) << name;
         // Every wrapped text on the page has the height its lines need: none is cut.
@@ -67,34 +105,121 @@ struct OnboardingWindowQtTest : OnboardingFixture {
         return img;
     }
 
-    // What every page shares: the stage column with its floor, the paper background, the progress.
-    void checkFrame(const QImage& img, bool dark = false) {
-        auto pick = [dark](const AdaptiveColor& c) { return c.resolve(dark); };
+    // Pixels of `w` that stand out from the window's background of their row (the glow runs
+    // from top to bottom only; its right edge carries nothing).
+    int ink(const QImage& img, const QWidget* w) const {
+        const QRect r(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+        int n = 0;
+        for (int y = std::max(r.top(), 0); y <= std::min(r.bottom(), img.height() - 1); ++y) {
+            const QColor paper = img.pixelColor(img.width() - 2, y);
+            for (int x = std::max(r.left(), 0); x <= std::min(r.right(), img.width() - 1); ++x)
+                n += !near(img.pixelColor(x, y), paper, 40);
+        }
+        return n;
+    }
+
+    // The visible label of the page with this text.
+    QLabel* label(const std::string& text) const {
+        for (auto* l : window->page()->findChildren<QLabel*>())
+            if (l->isVisibleTo(window.get()) && l->text().toStdString() == text)
+                return l;
+        return nullptr;
+    }
+
+    // The page's title: its visible label marked as the header.
+    QLabel* heading() const {
+        for (auto* l : window->page()->findChildren<QLabel*>())
+            if (l->isVisibleTo(window.get()) && l->accessibleDescription() == QLatin1String("header"))
+                return l;
+        return nullptr;
+    }
+
+    void expectShows(const QImage& img, const PageShows& want, const std::string& name) {
+        QLabel* title = heading();
+        ASSERT_TRUE(title) << name << ": no title";
+        EXPECT_EQ(title->text().toStdString(), want.title) << name;
+        EXPECT_GT(ink(img, title), 100) << name << ": the title is not drawn";
+
+        auto* primary = child<QAbstractButton>("onboarding-primary");
+        EXPECT_EQ(primary->isVisible(), !want.primary.empty()) << name;
+        if (!want.primary.empty()) {
+            EXPECT_EQ(primary->text().toStdString(), want.primary) << name;
+            EXPECT_EQ(primary->isEnabled(), want.primaryEnabled) << name;
+            // At full colour when it takes a click, faded when not.
+            const QPoint inside = primary->geometry().topLeft() + QPoint(12, primary->height() / 2);
+            EXPECT_EQ(near(img.pixelColor(inside), AdaptiveColor::rgb(Brand::button)), want.primaryEnabled)
+                << name;
+        }
+        EXPECT_EQ(child("onboarding-back")->isVisible(), want.back) << name;
+        for (const char* link : {"onboarding-have-account", "onboarding-autostart-no"}) {
+            auto* w = child(link);
+            const bool shown = w && w->isVisible();
+            EXPECT_EQ(shown, want.secondary == link) << name << ": " << link;
+            if (shown)
+                EXPECT_GT(ink(img, w), 20) << name << ": " << link << " is not drawn";
+        }
+        checkFrame(img, name);
+    }
+
+    // What every page shares: the stage column with its floor, the paper background.
+    void checkFrame(const QImage& img, const std::string& name) {
+        auto pick = [this](const AdaptiveColor& c) { return c.resolve(dark); };
         const int floorY = 358; // 560 × 0.64 rounded
-        EXPECT_TRUE(near(img.pixelColor(5, 150), pick(Brand::stage)));
-        EXPECT_TRUE(near(img.pixelColor(5, floorY - 4), pick(Brand::floorEdge)));
-        EXPECT_TRUE(near(img.pixelColor(5, floorY + 30), pick(Brand::floor)));
+        EXPECT_TRUE(near(img.pixelColor(5, 150), pick(Brand::stage))) << name;
+        EXPECT_TRUE(near(img.pixelColor(5, floorY - 4), pick(Brand::floorEdge))) << name;
+        EXPECT_TRUE(near(img.pixelColor(5, floorY + 30), pick(Brand::floor))) << name;
         // Below the glow the window is plain paper.
         EXPECT_TRUE(near(img.pixelColor(OnboardingWindow::width - 5, OnboardingWindow::height - 5),
-                         pick(Brand::background)));
+                         pick(Brand::background)))
+            << name;
+    }
+
+    // Pixels in the accent colour within `box` of the widget (its own coordinates): a check mark.
+    int accent(const QImage& img, const QWidget* w, QRect box) const {
+        box = box.intersected(w->rect()).translated(w->mapTo(window.get(), QPoint(0, 0)));
+        int n = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                n += near(img.pixelColor(x, y), Brand::accent.resolve(dark), 24);
+        return n;
+    }
+    // A species card's check mark sits at its right end; a pet card's at its top right corner.
+    bool speciesChecked(const QImage& img, const char* name) const {
+        auto* card = child(name);
+        return card && accent(img, card, QRect(card->width() - 60, 0, 60, card->height())) > 40;
+    }
+    bool petChecked(const QImage& img, const char* name) const {
+        auto* card = child(name);
+        EXPECT_TRUE(card && !card->visibleRegion().isEmpty()) << name << " is not in view";
+        return card && accent(img, card, QRect(card->width() - 34, 0, 34, 34)) > 25;
     }
 };
 
-TEST_F(OnboardingWindowQtTest, TourPageAndItsFrame) {
+TEST_F(OnboardingWindowQtTest, TourPagesShowTheirTitlesAndTheProgress) {
     open();
     auto img = shot("tour-0");
-    checkFrame(img);
-    // The primary button at full colour, the first progress segment a third full.
-    EXPECT_TRUE(near(img.pixelColor(430, 560 - 22 - 20 - 12 - 24), rgb(Brand::button)));
-    auto* progress = window->findChild<QWidget*>("onboarding-progress");
+    expectShows(img, {"Willkommen bei der Purrmanorix", "Los geht’s", true, false, "onboarding-have-account"},
+                "tour-0");
+    // The first progress segment a third full, in the accent colour; the rest empty.
+    auto* progress = child("onboarding-progress");
     ASSERT_TRUE(progress);
-    QPoint seg = progress->mapTo(window.get(), QPoint(3, 2));
-    EXPECT_TRUE(near(img.pixelColor(seg), Brand::accent.resolve(false)));
-    EXPECT_FALSE(window->findChild<QWidget*>("onboarding-back")->isVisible());
-    model->next();
-    shot("tour-1");
-    model->next();
-    shot("tour-2");
+    EXPECT_TRUE(
+        near(img.pixelColor(progress->mapTo(window.get(), QPoint(3, 2))), Brand::accent.resolve(false)));
+    EXPECT_FALSE(
+        near(img.pixelColor(progress->mapTo(window.get(), QPoint(36, 2))), Brand::accent.resolve(false)));
+
+    const std::pair<const char*, const char*> later[] = {{"tour-1", "Jedes Tier hat seinen eigenen Kopf"},
+                                                         {"tour-2", "Sie folgen dir überallhin"}};
+    for (const auto& [name, title] : later) {
+        model->next();
+        img = shot(name);
+        QLabel* shown = heading();
+        ASSERT_TRUE(shown) << name;
+        EXPECT_EQ(shown->text().toStdString(), title) << name;
+        EXPECT_GT(ink(img, shown), 100) << name;
+        EXPECT_TRUE(child("onboarding-back")->isVisible()) << name;
+        checkFrame(img, name);
+    }
 }
 
 TEST_F(OnboardingWindowQtTest, EmailAndCodePages) {
@@ -102,40 +227,53 @@ TEST_F(OnboardingWindowQtTest, EmailAndCodePages) {
     model->login().setEmail("katze");
     model->login().sendCode(false);
     auto email = shot("email-missing");
-    checkFrame(email);
+    expectShows(email, {"Ein Konto für alle Geräte", "Code schicken"}, "email-missing");
+    auto* address = child<QLineEdit>("onboarding-email");
+    ASSERT_TRUE(address);
+    EXPECT_EQ(address->text(), QStringLiteral("katze"));
+    EXPECT_GT(ink(email, address), 20);
+    // The complaint about the address shows under it.
+    ASSERT_TRUE(model->login().message());
+    auto* complaint = label(*model->login().message());
+    ASSERT_TRUE(complaint) << *model->login().message();
+    EXPECT_GT(ink(email, complaint), 50);
+
     model->login().setEmail("katze@example.org");
     OnboardingFrame::perform(*model, OnboardingFrame::Action::sendCode);
     settle();
     window->refresh();
     // The code page fills in the development code once on screen; a wrong code shakes instead.
     model->login().devCodeUsed();
-    pump(450);
-    auto* field = window->findChild<QLineEdit*>("onboarding-code");
+    ASSERT_TRUE(pumpUntil([this] { return pageSettled(); }));
+    auto* field = child<QLineEdit>("onboarding-code");
     ASSERT_TRUE(field);
-    std::string wrong = "000000";
-    field->setText(QString::fromStdString(wrong));
+    field->setText(QStringLiteral("000000"));
     settle();
     EXPECT_EQ(model->login().shakes(), 1);
     window->refresh();
-    pump(60);
-    QImage img = window->grab().toImage();
-    QDir().mkpath(QString(PX_BIN_DIR) + "/onboarding-shots");
-    img.save(QString(PX_BIN_DIR) + "/onboarding-shots/code-shaking.png");
-    EXPECT_EQ(img.size(), QSize(OnboardingWindow::width, OnboardingWindow::height));
+    if (auto dir = testShotsFolder("onboarding")) {
+        pump(60); // into the shake
+        window->grab().save(QString::fromStdString((*dir / "code-shaking.png").string()));
+    }
     auto code = shot("code-wrong");
-    checkFrame(code);
-    // The disabled primary ("Anmelden" without six digits) at reduced strength.
-    QColor disabled = code.pixelColor(430, 560 - 22 - 20 - 12 - 24);
-    EXPECT_FALSE(near(disabled, rgb(Brand::button)));
+    // The wrong code is gone from the field, and "Anmelden" waits for six new digits.
+    expectShows(code, {"Schau in dein Postfach", "Anmelden", false}, "code-wrong");
+    EXPECT_EQ(field->text(), QString());
 }
 
 TEST_F(OnboardingWindowQtTest, HouseholdPetsAutostartAndDonePages) {
     signIn();
     open(Step::household);
     auto household = shot("household");
-    checkFrame(household);
+    expectShows(household, {"Wer wohnt bei dir?", "Weiter", true, false}, "household");
+    EXPECT_EQ(speciesChecked(household, "onboarding-cats"), model->kinds().contains(Species::katze));
+    EXPECT_EQ(speciesChecked(household, "onboarding-dogs"), model->kinds().contains(Species::hund));
+    EXPECT_NE(speciesChecked(household, "onboarding-cats"), speciesChecked(household, "onboarding-dogs"))
+        << "one kind chosen at first";
     model->toggleKind(Species::hund);
-    shot("household-both");
+    auto both = shot("household-both");
+    EXPECT_TRUE(speciesChecked(both, "onboarding-cats"));
+    EXPECT_TRUE(speciesChecked(both, "onboarding-dogs"));
 
     model->setStep(Step::pets);
     model->setSamples({sampleCat("mimi", "Mimi"), sampleCat("tiger", "Tiger"), sampleDog("balu", "Balu"),
@@ -147,21 +285,34 @@ TEST_F(OnboardingWindowQtTest, HouseholdPetsAutostartAndDonePages) {
     model->setNewName("Flocke");
     model->addOwnCat();
     auto pets = shot("pets");
-    checkFrame(pets);
+    expectShows(pets, {"Wer zieht ein?", OnboardingFrame::primary(*model)->title, true}, "pets");
+    // The cats' cards in view: Mimi chosen, Tiger taken back.
+    EXPECT_TRUE(petChecked(pets, "onboarding-sample-mimi"));
+    EXPECT_FALSE(petChecked(pets, "onboarding-sample-tiger"));
 
     model->setStep(Step::autostart);
-    shot("autostart");
+    auto autostart = shot("autostart");
+    expectShows(autostart,
+                {"Soll die Purrmanorix bei jedem Start deines Computers automatisch starten?",
+                 "Ja, automatisch starten", true, false, "onboarding-autostart-no"},
+                "autostart");
     model->setStep(Step::done);
     auto done = shot("done");
-    checkFrame(done);
+    expectShows(done, {"Die Katzenklappe geht auf …", "", true, model->canGoBack()}, "done");
+    auto* named = label(OnboardingMacText::doneText(model->petNames()));
+    ASSERT_TRUE(named);
+    EXPECT_NE(named->text().indexOf(QStringLiteral("Flocke")), -1);
+    EXPECT_GT(ink(done, named), 50);
 }
 
 TEST_F(OnboardingWindowQtTest, DarkAppearance) {
     Brand::darkMode() = true;
+    dark = true;
     signIn();
     open(Step::household);
     auto img = shot("household-dark");
-    checkFrame(img, true);
+    expectShows(img, {"Wer wohnt bei dir?", "Weiter", true, false}, "household-dark");
+    EXPECT_TRUE(speciesChecked(img, "onboarding-cats") || speciesChecked(img, "onboarding-dogs"));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <functional>
+
 namespace px::test {
 
 // The one application object of the UI tests, made on first use.
@@ -24,6 +26,20 @@ inline void pump(int ms) {
         QApplication::processEvents();
         QThread::msleep(5);
     } while (t.elapsed() < ms);
+}
+
+// Lets the event loop run until `done` holds (true) or `ms` milliseconds pass (false): a generous
+// limit, since a loaded machine may take its time; a test waits for the condition, not the time.
+inline bool pumpUntil(const std::function<bool()>& done, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 } // namespace px::test
