@@ -1,5 +1,5 @@
 // The onboarding stage column animating in Qt, and the speech bubbles painted by Qt, rendered
-// offscreen to PNG (into the build folder) with a few pixels checked.
+// offscreen with a few pixels checked (PX_TEST_SHOTS keeps the pictures).
 #include "QtApp.h"
 #include "app/onboarding/BubbleView.h"
 #include "app/onboarding/IntroWords.h"
@@ -7,6 +7,7 @@
 #include "app/onboarding/ui/OnboardingStage.h"
 #include "app/onboarding/ui/QtBubbleArt.h"
 #include "kit/core/Random.h"
+#include "tests/common/TestShots.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,7 +37,8 @@ struct Stage {
     }
     QImage shot(const std::string& name) {
         QImage img = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        img.save(QString(PX_BIN_DIR) + "/stage-view-" + QString::fromStdString(name) + ".png");
+        if (auto dir = testShotsFolder("onboarding"))
+            img.save(QString::fromStdString((*dir / ("stage-view-" + name + ".png")).string()));
         return img;
     }
     void click(QPointF at) {
@@ -133,7 +135,8 @@ TEST(OnboardingStageQt, BubblesPaintedWithTheirTailAndText) {
         ASSERT_EQ(img->width, int(std::ceil(size.width)));
         QImage q(reinterpret_cast<const uchar*>(img->argb.data()), img->width, img->height, img->width * 4,
                  QImage::Format_ARGB32_Premultiplied);
-        q.save(QString(PX_BIN_DIR) + "/bubble-" + c.name + ".png");
+        if (auto dir = testShotsFolder("onboarding"))
+            q.save(QString::fromStdString((*dir / ("bubble-" + std::string(c.name) + ".png")).string()));
         auto parts = c.view.parts(size, m);
         // Corners outside the rounded body stay clear; inside the body is cream.
         EXPECT_EQ(qAlpha(q.pixel(0, 0)), 0) << c.name;

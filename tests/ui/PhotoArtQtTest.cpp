@@ -2,10 +2,9 @@
 #include "app/menu/ui/PhotoArt.h"
 
 #include "QtApp.h"
+#include "tests/common/TestShots.h"
 
 #include <gtest/gtest.h>
-
-#include <QDir>
 
 namespace px::test {
 namespace {
@@ -34,8 +33,8 @@ TEST(PhotoArt, ThePolaroidFramesThePictureAndWritesBelowIt) {
     picture.fill(QColor(40, 90, 160));
     const QImage card = PhotoArt::polaroid(picture, "Nelo schläft auf deinem Firefox-Fenster", moment());
     ASSERT_EQ(card.size(), QSize(656, 380));
-    QDir().mkpath(QString(PX_BIN_DIR) + "/photo-shots");
-    card.save(QString(PX_BIN_DIR) + "/photo-shots/polaroid.png");
+    if (auto dir = testShotsFolder("photo"))
+        card.save(QString::fromStdString((*dir / "polaroid.png").string()));
 
     const QColor paper = card.pixelColor(5, 5);
     EXPECT_EQ(paper, QColor(254, 252, 249));
@@ -63,7 +62,8 @@ TEST(PhotoArt, TheToastShowsTheCardThreeHundredWide) {
     card.fill(Qt::white);
     const QImage face = PhotoArt::toastFace(card);
     EXPECT_EQ(face.size(), QSize(330, 204));
-    face.save(QString(PX_BIN_DIR) + "/photo-shots/toast.png");
+    if (auto dir = testShotsFolder("photo"))
+        face.save(QString::fromStdString((*dir / "toast.png").string()));
     EXPECT_EQ(face.pixelColor(165, 100), QColor(Qt::white));
     EXPECT_EQ(face.pixelColor(1, 1).alpha(), 0); // room around the tilted card
 }
