@@ -3,6 +3,7 @@
 #include "kit/props/GiftArt.h"
 #include "tests/app/HouseholdFixture.h"
 #include "tests/common/ArtSheet.h"
+#include "tests/common/TestShots.h"
 
 #include <gtest/gtest.h>
 
@@ -276,7 +277,8 @@ TEST_F(Gifts, SheetOfEveryGiftInEveryState) {
                 << giftKind::toString(kind);
         rows.push_back(std::move(row));
     }
-    ASSERT_TRUE(test::artSheet(rows).writePNG(std::filesystem::path(PX_BIN_DIR) / "gift-sheet.png"));
+    if (auto dir = test::testShotsFolder())
+        ASSERT_TRUE(test::artSheet(rows).writePNG(*dir / "gift-sheet.png"));
 }
 
 } // namespace

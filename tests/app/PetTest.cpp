@@ -276,11 +276,14 @@ TEST_F(Pets, JumpsTakeTheirFlightTime) {
     for (const auto& c : cases) {
         Cat& pet = standing(Support::floor(), {300, 100});
         pet.launch(c.target);
-        double t = std::fabs(c.target.x - 300) > 0 ? (c.target.x - 300) / pet.vel.dx : c.seconds;
-        EXPECT_NEAR(t, c.seconds, 1e-9);
-        // under gravity the pet is at the target after that time
-        double y = 100 + pet.vel.dy * c.seconds - 1300 * c.seconds * c.seconds;
-        EXPECT_NEAR(y, c.target.y, 1e-6);
+        // The flight's time read from the vertical motion alone: under gravity (1300 = 2600 / 2)
+        // the pet comes down through the target's height at the later root of
+        // 100 + vy t - 1300 t^2 = target.y.
+        double vy = pet.vel.dy, rise = c.target.y - 100;
+        double down = (vy + std::sqrt(vy * vy - 4 * 1300 * rise)) / (2 * 1300);
+        EXPECT_NEAR(down, c.seconds, 1e-9) << c.target.x << "," << c.target.y;
+        // ... and across, it covers the distance in that time (and stays put when there is none)
+        EXPECT_NEAR(pet.vel.dx * c.seconds, c.target.x - 300, 1e-6) << c.target.x << "," << c.target.y;
         EXPECT_TRUE(pet.leaping);
         EXPECT_FALSE(pet.mayCatch);
     }

@@ -4,6 +4,7 @@
 #include "app/menu/PhotoStudio.h"
 #include "app/world/Painter.h"
 #include "kit/sprites/PixelCanvas.h"
+#include "tests/common/TestShots.h"
 
 #include <filesystem>
 
@@ -78,17 +79,20 @@ TEST_F(PhotoStudioTest, APetAsleepOnAWindowIsPhotographedThere) {
         return picture->pixel(int((x - 375) * 4 / 3), picture->height - 1 - int((y - 473) * 4 / 3));
     };
     EXPECT_EQ(at(400, 490), Painter::premultiplied(0.91, 0.91, 0.93, 1)); // the title bar under her
-    EXPECT_EQ(at(600, 520), 0xffc87828u);                                  // Mia herself
+    EXPECT_EQ(at(600, 520), 0xffc87828u);                                 // Mia herself
     EXPECT_EQ(at(400, 640), Painter::premultiplied(0.96, 0.91, 0.83, 1)); // the midday wall
 
-    // Looked at: the picture as a file beside the test build.
-    PixelCanvas canvas(picture->width, picture->height);
-    for (int y = 0; y < picture->height; ++y)
-        for (int x = 0; x < picture->width; ++x) {
-            const std::uint32_t v = picture->pixel(x, y);
-            canvas.set(x, y, RGBA(std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v), std::uint8_t(v >> 24)));
-        }
-    [[maybe_unused]] auto written = canvas.writePNG(std::filesystem::path(PX_BIN_DIR) / "photo-known-desktop.png");
+    if (auto dir = test::testShotsFolder()) {
+        PixelCanvas canvas(picture->width, picture->height);
+        for (int y = 0; y < picture->height; ++y)
+            for (int x = 0; x < picture->width; ++x) {
+                const std::uint32_t v = picture->pixel(x, y);
+                canvas.set(x, y,
+                           RGBA(std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v),
+                                std::uint8_t(v >> 24)));
+            }
+        ASSERT_TRUE(canvas.writePNG(*dir / "photo-known-desktop.png"));
+    }
 }
 
 TEST_F(PhotoStudioTest, NoVisiblePetBeepsAndMakesNothing) {

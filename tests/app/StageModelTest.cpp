@@ -4,6 +4,7 @@
 #include "app/onboarding/StageModel.h"
 #include "kit/core/Environment.h"
 #include "kit/props/FlapArt.h"
+#include "tests/common/TestShots.h"
 
 #include <gtest/gtest.h>
 
@@ -514,11 +515,22 @@ TEST(StageModel, StillPictureShowsEveryPetAndTheClosedFlap) {
     EXPECT_EQ(empty.at(int(geo.x(0.5)), int(geo.floorY - 10)).a, 0);
 }
 
-// Pictures of every scene in motion and still, with the real art, to look at.
+// Every scene in motion and still, with the real art: each pet the stage shows is drawn where it
+// stands (PX_TEST_SHOTS keeps the pictures to look at).
 TEST(StageModel, PicturesOfEveryScene) {
     Random random(7);
     std::vector<StagePet> pets{StagePet::nelo(), StagePet::trixa(), StagePet::wumbi(),
                                StagePet::dogOf("balu")};
+    const RGBA backdrop = RGBA::fromHex("#FFEBDA");
+    const auto shots = testShotsFolder("stage");
+    // Something other than the backdrop in a narrow column at x, above the floor and its shadows.
+    auto drawnAt = [&](const PixelCanvas& c, double x) {
+        for (int y = int(geo.floorY) - 60; y < int(geo.floorY) - 5; ++y)
+            for (int px = int(x) - 6; px <= int(x) + 6; ++px)
+                if (px >= 0 && px < c.width() && c.at(px, y) != backdrop)
+                    return true;
+        return false;
+    };
     std::vector<std::pair<std::string, StageScene>> scenes{{"waiting", scene(K::waiting, true)},
                                                            {"welcome", scene(K::welcome)},
                                                            {"character", scene(K::character)},
@@ -534,18 +546,43 @@ TEST(StageModel, PicturesOfEveryScene) {
                  t += 1.0 / 30)
                 model.step(pets, sc, t, stageSize, unit, false);
             PixelCanvas canvas(int(stageSize.width), int(stageSize.height));
-            canvas.fill(RGBA::fromHex("#FFEBDA"));
+            canvas.fill(backdrop);
             StageCanvas surface(canvas);
             model.draw(surface, stageSize, unit);
-            ASSERT_TRUE(canvas.writePNG(std::string(PX_BIN_DIR) + "/stage-" + name + "-" +
-                                        std::to_string(int(warm)) + "s.png"));
+            const std::string what = name + " after " + std::to_string(int(warm)) + " s";
+            int visible = 0;
+            for (const auto& a : model.actors())
+                if (a.visible) {
+                    ++visible;
+                    EXPECT_TRUE(drawnAt(canvas, a.x)) << what << ": " << a.pet.id << " at " << a.x;
+                }
+            if (sc.kind != K::leaving && warm > 0)
+                EXPECT_GT(visible, 0) << what;
+            if (shots)
+                ASSERT_TRUE(
+                    canvas.writePNG(*shots / ("stage-" + name + "-" + std::to_string(int(warm)) + "s.png")));
         }
         StageModel still({random, nullptr, nullptr, [](std::string_view) {}});
         PixelCanvas canvas(int(stageSize.width), int(stageSize.height));
-        canvas.fill(RGBA::fromHex("#FFEBDA"));
+        canvas.fill(backdrop);
         StageCanvas surface(canvas);
         still.drawStill(pets, sc, surface, stageSize, unit);
-        ASSERT_TRUE(canvas.writePNG(std::string(PX_BIN_DIR) + "/stage-" + name + "-still.png"));
+        // The still picture is the scene without pets plus the pets (none while leaving).
+        PixelCanvas bare(int(stageSize.width), int(stageSize.height));
+        bare.fill(backdrop);
+        StageCanvas bareSurface(bare);
+        StageModel({random, nullptr, nullptr, [](std::string_view) {}})
+            .drawStill({}, sc, bareSurface, stageSize, unit);
+        long differing = 0;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                differing += canvas.at(x, y) != bare.at(x, y);
+        if (sc.kind == K::leaving)
+            EXPECT_EQ(differing, 0) << name << " still";
+        else
+            EXPECT_GT(differing, long(pets.size()) * 400) << name << " still";
+        if (shots)
+            ASSERT_TRUE(canvas.writePNG(*shots / ("stage-" + name + "-still.png")));
     }
 }
 

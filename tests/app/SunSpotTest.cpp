@@ -8,6 +8,7 @@
 #include "kit/core/Numbers.h"
 #include "kit/sprites/PixelCanvas.h"
 #include "platform/fake/FakePower.h"
+#include "tests/common/TestShots.h"
 
 #include <ctime>
 #include <numbers>
@@ -219,7 +220,7 @@ TEST_F(SunSpots, TheDustDriftsFiveTimesASecondOrEveryTwoWhenSavingPower) {
     EXPECT_NEAR(window().imagesSet() - before, 5, 1);
 }
 
-// Renders the patch of a late morning at the size users start with, once, for a look at it.
+// The patch of a late morning at the size users start with (PX_TEST_SHOTS keeps a picture of it).
 TEST_F(SunSpots, DrawsAShaftOverABrightPool) {
     settings.set(&SettingsValues::scale, 3.0);
     dayPassed(0.3);
@@ -236,9 +237,11 @@ TEST_F(SunSpots, DrawsAShaftOverABrightPool) {
     EXPECT_GT(alpha(216 + 20, 60), 0);
     EXPECT_EQ(alpha(0, 137), 0);
     EXPECT_EQ(alpha(431, 0), 0);
-    auto canvas = PixelCanvas::fromImage(*image);
-    ASSERT_TRUE(canvas);
-    ASSERT_TRUE(canvas->writePNG(std::string(PX_BIN_DIR) + "/sun-spot.png"));
+    if (auto dir = test::testShotsFolder()) {
+        auto canvas = PixelCanvas::fromImage(*image);
+        ASSERT_TRUE(canvas);
+        ASSERT_TRUE(canvas->writePNG(*dir / "sun-spot.png"));
+    }
 }
 
 } // namespace
