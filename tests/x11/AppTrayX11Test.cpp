@@ -2,10 +2,14 @@
 // kill. The program runs with the real X platform (not offscreen), as a user starts it.
 #include "OverlayDesktop.h"
 #include "ProgramDesktop.h"
+#include "app/menu/StatusMenuModel.h"
+#include "app/menu/ui/StatusMenuView.h"
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <QApplication>
 
 #include <xcb/xcb.h>
 
@@ -25,45 +29,12 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return a;
 }
 
-struct Found {
-    xcb_window_t id = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-    bool viewable = false;
-};
-
-Found describe(xcb_connection_t* c, xcb_window_t root, xcb_window_t w) {
-    Found f;
-    f.id = w;
-    auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
-    auto* t = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
-    auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-    if (g && t) {
-        f.x = t->dst_x, f.y = t->dst_y, f.width = g->width, f.height = g->height;
-    }
-    f.viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(g), std::free(t), std::free(a);
-    return f;
-}
-
-// The program's icon: a window of ours that the tray took in (so not a top-level window).
-std::optional<Found> trayIcon(xcb_connection_t* c, xcb_window_t root) {
-    std::optional<Found> found;
-    const xcb_atom_t wmClass = XCB_ATOM_WM_CLASS;
-    px::test::walkWindows(c, root, [&](xcb_window_t w, int depth) {
-        if (found || depth == 0)
-            return;
-        if (px::test::windowProperty(c, w, wmClass).starts_with("purrmanorix")) {
-            auto f = describe(c, root, w);
-            if (f.viewable && f.width > 0)
-                found = f;
-        }
-    });
-    return found;
-}
+using px::test::RootRect;
+using px::test::trayIcon;
 
 // A tooltip window on screen.
-std::optional<Found> toolTip(xcb_connection_t* c, xcb_window_t root) {
-    std::optional<Found> found;
+std::optional<RootRect> toolTip(xcb_connection_t* c, xcb_window_t root) {
+    std::optional<RootRect> found;
     const xcb_atom_t type = atom(c, "_NET_WM_WINDOW_TYPE");
     const xcb_atom_t tip = atom(c, "_NET_WM_WINDOW_TYPE_TOOLTIP");
     px::test::walkWindows(c, root, [&](xcb_window_t w, int depth) {
@@ -74,9 +45,12 @@ std::optional<Found> toolTip(xcb_connection_t* c, xcb_window_t root) {
             xcb_atom_t a;
             std::memcpy(&a, types.data() + i, 4);
             if (a == tip) {
-                auto f = describe(c, root, w);
-                if (f.viewable)
-                    found = f;
+                auto* attributes =
+                    xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+                const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+                std::free(attributes);
+                if (auto r = px::test::rootRect(c, w); viewable && r)
+                    found = r;
             }
         }
     });
@@ -129,7 +103,7 @@ class AppTray : public pxtest::TrayDesktopTest {
 TEST_F(AppTray, IconInTheTrayWithItsTooltipAndTheCatFace) {
     auto app = startProgramForLines(display.name(), home.path);
     ASSERT_TRUE(waitForLine(app, "event loop running"));
-    std::optional<Found> icon;
+    std::optional<RootRect> icon;
     ASSERT_TRUE(px::test::eventually([&] { return (icon = trayIcon(c, root)).has_value(); }, 10))
         << "no icon of ours in the tray";
 
@@ -165,7 +139,7 @@ TEST_F(AppTray, IconInTheTrayWithItsTooltipAndTheCatFace) {
         icon = now;
     display.xdotool("mousemove --sync " + std::to_string(icon->x + icon->width / 2) + " " +
                     std::to_string(icon->y + icon->height / 2));
-    std::optional<Found> tip;
+    std::optional<RootRect> tip;
     ASSERT_TRUE(px::test::eventually([&] { return (tip = toolTip(c, root)).has_value(); }, 10))
         << "no tooltip";
     EXPECT_GT(tip->width, 40);
@@ -255,23 +229,68 @@ TEST(AppSession, DisplayGoingAwayStillWritesTheNeeds) {
 
 namespace {
 
-// The status panel: a top-level window of ours, 340 wide, on screen.
-std::optional<Found> panelWindow(xcb_connection_t* c, xcb_window_t root) {
-    std::optional<Found> found;
-    px::test::walkWindows(c, root, [&](xcb_window_t w, int) {
-        if (found || !px::test::windowProperty(c, w, XCB_ATOM_WM_CLASS).starts_with("purrmanorix"))
-            return;
-        auto f = describe(c, root, w);
-        if (f.viewable && f.width == 340)
-            found = f;
-    });
-    return found;
+// The status panel: a window of ours, 340 wide, on screen.
+std::optional<RootRect> panelWindow(xcb_connection_t* c, xcb_window_t root) {
+    const xcb_window_t w = px::test::statusPanel(c, root);
+    return w == XCB_NONE ? std::nullopt : px::test::rootRect(c, w);
+}
+
+// The status panel once it has come to its place: it fades in over the time it slides in, so it is
+// there when it shows at full opacity and has stopped moving.
+std::optional<RootRect> restingPanel(xcb_connection_t* c, xcb_window_t root) {
+    const xcb_atom_t opacity = atom(c, "_NET_WM_WINDOW_OPACITY");
+    std::optional<RootRect> last, rest;
+    px::test::eventually(
+        [&] {
+            const xcb_window_t panel = px::test::statusPanel(c, root);
+            auto now = panel == XCB_NONE ? std::nullopt : px::test::rootRect(c, panel);
+            const bool moved = !now || !last || now->x != last->x || now->y != last->y;
+            last = now;
+            if (!now || moved)
+                return false;
+            const std::string value = px::test::windowProperty(c, panel, opacity);
+            std::uint32_t level = 0xffffffff;
+            if (value.size() == 4)
+                std::memcpy(&level, value.data(), 4);
+            if (level != 0xffffffff)
+                return false;
+            rest = now;
+            return true;
+        },
+        10);
+    return rest;
 }
 
 nlohmann::json readDefaults(const fs::path& home) {
     std::ifstream in(px::test::defaultsFile(home));
     auto j = nlohmann::json::parse(in, nullptr, false);
     return j.is_object() ? j : nlohmann::json::object();
+}
+
+// Where a button of the panel is, in the panel: asked of the panel's own view, laid out for what
+// the program shows here (one cat; the treats, the bowl, the fountain and the litter box).
+std::optional<QPoint> panelSpot(const px::MenuAction& action) {
+    static int argc = 3;
+    static char name[] = "px_x11_tests", platform[] = "-platform", offscreen[] = "offscreen";
+    static char* argv[] = {name, platform, offscreen, nullptr};
+    if (!QCoreApplication::instance())
+        new QApplication(argc, argv); // kept for the test's life: views need one
+    px::StatusMenuModel model;
+    px::CatProfile anni;
+    anni.id = "a1";
+    anni.name = "Anni";
+    model.cats = {px::StatusMenuModel::CatInfo{anni}};
+    model.canFeed = true;
+    model.bowl = 0.5;
+    model.fountain = true;
+    model.litter = 0.5;
+    model.hasProps = true;
+    px::StatusMenuView view(model, [](const px::MenuAction&) {});
+    view.rebuild();
+    for (const auto& spot : view.spots())
+        if (spot.action == action)
+            return spot.rect.center().toPoint();
+    return std::nullopt;
 }
 
 void clickAt(const pxtest::OverlayDesktop& display, int x, int y) {
@@ -284,7 +303,7 @@ TEST_F(AppTray, ClickOnTheIconOpensThePanelUnderItWhoseCardsTilesAndKeysAct) {
     storeOneCat(home.path);
     auto app = startProgramForLines(display.name(), home.path);
     ASSERT_TRUE(waitForLine(app, "event loop running"));
-    std::optional<Found> icon;
+    std::optional<RootRect> icon;
     ASSERT_TRUE(px::test::eventually([&] { return (icon = trayIcon(c, root)).has_value(); }, 10));
     // Clicked at once: the stored sign-in may still be being read, and the click waits for it.
     // The tray may lay its icons out anew after ours came: the icon is looked for at each click.
@@ -294,13 +313,12 @@ TEST_F(AppTray, ClickOnTheIconOpensThePanelUnderItWhoseCardsTilesAndKeysAct) {
         clickAt(display, icon->x + icon->width / 2, icon->y + icon->height / 2);
     };
     clickIcon();
-    std::optional<Found> panel;
+    std::optional<RootRect> panel;
     ASSERT_TRUE(px::test::eventually([&] { return (panel = panelWindow(c, root)).has_value(); }, 10))
         << "no panel after a click on the icon";
     // It slides into its place under the icon.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    panel = panelWindow(c, root);
-    ASSERT_TRUE(panel);
+    panel = restingPanel(c, root);
+    ASSERT_TRUE(panel) << "the panel did not come to rest";
     EXPECT_GE(panel->y, icon->y + icon->height);
     EXPECT_LE(panel->y, icon->y + icon->height + 12);
     EXPECT_LE(panel->x + panel->width, icon->x + icon->width + 8);
@@ -333,25 +351,27 @@ TEST_F(AppTray, ClickOnTheIconOpensThePanelUnderItWhoseCardsTilesAndKeysAct) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     clickIcon();
     ASSERT_TRUE(px::test::eventually([&] { return (panel = panelWindow(c, root)).has_value(); }, 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    panel = panelWindow(c, root);
-    ASSERT_TRUE(panel);
-    // header 60, caption 22, one row of cards 112; 12, caption 22; tiles of 152 x 58, two a row
-    const int tilesY = 60 + 22 + 112 + 12 + 22;
-    clickAt(display, panel->x + 14 + 76, panel->y + tilesY + 58 + 8 + 29);
+    panel = restingPanel(c, root);
+    ASSERT_TRUE(panel) << "the panel did not come to rest";
+    const auto fountain = panelSpot(px::MenuAction::of(px::MenuAction::Kind::toggleFountain));
+    ASSERT_TRUE(fountain) << "no fountain tile";
+    clickAt(display, panel->x + fountain->x(), panel->y + fountain->y());
     EXPECT_TRUE(
         px::test::eventually([&] { return lastLine().find("fountain=false") != std::string::npos; }, 5))
         << lastLine();
 
     // A click on the first card hides the cat, and the panel stays.
-    clickAt(display, panel->x + 14 + 49, panel->y + 60 + 22 + 56);
+    const auto card = panelSpot(px::MenuAction::toggleCat("a1"));
+    ASSERT_TRUE(card) << "no card for the cat";
+    clickAt(display, panel->x + card->x(), panel->y + card->y());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(panelWindow(c, root).has_value()) << "the panel stays open after a card's click";
 
     // The away tile's first chip (five minutes): the household goes out, the panel shows it and
     // closes by itself a moment later.
-    const int chipsY = tilesY + 2 * 58 + 8 + 12 + 10 + 17 + 8 + 12;
-    clickAt(display, panel->x + 14 + 10 + 18, panel->y + chipsY);
+    const auto chip = panelSpot(px::MenuAction::awayFor(5));
+    ASSERT_TRUE(chip) << "no chip for five minutes";
+    clickAt(display, panel->x + chip->x(), panel->y + chip->y());
     EXPECT_TRUE(
         px::test::eventually([&] { return readDefaults(home.path).contains("Purrmanorix.awayUntil"); }, 5))
         << readDefaults(home.path).dump();
@@ -363,7 +383,7 @@ TEST_F(AppTray, ClickOnTheIconOpensThePanelUnderItWhoseCardsTilesAndKeysAct) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     clickIcon();
     ASSERT_TRUE(px::test::eventually([&] { return (panel = panelWindow(c, root)).has_value(); }, 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(restingPanel(c, root)) << "the panel did not come to rest";
     display.xdotool("key Return");
     EXPECT_TRUE(
         px::test::eventually([&] { return !readDefaults(home.path).contains("Purrmanorix.awayUntil"); }, 5));

@@ -267,6 +267,16 @@ inline std::vector<RootRect> viewableTitled(xcb_connection_t* c, const std::stri
     return found;
 }
 
+// The mapped top-level client titled `title` of the given size, where it is on the root: the
+// program's onboarding and settings windows are both titled "Purrmanorix", and told apart by size.
+inline std::optional<RootRect> titledWindow(xcb_connection_t* c, const std::string& title, int width,
+                                            int height) {
+    for (const auto& r : viewableTitled(c, title))
+        if (r.width == width && r.height == height)
+            return r;
+    return std::nullopt;
+}
+
 // Paints the bare root window in one colour, so that whatever stands on it shows.
 inline void paintRoot(xcb_connection_t* c, std::uint32_t rgb) {
     xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
@@ -363,21 +373,28 @@ inline long residentKilobytes(pid_t pid) {
     return 0;
 }
 
-// The program's icon: a window of ours that the tray took in; its middle on the root.
-inline std::optional<std::pair<int, int>> trayIconMiddle(xcb_connection_t* c, xcb_window_t root) {
-    std::optional<std::pair<int, int>> found;
+// The program's icon: a window of ours that the tray took in (so not a top-level window); where
+// it is on the root.
+inline std::optional<RootRect> trayIcon(xcb_connection_t* c, xcb_window_t root) {
+    std::optional<RootRect> found;
     walkWindows(c, root, [&](xcb_window_t w, int depth) {
-        if (found || depth == 0 ||
-            !windowProperty(c, w, XCB_ATOM_WM_CLASS).starts_with("purrmanorix"))
+        if (found || depth == 0 || !windowProperty(c, w, XCB_ATOM_WM_CLASS).starts_with("purrmanorix"))
             return;
-        auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
-        auto* t = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
         auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-        if (g && t && a && a->map_state == XCB_MAP_STATE_VIEWABLE && g->width > 0)
-            found = std::pair{t->dst_x + g->width / 2, t->dst_y + g->height / 2};
-        std::free(g), std::free(t), std::free(a);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        if (auto r = rootRect(c, w); viewable && r && r->width > 0)
+            found = r;
     });
     return found;
+}
+
+// The middle of the program's tray icon on the root.
+inline std::optional<std::pair<int, int>> trayIconMiddle(xcb_connection_t* c, xcb_window_t root) {
+    auto icon = trayIcon(c, root);
+    if (!icon)
+        return std::nullopt;
+    return std::pair{icon->x + icon->width / 2, icon->y + icon->height / 2};
 }
 
 // The status panel: a window of ours 340 wide on screen (the client window inside the window
