@@ -1,25 +1,27 @@
 // The user's return as the program sees it on a private X server: after a few seconds without
 // input ("PX_GREET_MIN") a move of the real pointer is a return, and the household comes to it.
+#include "OverlayDesktop.h"
 #include "ProgramDesktop.h"
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <xcb/screensaver.h>
+#include <xcb/xcb.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
 
 using namespace px::test;
 
 TEST(GreetingOnX11, AfterAnAbsenceThePetsComeToThePointer) {
-    XvfbServer server("1280x800x24");
-    ASSERT_FALSE(server.display().empty());
-    ChildProcess wm;
-    ASSERT_TRUE(startWindowManager(wm, server.display()));
+    pxtest::OverlayDesktop display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    ASSERT_TRUE(display.startWindowManager()) << "openbox did not start";
 
     TempDir home("px-greet-home");
     // Four sociable cats: each greets with a chance of more than four in five.
@@ -31,10 +33,8 @@ TEST(GreetingOnX11, AfterAnAbsenceThePetsComeToThePointer) {
     }
     writeHousehold(home.path, cats);
     const auto log = debugLogFile(home.path);
-    auto program = startProgram(server.display(), home.path, {"PX_GREET_MIN=3"});
-    auto xdotool = [&](const std::string& args) {
-        return std::system(("DISPLAY=" + server.display() + " xdotool " + args + " >/dev/null 2>&1").c_str());
-    };
+    auto program = startProgram(display.name(), home.path, {"PX_GREET_MIN=3"});
+    auto xdotool = [&](const std::string& args) { return display.xdotool(args); };
     auto last = [&] {
         auto lines = readStateLines(log);
         return lines.empty() ? StateLine{} : lines.back();
@@ -67,16 +67,31 @@ TEST(GreetingOnX11, AfterAnAbsenceThePetsComeToThePointer) {
         if (far(x))
             pointerX = x;
     xdotool("mousemove --sync " + std::to_string(pointerX) + " 700");
-    // Away for a while (the greeter looks every 5 s), then back.
-    std::this_thread::sleep_for(std::chrono::seconds(9));
-    // Back as a user is back: the pointer moves now and then, so the greeter's next look (one
-    // every 5 s) finds fresh input whenever it comes.
-    bool greeted = false;
-    for (int i = 0; i < 24 && !greeted; ++i) {
-        xdotool("mousemove --sync " + std::to_string(pointerX + (i % 2 ? 0 : 5)) + " 705");
-        greeted = eventually([&] { return events().find("EVENT greeting after") != std::string::npos; }, 0.5);
+    // The X server's own count of the time since the last input, which the program reads too.
+    xcb_connection_t* c = xcb_connect(display.name().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto idle = [&] {
+        auto* r = xcb_screensaver_query_info_reply(c, xcb_screensaver_query_info(c, root), nullptr);
+        const double seconds = r ? r->ms_since_user_input / 1000.0 : 0;
+        std::free(r);
+        return seconds;
+    };
+    auto greeted = [&] { return events().find("EVENT greeting after") != std::string::npos; };
+    // Away until the server counts the absence (3 s) and one of the greeter's looks (every 5 s)
+    // has surely come by; then back as a user is back: the pointer moves now and then, so the
+    // greeter's next look finds fresh input whenever it comes. A look that a loaded machine made
+    // late may have missed the absence: then the user goes away again, for longer.
+    for (int round = 0; round < 4 && !greeted(); ++round) {
+        const double away = 3 + 5 + 1 + 5 * round;
+        ASSERT_TRUE(eventually([&] { return idle() >= away; }, away + 30)) << "input during the absence";
+        for (int i = 0; i < 16 && !greeted(); ++i) {
+            xdotool("mousemove --sync " + std::to_string(pointerX + (i % 2 ? 0 : 5)) + " 705");
+            eventually(greeted, 0.5);
+        }
     }
-    ASSERT_TRUE(greeted) << events();
+    xcb_disconnect(c);
+    ASSERT_TRUE(greeted()) << events();
     EXPECT_TRUE(eventually(
         [&] {
             for (auto& p : last().pets)
