@@ -36,19 +36,8 @@ bool logHas(const fs::path& log, const std::string& text) {
 }
 
 // The onboarding window on screen: a mapped client window titled "Purrmanorix" of 860 x 560.
-std::optional<px::test::RootRect> onboardingWindow(xcb_connection_t* c, xcb_window_t root) {
-    std::optional<px::test::RootRect> found;
-    px::test::walkWindows(c, root, [&](xcb_window_t w, int) {
-        if (found || px::test::windowProperty(c, w, XCB_ATOM_WM_NAME) != "Purrmanorix")
-            return;
-        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(a);
-        auto r = px::test::rootRect(c, w);
-        if (viewable && r && r->width == 860 && r->height == 560)
-            found = r;
-    });
-    return found;
+std::optional<px::test::RootRect> onboardingWindow(xcb_connection_t* c) {
+    return px::test::titledWindow(c, "Purrmanorix", 860, 560);
 }
 
 // The program's account side on this test's own service and keychain.
@@ -89,6 +78,40 @@ class Onboarding : public pxtest::TrayDesktopTest {
                 names.insert(p.name);
         return names;
     }
+    // The window's page side (right of the 380-wide stage, whose pets never stand still) as the
+    // screen shows it.
+    std::vector<std::uint32_t> pageSide(const px::test::RootRect& w) {
+        auto* img = xcb_get_image_reply(
+            c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(w.x + 380), std::int16_t(w.y),
+                          std::uint16_t(w.width - 380), std::uint16_t(w.height), ~0u),
+            nullptr);
+        std::vector<std::uint32_t> pixels;
+        if (img) {
+            const auto* p = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(img));
+            pixels.assign(p, p + xcb_get_image_data_length(img) / 4);
+        }
+        std::free(img);
+        return pixels;
+    }
+    // Waits until the page has come in: a sliding or fading page changes its side of the window
+    // every frame, a page in place shows the same picture look after look. With `left`, the
+    // picture of the page that was there, the new one must also differ from it: a page that has
+    // not begun to leave is still too.
+    bool pageStill(const px::test::RootRect& w, const std::vector<std::uint32_t>& left = {}) {
+        std::vector<std::uint32_t> last;
+        int same = 0;
+        return px::test::eventually(
+            [&] {
+                auto now = pageSide(w);
+                same = !now.empty() && now == last && now != left ? same + 1 : 0;
+                last = std::move(now);
+                if (same < 3)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                return same >= 3;
+            },
+            30);
+    }
     void shot(const std::string& name) {
         if (const char* dir = std::getenv("PX_ONBOARDING_SHOTS"))
             std::system(("DISPLAY=" + display.name() + " import -window root " + std::string(dir) + "/" +
@@ -109,7 +132,7 @@ TEST_F(Onboarding, ANewUserGetsTwoSampleCatsOnTheDesktopAndTheNextStartIsUnlocke
     ASSERT_TRUE(waitForLog("onboarding: locked (signed in false, local cats 0)")) << readAll(debugLog());
 
     std::optional<px::test::RootRect> w;
-    ASSERT_TRUE(px::test::eventually([&] { return (w = onboardingWindow(c, root)).has_value(); }, 20))
+    ASSERT_TRUE(px::test::eventually([&] { return (w = onboardingWindow(c)).has_value(); }, 20))
         << "no onboarding window";
     EXPECT_TRUE(petsOnDesktop().empty()) << "nothing lives on the desktop while locked";
     shot("01-welcome");
@@ -120,6 +143,7 @@ TEST_F(Onboarding, ANewUserGetsTwoSampleCatsOnTheDesktopAndTheNextStartIsUnlocke
     // "Ich habe schon ein Konto" skips the tour; the click gives the window the keyboard too.
     // A window that came up a moment ago may miss a click: it is clicked again until it answers
     // (the same place on the sign-in page is empty).
+    const auto welcome = pageSide(*w);
     ASSERT_TRUE(px::test::eventually(
         [&] {
             at(620, 528);
@@ -127,15 +151,17 @@ TEST_F(Onboarding, ANewUserGetsTwoSampleCatsOnTheDesktopAndTheNextStartIsUnlocke
         },
         15))
         << "the tour was not left";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800)); // the page slides in
+    ASSERT_TRUE(pageStill(*w, welcome)) << "the sign-in page did not come to rest";
     at(620, 364); // into the e-mail field, should the page not have given it the focus yet
     display.xdotool("type --delay 30 neu@example.org");
     shot("02-email");
+    const auto email = pageSide(*w);
     key("Return");
     // The local service hands the code back; the code page fills it in and signs in.
     ASSERT_TRUE(waitForLog("onboarding: signed in, completed false, pets ")) << readAll(debugLog());
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(pageStill(*w, email)) << "the household page did not come to rest";
     shot("03-household");
+    const auto household = pageSide(*w);
     key("Return"); // cats, as preset
 
     // The pets page offers the four sample cats, every one chosen (the first card's check in the
@@ -146,24 +172,25 @@ TEST_F(Onboarding, ANewUserGetsTwoSampleCatsOnTheDesktopAndTheNextStartIsUnlocke
         return r > 150 && g < 120 && b < 110;
     };
     ASSERT_TRUE(px::test::eventually(chosenMark, 20)) << "no chosen sample cards";
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(pageStill(*w, household)) << "the pets page did not come to rest";
     shot("04-pets");
     at(740, 236); // Flocke
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(pageStill(*w));
     at(485, 323); // Paula, in the second row
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(pageStill(*w));
     shot("05-pets-two");
+    const auto pets = pageSide(*w);
     key("Return");
     ASSERT_TRUE(waitForLog("onboarding: pets Mimi,Kasimir")) << readAll(debugLog());
 
     // Launch at login: yes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(pageStill(*w, pets)) << "the autostart page did not come to rest";
     shot("06-autostart");
     key("Return");
     ASSERT_TRUE(waitForLog("onboarding finished (household cats, second device false)"))
         << readAll(debugLog());
     EXPECT_TRUE(fs::exists(home.path / "config" / "autostart" / "purrmanorix.desktop"));
-    EXPECT_TRUE(px::test::eventually([&] { return !onboardingWindow(c, root).has_value(); }, 5))
+    EXPECT_TRUE(px::test::eventually([&] { return !onboardingWindow(c).has_value(); }, 5))
         << "the window stays";
 
     // The two cats live on the desktop: in the debug log and on the screen.
@@ -190,7 +217,7 @@ TEST_F(Onboarding, ANewUserGetsTwoSampleCatsOnTheDesktopAndTheNextStartIsUnlocke
         << px::test::programOutput(home.path);
     // The keychain answers off the main thread, so the start may find nobody signed in for a moment;
     // the onboarding window, due 0.6 s after such a start, never comes.
-    EXPECT_FALSE(px::test::eventually([&] { return onboardingWindow(c, root).has_value(); }, 2.5));
+    EXPECT_FALSE(px::test::eventually([&] { return onboardingWindow(c).has_value(); }, 2.5));
     EXPECT_TRUE(px::test::eventually([&] { return petsOnDesktop() == two; }, 10)) << readAll(debugLog());
     EXPECT_TRUE(px::test::eventually(drawn, 10)) << "no pets drawn on the floor";
     shot("08-restart");
@@ -207,18 +234,22 @@ TEST_F(Onboarding, TheAutomaticWalkThroughEndsWithThePetsOnTheDesktop) {
                       "PX_TEST_OWN_CAT=Minka"});
     ASSERT_TRUE(waitForLog("EVENT onboarding auto: done", 60)) << readAll(debugLog());
     const std::string log = readAll(debugLog());
-    EXPECT_NE(log.find("EVENT onboarding auto: code pasted with spaces, signed in by itself\n"), std::string::npos)
+    EXPECT_NE(log.find("EVENT onboarding auto: code pasted with spaces, signed in by itself\n"),
+              std::string::npos)
         << log;
     EXPECT_NE(log.find("EVENT onboarding auto: samples mimi,kasimir,"), std::string::npos) << log;
     EXPECT_EQ(log.find("timeout"), std::string::npos) << log;
     EXPECT_TRUE(px::test::eventually(
-        [&] { return petsOnDesktop() == std::set<std::string>{"Kasimir", "Mimi", "Minka"}; }, 15))
+        [&] {
+            return petsOnDesktop() == std::set<std::string>{"Kasimir", "Mimi", "Minka"};
+        },
+        15))
         << readAll(debugLog());
     EXPECT_FALSE(fs::exists(home.path / "config" / "autostart" / "purrmanorix.desktop"));
 
     // Every page the walk went through, as the window drew it.
-    for (const char* page : {"1-tour-1", "1-tour-2", "1-tour-3", "2-anmelden", "2-anmelden-code", "3-haushalt",
-                             "4-tiere", "6-fertig"}) {
+    for (const char* page : {"1-tour-1", "1-tour-2", "1-tour-3", "2-anmelden", "2-anmelden-code",
+                             "3-haushalt", "4-tiere", "6-fertig"}) {
         QImage picture(QString::fromStdString((shots / ("auto-" + std::string(page) + ".png")).string()));
         EXPECT_EQ(picture.size(), QSize(860, 560)) << page;
     }
@@ -246,7 +277,7 @@ TEST_F(Onboarding, ScriptedKeysAndThePicturesOfTheSettingsAndOnboardingPages) {
              "after click:620:528 step signIn tour 1 login email",
          })
         EXPECT_NE(log.find(std::string("EVENT onboarding keys: ") + line), std::string::npos) << line << "\n"
-                                                                                             << log;
+                                                                                              << log;
     // The typed address reached the e-mail field and Return sent it: the local service's code signs in.
     EXPECT_TRUE(waitForLog("onboarding: signed in, completed false", 20)) << readAll(debugLog());
 
@@ -259,7 +290,8 @@ TEST_F(Onboarding, ScriptedKeysAndThePicturesOfTheSettingsAndOnboardingPages) {
                                                       {"tieraerzte", {728, 520}},
                                                       {"ueber", {728, 520}}};
     for (const auto& [name, size] : settings)
-        EXPECT_EQ(QImage(QString::fromStdString((settingsShots / ("settings-" + std::string(name) + ".png")).string()))
+        EXPECT_EQ(QImage(QString::fromStdString(
+                             (settingsShots / ("settings-" + std::string(name) + ".png")).string()))
                       .size(),
                   size)
             << name;

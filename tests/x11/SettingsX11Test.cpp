@@ -55,23 +55,6 @@ bool ended(pid_t pid, double seconds) {
         seconds);
 }
 
-// The client window of a mapped top-level titled "Purrmanorix" of the given size.
-std::optional<px::test::RootRect> titledWindow(xcb_connection_t* c, xcb_window_t root, int width,
-                                               int height) {
-    std::optional<px::test::RootRect> found;
-    px::test::walkWindows(c, root, [&](xcb_window_t w, int) {
-        if (found || px::test::windowProperty(c, w, XCB_ATOM_WM_NAME) != "Purrmanorix")
-            return;
-        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(a);
-        auto r = px::test::rootRect(c, w);
-        if (viewable && r && r->width == width && r->height == height)
-            found = r;
-    });
-    return found;
-}
-
 // How many mapped top-level windows the window manager shows (frames included).
 int mappedTopLevels(xcb_connection_t* c, xcb_window_t root) {
     int n = 0;
@@ -149,8 +132,8 @@ TEST_F(Settings, ASecondStartOpensItAndCatsAreAddedRecolouredAndRemovedOnTheDesk
     EXPECT_TRUE(ended(second.pid(), 30)) << "the second start still runs";
 
     std::optional<px::test::RootRect> window;
-    ASSERT_TRUE(
-        px::test::eventually([&] { return (window = titledWindow(c, root, 760, 580)).has_value(); }, 30))
+    ASSERT_TRUE(px::test::eventually(
+        [&] { return (window = px::test::titledWindow(c, "Purrmanorix", 760, 580)).has_value(); }, 30))
         << "no settings window";
     shot("settings-opened");
 
@@ -280,8 +263,8 @@ TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKe
     };
     auto app = start(token);
     std::optional<px::test::RootRect> window;
-    ASSERT_TRUE(
-        px::test::eventually([&] { return (window = titledWindow(c, root, 760, 580)).has_value(); }, 30))
+    ASSERT_TRUE(px::test::eventually(
+        [&] { return (window = px::test::titledWindow(c, "Purrmanorix", 760, 580)).has_value(); }, 30))
         << "no settings window";
     // Places in the window (client coordinates): the tabs' row at y 30. The account tab's pages
     // are longer than the window once pets and devices are listed: its buttons at the end are
@@ -364,8 +347,8 @@ TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKe
     app.stop();
     window.reset();
     app = start(newToken());
-    ASSERT_TRUE(
-        px::test::eventually([&] { return (window = titledWindow(c, root, 760, 580)).has_value(); }, 30))
+    ASSERT_TRUE(px::test::eventually(
+        [&] { return (window = px::test::titledWindow(c, "Purrmanorix", 760, 580)).has_value(); }, 30))
         << "no settings window after the restart";
     at(428, 30);
     EXPECT_TRUE(px::test::eventually([&] { return badgePixels(c, *window) > 40; }, 20))
