@@ -19,6 +19,7 @@
 #include "platform/linux/XDockInfo.h"
 #include "platform/linux/XScreens.h"
 #include "platform/linux/XWindowList.h"
+#include "tests/common/TestShots.h"
 
 #include <gtest/gtest.h>
 
@@ -88,11 +89,12 @@ class HouseholdX11Test : public pxtest::OverlayHostTest {
         return false;
     }
 
-    std::string shot(const std::string& name) {
-        std::string path = std::string(PX_BIN_DIR) + "/" + name;
-        std::system(
-            ("DISPLAY=" + display.name() + " import -window root " + path + " >/dev/null 2>&1").c_str());
-        return path;
+    // PX_TEST_SHOTS keeps a screenshot to look at.
+    void shot(const std::string& name) {
+        if (auto dir = px::test::testShotsFolder())
+            std::system(("DISPLAY=" + display.name() + " import -window root " + (*dir / name).string() +
+                         " >/dev/null 2>&1")
+                            .c_str());
     }
 
     std::unique_ptr<XScreens> screens;

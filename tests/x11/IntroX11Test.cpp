@@ -4,6 +4,7 @@
 #include "ProgramDesktop.h"
 #include "TestDisplay.h"
 #include "tests/common/TempDir.h"
+#include "tests/common/TestShots.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -89,8 +90,10 @@ struct IntroDesktop {
                 return line;
         return std::nullopt;
     }
+    // PX_TEST_SHOTS keeps a screenshot to look at.
     void screenshot(const std::string& name) {
-        runOnDisplay({"import", "-window", "root", std::string(PX_BIN_DIR) + "/" + name}, server.display());
+        if (auto dir = px::test::testShotsFolder())
+            runOnDisplay({"import", "-window", "root", (*dir / name).string()}, server.display());
     }
 };
 
