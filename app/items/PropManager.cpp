@@ -9,6 +9,7 @@
 #include "kit/core/Clamp.h"
 #include "kit/core/Environment.h"
 #include "kit/core/Random.h"
+#include "kit/core/StoredRecord.h"
 #include "kit/props/PropSetup.h"
 #include "kit/props/PropVariants.h"
 #include "platform/ContextMenus.h"
@@ -24,6 +25,8 @@ std::optional<double> storedNumber(const Defaults& d, const char* key) {
     auto v = d.value(key);
     if (v && v->is_number())
         return v->get<double>();
+    if (v)
+        storedRecord::startsAnew(key, "not a number");
     return std::nullopt;
 }
 
@@ -42,6 +45,8 @@ PropManager::PropManager(Collaborators c)
     dogBowlLevel_ = bowl ? *bowl : storedNumber(defaults_, dogBowlLevelKey).value_or(1.0);
     auto on = defaults_.value(fountainOnKey);
     fountainOn_ = on && on->is_boolean() ? on->get<bool>() : true;
+    if (on && !on->is_boolean())
+        storedRecord::startsAnew(fountainOnKey, "not a boolean");
     auto litter = env_.number("PX_LITTER_DIRT");
     litterDirt_ = litter ? *litter : storedNumber(defaults_, litterDirtKey).value_or(0.0);
     auto fountain = env_.number("PX_FOUNTAIN_DIRT");
@@ -350,11 +355,17 @@ void PropManager::flushPendingSave() {
 
 std::optional<Point> PropManager::storedPosition(PropKind kind) const {
     auto all = defaults_.value(positionsKey);
-    if (!all || !all->is_object())
+    if (!all)
         return std::nullopt;
+    if (!all->is_object()) {
+        storedRecord::startsAnew(positionsKey, "not a JSON object");
+        return std::nullopt;
+    }
     for (const auto& [k, v] : all->items())
-        if (!v.is_array() || !std::all_of(v.begin(), v.end(), [](const auto& n) { return n.is_number(); }))
+        if (!v.is_array() || !std::all_of(v.begin(), v.end(), [](const auto& n) { return n.is_number(); })) {
+            storedRecord::startsAnew(positionsKey, "the position of " + k + " is no list of numbers");
             return std::nullopt;
+        }
     auto it = all->find(std::string(propKind::toString(kind)));
     if (it == all->end() || it->size() != 2)
         return std::nullopt;

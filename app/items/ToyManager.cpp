@@ -10,6 +10,7 @@
 #include "kit/core/Clock.h"
 #include "kit/core/Environment.h"
 #include "kit/core/Random.h"
+#include "kit/core/StoredRecord.h"
 #include "kit/props/PropSetup.h"
 #include "platform/ContextMenus.h"
 #include "platform/Defaults.h"
@@ -102,12 +103,19 @@ std::optional<Rect> ToyManager::usable() const {
 
 std::optional<Point> ToyManager::storedPosition(ToyKind kind) const {
     auto all = defaults_.value(positionsKey);
-    if (!all || !all->is_object())
+    if (!all)
         return std::nullopt;
+    if (!all->is_object()) {
+        storedRecord::startsAnew(positionsKey, "not a JSON object");
+        return std::nullopt;
+    }
     auto it = all->find(std::string(toyKind::toString(kind)));
-    if (it == all->end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() ||
-        !(*it)[1].is_number())
+    if (it == all->end())
         return std::nullopt;
+    if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number()) {
+        storedRecord::startsAnew(positionsKey, "the position of " + it.key() + " is no pair of numbers");
+        return std::nullopt;
+    }
     Point p{(*it)[0].get<double>(), (*it)[1].get<double>() + 4};
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !onSomeScreen(p))
         return std::nullopt;

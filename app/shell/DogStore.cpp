@@ -2,6 +2,7 @@
 
 #include "app/shell/Services.h"
 #include "app/world/CatManager.h"
+#include "kit/core/StoredRecord.h"
 #include "platform/Defaults.h"
 
 #include <algorithm>
@@ -17,6 +18,8 @@ DogStore::DogStore(Defaults& defaults, std::vector<CatProfile> account, Note not
         for (const auto& id : *stored)
             if (id.is_string())
                 hidden_.insert(id.get<std::string>());
+    } else if (stored) {
+        storedRecord::startsAnew(hiddenKey, "not a list");
     }
     publish();
 }

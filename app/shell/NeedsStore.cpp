@@ -4,6 +4,7 @@
 #include "app/shell/StoreDictionary.h"
 #include "kit/core/Environment.h"
 #include "kit/core/Numbers.h"
+#include "kit/core/StoredRecord.h"
 #include "platform/Defaults.h"
 
 #include <algorithm>
@@ -32,8 +33,7 @@ NeedsStore::NeedsStore(Defaults& defaults, const WallClock& wall, const MediaClo
 
 NeedsStore& NeedsStore::shared() {
     auto& s = services();
-    static NeedsStore store(*s.defaults, *s.wallClock, *s.mediaClock, *s.random,
-                            programEnvironment());
+    static NeedsStore store(*s.defaults, *s.wallClock, *s.mediaClock, *s.random, programEnvironment());
     return store;
 }
 
@@ -54,6 +54,8 @@ Needs NeedsStore::restore(const std::string& petId, const NeedRates& rates) {
                 needs.bladder = grown(*(*entry)[3], rates.bladder, elapsed);
         }
     } else {
+        if (dictionary.contains(petId))
+            storedRecord::startsAnew(key, "the needs of pet " + petId);
         needs.hunger = random_.rnd(0.15, 0.5);
         needs.thirst = random_.rnd(0.1, 0.4);
         needs.bladder = random_.rnd(0.1, 0.5);

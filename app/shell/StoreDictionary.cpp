@@ -1,5 +1,6 @@
 #include "app/shell/StoreDictionary.h"
 
+#include "kit/core/StoredRecord.h"
 #include "platform/Defaults.h"
 
 #include <cmath>
@@ -10,6 +11,8 @@ nlohmann::json read(const Defaults& defaults, const std::string& key) {
     auto v = defaults.value(key);
     if (v && v->is_object())
         return std::move(*v);
+    if (v)
+        storedRecord::startsAnew(key, "not a JSON object");
     return nlohmann::json::object();
 }
 

@@ -1,7 +1,12 @@
-// What one custom sprite folder can cost at its limits: each case lays out a folder, then a child
-// process builds the pet's sprite set from it (as the roster does when a pet appears) and reports
-// its resident memory: the peak while building and what the finished set holds. A hostile folder
-// is bounded by the frames a strip may yield and the pixels a folder may hold.
+// What custom sprite folders can cost at their limits: each case lays out folders, then a child
+// process builds the pets' sprite sets from them (as the roster does when pets appear), holds them
+// all and reports its resident memory: the peak while building and what the finished sets hold.
+// A hostile folder is bounded by the frames a strip may yield and the pixels a folder may hold;
+// the folders of all pets together by the user's budget (SpriteFactory::maxUserPixels).
+//
+// Bound: 20 pets with hostile folders stay below 250 MB at the peak and 160 MB held. The budget
+// holds about 130 MB of frames (32 Mpx at 4 bytes and a mask bit), and one strip being read adds
+// at most its decoded picture and the frames cut from it (8 Mpx each, 64 MB).
 #include "kit/model/CatProfile.h"
 #include "kit/sprites/SpriteFactory.h"
 
@@ -16,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -37,8 +43,9 @@ struct Cost {
     long frames = 0;
 };
 
-// Builds the set of pet `id` in a child process; memory is counted from the child's start.
-Cost measure(const std::string& id) {
+// Builds the sets of pets `ids` in a child process and holds them all; memory is counted from the
+// child's start.
+Cost measure(const std::vector<std::string>& ids) {
     int fds[2];
     if (::pipe(fds) != 0)
         return {};
@@ -48,14 +55,18 @@ Cost measure(const std::string& id) {
         std::ofstream("/proc/self/clear_refs") << "5"; // restart the peak from here
         const long base = statusKb("VmRSS");
         px::CatProfile pet = px::CatProfile::defaults().front();
-        pet.id = id;
         const auto start = std::chrono::steady_clock::now();
-        auto set = px::SpriteFactory::build(pet, true);
+        std::vector<px::SpriteSetPtr> sets;
+        for (const auto& id : ids) {
+            pet.id = id;
+            sets.push_back(px::SpriteFactory::build(pet, true));
+        }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         long frames = 0;
-        for (auto kind : px::anim::allCases)
-            frames += long((*set)[kind].frames.size());
+        for (const auto& set : sets)
+            for (auto kind : px::anim::allCases)
+                frames += long((*set)[kind].frames.size());
         Cost c{(statusKb("VmHWM") - base) / 1024.0, (statusKb("VmRSS") - base) / 1024.0, seconds, frames};
         if (::write(fds[1], &c, sizeof c) != sizeof c)
             _exit(1);
@@ -76,6 +87,15 @@ px::PixelCanvas strip(int frames, int side, int height = -1) {
     px::PixelCanvas c(frames * side, height < 0 ? side : height);
     c.fill(px::RGBA(180, 120, 60, 255));
     return c;
+}
+
+constexpr int herd = 20;
+
+std::vector<std::string> herdIds(const std::string& prefix) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < herd; ++i)
+        ids.push_back(prefix + std::to_string(i));
+    return ids;
 }
 
 struct Folders {
@@ -108,6 +128,14 @@ struct Folders {
         fs::create_directories(special);
         ::mkfifo((special / "idle.png").c_str(), 0600);
         fs::create_symlink("/dev/zero", special / "walk.png");
+        // Twenty pets, each with a folder of its own at a folder's limit: one strip of 2828 x 2828
+        // pixels (a 36 KB file), or the budget spread over every kind.
+        for (int i = 0; i < herd; ++i) {
+            put("herdWalk" + std::to_string(i), "walk", strip(1, 2828));
+            for (auto kind : px::anim::allCases)
+                put("herdEverywhere" + std::to_string(i), std::string(px::anim::toString(kind)),
+                    strip(most, 29));
+        }
         std::ofstream(special / "run.png").close();
         fs::resize_file(special / "run.png", 4ull << 30);
         std::ofstream(special / "sprite.json").close();
@@ -124,33 +152,40 @@ Folders& folders() {
     return f;
 }
 
-void hostileFolder(benchmark::State& state, const char* id) {
+void hostileFolders(benchmark::State& state, std::vector<std::string> ids) {
     folders();
     Cost c;
     for (auto _ : state)
-        c = measure(id);
+        c = measure(ids);
     state.counters["peak_MB"] = c.peakMB;
     state.counters["held_MB"] = c.heldMB;
     state.counters["build_s"] = c.seconds;
     state.counters["frames"] = double(c.frames);
 }
 
-BENCHMARK_CAPTURE(hostileFolder, million_by_one_walk, "million")
+BENCHMARK_CAPTURE(hostileFolders, million_by_one_walk, std::vector<std::string>{"million"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(hostileFolder, every_kind_256_frames, "manyFrames")
+BENCHMARK_CAPTURE(hostileFolders, every_kind_256_frames, std::vector<std::string>{"manyFrames"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(hostileFolder, whole_budget_in_walk, "budgetWalk")
+BENCHMARK_CAPTURE(hostileFolders, whole_budget_in_walk, std::vector<std::string>{"budgetWalk"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(hostileFolder, whole_budget_one_frame, "oneBigFrame")
+BENCHMARK_CAPTURE(hostileFolders, whole_budget_one_frame, std::vector<std::string>{"oneBigFrame"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(hostileFolder, budget_over_every_kind, "budgetEverywhere")
+BENCHMARK_CAPTURE(hostileFolders, budget_over_every_kind, std::vector<std::string>{"budgetEverywhere"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(hostileFolder, fifo_dev_zero_sparse_giants, "specialFiles")
+BENCHMARK_CAPTURE(hostileFolders, fifo_dev_zero_sparse_giants, std::vector<std::string>{"specialFiles"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(hostileFolders, twenty_pets_one_giant_walk_each, herdIds("herdWalk"))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(hostileFolders, twenty_pets_budget_over_every_kind, herdIds("herdEverywhere"))
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -73,12 +73,16 @@ std::optional<SyncState> SyncState::fromJson(const json& j) {
 SyncState SyncState::fromStored(const std::optional<json>& stored) {
     if (!stored)
         return {};
-    json doc = *stored;
+    return decodeStored(*stored).value_or(SyncState{});
+}
+
+std::optional<SyncState> SyncState::decodeStored(const json& stored) {
+    json doc = stored;
     if (doc.is_string())
         doc = json::parse(doc.get<std::string>(), nullptr, false);
     if (doc.is_discarded())
-        return {};
-    return fromJson(doc).value_or(SyncState{});
+        return std::nullopt;
+    return fromJson(doc);
 }
 
 } // namespace px

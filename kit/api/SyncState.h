@@ -49,6 +49,8 @@ struct SyncState {
     // A stored value: the document itself, or the bytes of its JSON text. Unreadable or missing
     // data gives the empty state.
     static SyncState fromStored(const std::optional<nlohmann::json>& stored);
+    // The same for data that is there; absent when it does not decode.
+    static std::optional<SyncState> decodeStored(const nlohmann::json& stored);
 };
 
 } // namespace px

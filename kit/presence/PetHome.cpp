@@ -2,6 +2,7 @@
 
 #include "kit/core/Background.h"
 #include "kit/core/Clock.h"
+#include "kit/core/StoredRecord.h"
 #include "kit/core/Utf8.h"
 #include "kit/presence/JsonRead.h"
 
@@ -49,7 +50,10 @@ PetHome::PetHome(AccountSession& session, std::shared_ptr<HomeService> service, 
       key_(std::move(key)), queue_(queue), background_(background), clock_(clock), timing_(timing) {
     if (!service_)
         service_ = std::make_shared<HomeAPI>(session_.client());
-    auto stored = Stored::load(storage_.read ? storage_.read(key_) : std::nullopt);
+    const auto storedJson = storage_.read ? storage_.read(key_) : std::nullopt;
+    auto stored = Stored::load(storedJson);
+    if (storedJson && !stored)
+        storedRecord::startsAnew(key_, "not a home record");
     if (stored)
         heldVersion_ = stored->held;
     if (!session_.isSignedIn())

@@ -1,6 +1,7 @@
 #include "kit/presence/PetPlaces.h"
 
 #include "kit/core/Background.h"
+#include "kit/core/StoredRecord.h"
 #include "kit/core/TextPieces.h"
 #include "kit/core/Utf8.h"
 #include "kit/presence/PlacesText.h"
@@ -24,8 +25,11 @@ PetPlaces::PetPlaces(AccountSession& session, std::shared_ptr<PlacesService> ser
     : session_(session), service_(std::move(service)), storage_(std::move(storage)), key_(std::move(key)),
       queue_(queue), background_(background), poll_(std::isfinite(poll) && poll > 0 ? poll : 5) {
     if (session_.isSignedIn() && service_ && storage_.read)
-        if (auto stored = storage_.read(key_))
+        if (auto stored = storage_.read(key_)) {
             status_ = PlacesStatus::fromJson(*stored); // an unreadable copy counts as none
+            if (!status_)
+                storedRecord::startsAnew(key_, "not a places status");
+        }
 }
 
 PetPlaces::~PetPlaces() {

@@ -1,7 +1,9 @@
 #include "kit/sprites/SpriteFactory.h"
 
 #include "kit/core/BoundedFile.h"
+#include "kit/core/Hash.h"
 #include "kit/core/HomeFolder.h"
+#include "kit/core/Log.h"
 #include "kit/core/SafePath.h"
 #include "kit/sprites/Dogs.h"
 #include "kit/sprites/PoseRenderer.h"
@@ -9,10 +11,12 @@
 #include "kit/sprites/SpriteManifest.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <deque>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <unistd.h>
 
@@ -35,8 +39,7 @@ std::optional<fs::path> executableFolder() {
     return exe.parent_path();
 }
 
-std::optional<SpriteManifest> readManifest(const fs::path& folder) {
-    auto text = BoundedFile::read(folder / "sprite.json", SpriteManifest::maxFileBytes);
+std::optional<SpriteManifest> manifestFrom(const Result<std::string>& text) {
     if (!text)
         return std::nullopt;
     auto m = SpriteManifest::parse(*text);
@@ -45,24 +48,146 @@ std::optional<SpriteManifest> readManifest(const fs::path& folder) {
     return *m;
 }
 
-// One folder's strips, kind by kind, into `out` (a later folder replaces an earlier one's kinds).
-void loadFolder(const fs::path& folder, std::map<AnimKind, SpriteAnimation>& out) {
-    if (!isDir(folder))
-        return;
-    const auto manifest = readManifest(folder);
+// ---- what the user's folders hold
+
+std::atomic<std::uint64_t>& userPixels() {
+    static std::atomic<std::uint64_t> held{0};
+    return held;
+}
+
+// The strips read from one folder. The frames handed out share ownership of it, so its pixels
+// count against the user's budget for exactly as long as any of its frames is in use.
+struct FolderArt {
+    std::map<AnimKind, SpriteAnimation> animations;
+    std::uint64_t charged = 0; // pixels counted against the user's budget
+    FolderArt() = default;
+    FolderArt(const FolderArt&) = delete;
+    FolderArt& operator=(const FolderArt&) = delete;
+    ~FolderArt() { userPixels() -= charged; }
+};
+
+// What a folder's files held when it was read: every strip and the manifest by size and content
+// (a timestamp can stay the same across quick rewrites).
+using FolderPrint = std::vector<std::pair<std::string, std::uint64_t>>;
+
+struct ReadFolder {
+    FolderPrint print;
+    std::weak_ptr<const FolderArt> art;
+};
+
+std::mutex& readFoldersLock() {
+    static std::mutex m;
+    return m;
+}
+std::map<fs::path, ReadFolder>& readFolders() {
+    static std::map<fs::path, ReadFolder> folders;
+    return folders;
+}
+
+// FNV-1a over the bytes of a regular file no larger than a picture may be; 0 for anything else.
+std::uint64_t contentHash(const fs::path& file, std::uint64_t& size) {
+    auto fd = BoundedFile::open(file, PixelCanvas::maxFileBytes(PixelCanvas::maxArtPixels));
+    if (!fd)
+        return 0;
+    std::uint64_t h = hash::fnv1a64({});
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(*fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        size += std::uint64_t(n);
+        for (ssize_t i = 0; i < n; ++i) {
+            h ^= static_cast<unsigned char>(buffer[i]);
+            h *= 0x00000100000001B3ull;
+        }
+    }
+    ::close(*fd);
+    return h;
+}
+
+FolderPrint printOf(const fs::path& folder, const Result<std::string>& manifestText) {
+    FolderPrint print;
+    if (manifestText)
+        print.emplace_back("sprite.json", hash::fnv1a64(*manifestText));
+    for (AnimKind kind : anim::allCases) {
+        const std::string name = std::string(anim::toString(kind)) + ".png";
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(folder / name, ec)))
+            continue;
+        std::uint64_t size = 0;
+        const std::uint64_t h = contentHash(folder / name, size);
+        print.emplace_back(name, h ^ (size * 0x9E3779B97F4A7C15ull));
+    }
+    return print;
+}
+
+bool fileExists(const fs::path& file) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(file, ec));
+}
+
+// Reads one folder's strips, kind by kind. `user`: the folder counts against the user's budget.
+std::shared_ptr<const FolderArt> readFolder(const fs::path& folder, const Result<std::string>& manifestText,
+                                            bool user) {
+    auto art = std::make_shared<FolderArt>();
+    const auto manifest = manifestFrom(manifestText);
+    auto refused = [&folder](const std::string& file, const std::string& why) {
+        log::warn("sprite folder " + folder.string() + ": " + file + " not used: " + why);
+    };
+    // A climb made from the walk and a hang made from the climb are as large as the walk.
+    const bool climbGiven = fileExists(folder / "climb.png"), hangGiven = fileExists(folder / "hang.png");
     std::uint64_t budget = SpriteFactory::maxFolderPixels;
     for (AnimKind kind : anim::allCases) {
         const std::string raw(anim::toString(kind));
-        const fs::path file = folder / (raw + ".png");
-        // The budget left is the largest picture read: a strip past it is refused from its header.
-        auto image = PixelCanvas::load(file, std::min(PixelCanvas::maxArtPixels, budget));
-        if (!image)
+        const std::string name = raw + ".png";
+        const fs::path file = folder / name;
+        if (!fileExists(file))
             continue;
+        std::uint64_t copies = 1;
+        if (kind == AnimKind::walk && !climbGiven)
+            copies += hangGiven ? 1 : 2;
+        else if (kind == AnimKind::climb && !hangGiven)
+            copies += 1;
+        const std::uint64_t userLeft = user ? (SpriteFactory::maxUserPixels -
+                                               std::min(SpriteFactory::maxUserPixels, userPixels().load())) /
+                                                  copies
+                                            : UINT64_MAX;
+        // What is left of the budgets is the largest picture read: a strip past it is refused from its
+        // header, before anything is allocated for it.
+        const std::uint64_t limit = std::min({PixelCanvas::maxArtPixels, budget, userLeft});
+        auto image = PixelCanvas::load(file, limit);
+        if (!image) {
+            std::string why = image.error().describe();
+            if (image.error().code == PixelCanvas::errorTooLarge) {
+                if (limit == userLeft)
+                    why += "; the sprite folders of all pets together hold at most " +
+                           std::to_string(SpriteFactory::maxUserPixels) + " pixels and " +
+                           std::to_string(userPixels().load()) + " are in use";
+                else if (limit == budget)
+                    why += "; the strips of one folder together hold at most " +
+                           std::to_string(SpriteFactory::maxFolderPixels) + " pixels";
+            }
+            refused(name, why);
+            continue;
+        }
         const int width = image->width(), height = image->height();
         const int frameWidth = (manifest && manifest->frameWidth) ? *manifest->frameWidth : height;
-        if (frameWidth < 1 || frameWidth > width || width / frameWidth > SpriteFactory::maxStripFrames)
+        if (frameWidth < 1 || frameWidth > width) {
+            refused(name, "a frame " + std::to_string(frameWidth) + " pixels wide does not fit a strip " +
+                              std::to_string(width) + " pixels wide");
             continue;
-        budget -= std::uint64_t(width) * std::uint64_t(height);
+        }
+        if (width / frameWidth > SpriteFactory::maxStripFrames) {
+            refused(name, std::to_string(width / frameWidth) + " frames is more than " +
+                              std::to_string(SpriteFactory::maxStripFrames));
+            continue;
+        }
+        const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+        budget -= pixels;
+        if (user) {
+            userPixels() += pixels * copies;
+            art->charged += pixels * copies;
+        }
 
         const std::vector<double>* durations = nullptr;
         if (manifest && manifest->durations)
@@ -86,7 +211,39 @@ void loadFolder(const fs::path& folder, std::map<AnimKind, SpriteAnimation>& out
                 animation.frames.push_back(std::move(frame));
         }
         if (!animation.frames.empty())
-            out[kind] = std::move(animation);
+            art->animations[kind] = std::move(animation);
+    }
+    return art;
+}
+
+// One folder's strips, kind by kind, into `out` (a later folder replaces an earlier one's kinds).
+// A folder whose frames are still in use and whose files are unchanged gives those very frames.
+void loadFolder(const fs::path& folder, std::map<AnimKind, SpriteAnimation>& out, bool user) {
+    if (!isDir(folder))
+        return;
+    const auto manifestText = BoundedFile::read(folder / "sprite.json", SpriteManifest::maxFileBytes);
+    std::shared_ptr<const FolderArt> art;
+    {
+        // One folder is read at a time, so two readers never both spend what is left of the budget.
+        std::lock_guard lock(readFoldersLock());
+        FolderPrint print = printOf(folder, manifestText);
+        auto& known = readFolders();
+        for (auto it = known.begin(); it != known.end();)
+            it = it->second.art.expired() && it->first != folder ? known.erase(it) : std::next(it);
+        ReadFolder& entry = known[folder];
+        if (entry.print == print)
+            art = entry.art.lock();
+        if (!art) {
+            art = readFolder(folder, manifestText, user);
+            entry = ReadFolder{std::move(print), art};
+        }
+    }
+    for (const auto& [kind, animation] : art->animations) {
+        SpriteAnimation shared{{}, animation.loops};
+        shared.frames.reserve(animation.frames.size());
+        for (const auto& frame : animation.frames)
+            shared.frames.emplace_back(art, frame.get()); // keeps the whole folder's art alive
+        out[kind] = std::move(shared);
     }
 }
 
@@ -171,11 +328,15 @@ std::map<AnimKind, SpriteAnimation> SpriteFactory::loadCustom(std::string_view i
     // Ids come from the account service too: only a plain folder name under its root is read.
     if (auto root = bundledSpritesRoot())
         if (auto folder = joinUnder(*root, id))
-            loadFolder(*folder, out);
+            loadFolder(*folder, out, false);
     if (auto root = userSpritesRoot())
         if (auto folder = joinUnder(*root, id))
-            loadFolder(*folder, out);
+            loadFolder(*folder, out, true);
     return out;
+}
+
+std::uint64_t SpriteFactory::userPixelsHeld() {
+    return userPixels().load();
 }
 
 SpriteAnimation SpriteFactory::hanging(const SpriteAnimation& climb) {

@@ -27,6 +27,16 @@ inline constexpr int frameSize = 32;
 inline constexpr int maxStripFrames = 256;
 inline constexpr std::uint64_t maxFolderPixels = 8'000'000;
 
+// What the user's sprite folders of all pets together may hold while their frames are in use, in
+// pixels of frames: a walk without a climb strip counts again for the climb made from it, and a
+// climb (given or made) without a hang strip once more for the hang. About 4 bytes a pixel, so
+// some 130 MB at most, however many pets have folders. A strip past what is left is refused from
+// its header. The application's own art (the resource folders) is not counted: its size is ours.
+// Building a folder again while its frames are in use, unchanged on disk, shares those frames.
+inline constexpr std::uint64_t maxUserPixels = 32'000'000;
+// The pixels the user's folders hold now, as counted against maxUserPixels.
+std::uint64_t userPixelsHeld();
+
 // Replaces the resource root when set (tests, previews of other art); nothing in the app sets it.
 std::optional<std::filesystem::path>& bundledSpritesOverride();
 // "Sprites" in the resource folder: the installed data folder, or the source tree's resources when

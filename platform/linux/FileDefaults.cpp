@@ -5,9 +5,12 @@
 #include "kit/core/JsonText.h"
 #include "kit/core/Log.h"
 #include "kit/core/SafePath.h"
+#include "kit/core/Utf8.h"
 #include "platform/fake/MemoryDefaults.h"
 
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,9 +70,60 @@ int moveExclusively(const fs::path& from, const fs::path& to) {
     return 0;
 }
 
+// Where a save lands: the file itself, or what a chain of links ends at (a dotfile manager keeps
+// the real file elsewhere). A link whose target does not exist yet still names it; a loop of links
+// gives the path as it is.
+fs::path linkTarget(const fs::path& file) {
+    fs::path p = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec)))
+            return p;
+        fs::path next = fs::read_symlink(p, ec);
+        if (ec)
+            return p;
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    return file;
+}
+
+const std::string tempInfix = ".tmp-";
+
+// A save's temporary file, named after the process writing it.
+fs::path tempFileOf(const fs::path& file, pid_t pid) {
+    fs::path tmp = file;
+    tmp += tempInfix + std::to_string(pid);
+    return tmp;
+}
+
+// Our own temporary files that a killed save left beside `file`: "<file>.tmp-<pid>" of a process
+// that no longer runs. Another instance's file in the middle of its save is left alone.
+void removeStaleTemporaries(const fs::path& file) {
+    const std::string prefix = file.filename().string() + tempInfix;
+    std::error_code ec;
+    for (fs::directory_iterator it(file.parent_path(), ec), done; !ec && it != done; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix))
+            continue;
+        const std::string digits = name.substr(prefix.size());
+        pid_t pid = 0;
+        auto [last, err] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+        if (err != std::errc() || last != digits.data() + digits.size() || pid <= 0 || pid == ::getpid())
+            continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code type;
+        if (!fs::is_regular_file(fs::symlink_status(it->path(), type)))
+            continue;
+        if (::unlink(it->path().c_str()) == 0)
+            log::info("removed " + it->path().string() + ", left by a save that did not finish");
+    }
+}
+
 } // namespace
 
 FileDefaults::FileDefaults(fs::path file) : file_(std::move(file)) {
+    removeStaleTemporaries(linkTarget(file_));
     load();
 }
 
@@ -90,6 +144,10 @@ void FileDefaults::load() {
                    "); it is left as it is and nothing is saved over it while the program runs");
         return;
     }
+    // A stray bad byte in one string (a name pasted from elsewhere) must not cost the whole file.
+    if (const std::size_t bad = repairUtf8(*text); bad > 0)
+        log::warn("defaults file " + file_.string() + ": " + std::to_string(bad) +
+                  " bytes of invalid UTF-8 read as U+FFFD; everything else is read as it was");
     auto parsed = JsonText::parse(*text);
     if (!parsed) {
         setAside(parsed.error().message);
@@ -104,12 +162,14 @@ void FileDefaults::load() {
 
 void FileDefaults::setAside(const std::string& reason) {
     // Never overwrite what we cannot read, nor an earlier copy: keep it beside for the user to rescue.
-    const std::string base = file_.filename().string() + ".corrupt-" + stamp();
+    // Behind a link it is the target that is moved; the link stays and receives the next save.
+    const fs::path target = linkTarget(file_);
+    const std::string base = target.filename().string() + ".corrupt-" + stamp();
     int err = EEXIST;
     fs::path aside;
     for (int n = 1; n <= 1000 && err == EEXIST; ++n) {
-        aside = file_.parent_path() / (n == 1 ? base : base + "-" + std::to_string(n));
-        err = moveExclusively(file_, aside);
+        aside = target.parent_path() / (n == 1 ? base : base + "-" + std::to_string(n));
+        err = moveExclusively(target, aside);
     }
     if (err == 0) {
         log::error("unreadable defaults file " + file_.string() + " (" + reason + ") moved aside to " +
@@ -132,16 +192,20 @@ bool FileDefaults::save() {
     }
     // A stray invalid UTF-8 byte in some value must not take the whole file down: replace it.
     std::string data = values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    // Indenting a file near the limit can push it past what the next start reads: write it compact.
+    if (data.size() > maxFileBytes)
+        data = values_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     if (data.size() > maxFileBytes) {
         // The next start would refuse it; the file keeps what it held before.
         log::error("defaults file " + file_.string() + " not saved: " + std::to_string(data.size()) +
                    " bytes is more than it may hold");
         return false;
     }
+    // Through a link the link stays and its target is replaced, atomically as a plain file is.
+    const fs::path target = linkTarget(file_);
     std::error_code ec;
-    fs::create_directories(file_.parent_path(), ec);
-    fs::path tmp = file_;
-    tmp += ".tmp-" + std::to_string(::getpid());
+    fs::create_directories(target.parent_path(), ec);
+    const fs::path tmp = tempFileOf(target, ::getpid());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         log::error("cannot write defaults file " + tmp.string() + ": " + std::strerror(errno));
@@ -149,12 +213,12 @@ bool FileDefaults::save() {
     }
     bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), file_.c_str()) != 0) {
-        log::error("cannot write defaults file " + file_.string() + ": " + std::strerror(errno));
+    if (!ok || ::rename(tmp.c_str(), target.c_str()) != 0) {
+        log::error("cannot write defaults file " + target.string() + ": " + std::strerror(errno));
         ::unlink(tmp.c_str());
         return false;
     }
-    syncDirectory(file_.parent_path());
+    syncDirectory(target.parent_path());
     return true;
 }
 

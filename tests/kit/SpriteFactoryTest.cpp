@@ -310,3 +310,46 @@ TEST_F(SpriteFolders, ADeeplyNestedManifestIsUnreadable) {
           R"({"frameWidth": 8, "durations": {"idle": )" + std::string(100000, '[') + "]}}");
     EXPECT_EQ(SpriteFactory::loadCustom("cat1").at(AnimKind::idle).frames.size(), 2u);
 }
+
+// All the user's folders together hold at most their budget while their frames are in use; a walk
+// counts three times (its climb and hang are made from it). A folder past what is left gets
+// generated art, the resource folders are not counted, and what a released set held is free again.
+TEST_F(SpriteFolders, AllUserFoldersTogetherStayWithinOneBudget) {
+    const std::uint64_t before = SpriteFactory::userPixelsHeld();
+    constexpr int side = 1600; // 2.56 Mpx, 7.68 Mpx with climb and hang
+    constexpr std::uint64_t cost = 3ull * side * side;
+    const int fit = int((SpriteFactory::maxUserPixels - before) / cost);
+    ASSERT_GE(fit, 2);
+    PixelCanvas big(side, side);
+    big.fill(RGBA(120, 80, 40, 255));
+    const int pets = fit + 2;
+    for (int i = 0; i < pets; ++i)
+        put(userRoot / ("cat" + std::to_string(i)), "walk.png", big);
+    put(resourceRoot / "shipped", "walk.png", big);
+
+    std::vector<SpriteSetPtr> sets;
+    for (int i = 0; i < pets; ++i)
+        sets.push_back(SpriteFactory::build(pet("cat" + std::to_string(i)), true));
+    for (int i = 0; i < pets; ++i)
+        EXPECT_EQ(sets[std::size_t(i)]->customKinds().contains(AnimKind::walk), i < fit) << i;
+    EXPECT_EQ(SpriteFactory::userPixelsHeld(), before + std::uint64_t(fit) * cost);
+    EXPECT_LE(SpriteFactory::userPixelsHeld(), SpriteFactory::maxUserPixels);
+    EXPECT_TRUE(SpriteFactory::build(pet("shipped"), true)->customKinds().contains(AnimKind::walk));
+
+    // The same folder built again (the panel's preview, a new coat colour) shares its frames.
+    const auto again = SpriteFactory::build(pet("cat0"), true);
+    EXPECT_EQ((*again)[AnimKind::walk].frames.front(), (*sets[0])[AnimKind::walk].frames.front());
+    EXPECT_EQ(SpriteFactory::userPixelsHeld(), before + std::uint64_t(fit) * cost);
+    // Changed on disk, it is read anew.
+    PixelCanvas small = big.cropped(0, 0, 64, 64);
+    put(userRoot / "cat0", "walk.png", small);
+    const auto changed = SpriteFactory::build(pet("cat0"), true);
+    EXPECT_EQ((*changed)[AnimKind::walk].frames.front()->width(), 64);
+
+    // Released sets give their pixels back: the pet refused before now gets its strip.
+    sets.clear();
+    EXPECT_EQ(SpriteFactory::userPixelsHeld(), before + 3 * 64 * 64 + 3ull * side * side);
+    EXPECT_TRUE(SpriteFactory::build(pet("cat" + std::to_string(pets - 1)), true)
+                    ->customKinds()
+                    .contains(AnimKind::walk));
+}

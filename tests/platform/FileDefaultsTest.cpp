@@ -278,3 +278,136 @@ TEST(FileDefaults, HomeComesFromThePasswordDatabaseWhenTheEnvironmentHasNone) {
     ASSERT_TRUE(dir);
     EXPECT_EQ(*dir, fs::path(pw->pw_dir) / ".config" / "Purrmanorix");
 }
+
+namespace {
+// The pid of a process that has ended (and been reaped), so no process of that id runs for now.
+pid_t endedPid() {
+    pid_t child = ::fork();
+    if (child == 0)
+        _exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+} // namespace
+
+// A save killed between creating its temporary file and the rename leaves the file behind; the
+// next start removes those of processes that no longer run, and nothing else.
+TEST(FileDefaults, TemporariesOfSavesThatDiedAreRemovedAtStart) {
+    TempDir dir;
+    pid_t running = ::fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        ::pause();
+        _exit(0);
+    }
+    const pid_t ended = endedPid();
+    const std::string stale = "Purrmanorix.json.tmp-" + std::to_string(ended);
+    const std::vector<std::string> kept = {
+        "Purrmanorix.json.tmp-" + std::to_string(running), // another instance in the middle of a save
+        "Purrmanorix.json.tmp-12ab",                       // not a process id
+        "Other.json.tmp-" + std::to_string(ended),         // another domain's, read when it is opened
+        "notes.txt",
+    };
+    std::ofstream(dir.path / stale) << "{";
+    for (const auto& name : kept)
+        std::ofstream(dir.path / name) << "{";
+    std::ofstream(dir.path / "Purrmanorix.json") << R"({"x": 1})";
+    {
+        FileDefaultsDomains d(dir.path);
+        EXPECT_EQ(d.standard().number("x"), 1);
+    }
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    EXPECT_FALSE(fs::exists(dir.path / stale));
+    for (const auto& name : kept)
+        EXPECT_TRUE(fs::exists(dir.path / name)) << name;
+}
+
+// A dotfile manager keeps the real file elsewhere and links it into place: a save replaces the
+// target, atomically, and the link stays a link. A link whose target is missing gets it created.
+TEST(FileDefaults, ALinkedFileIsSavedThroughTheLink) {
+    struct Case {
+        const char* what;
+        bool relative;
+        bool targetExists;
+    } cases[] = {
+        {"absolute link", false, true}, {"relative link", true, true}, {"dangling link", false, false}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        fs::create_directories(dir.path / "dotfiles");
+        fs::create_directories(dir.path / "conf");
+        const fs::path target = dir.path / "dotfiles" / "purr.json";
+        const fs::path link = dir.path / "conf" / "Purrmanorix.json";
+        if (c.targetExists)
+            std::ofstream(target) << R"({"x": 1})";
+        fs::create_symlink(c.relative ? fs::path("../dotfiles/purr.json") : target, link);
+        {
+            FileDefaultsDomains d(dir.path / "conf");
+            EXPECT_EQ(d.standard().number("x").has_value(), c.targetExists) << c.what;
+            d.standard().set("y", 2);
+        }
+        EXPECT_TRUE(fs::is_symlink(link)) << c.what;
+        auto stored = nlohmann::json::parse(readAll(target), nullptr, false);
+        EXPECT_EQ(stored["y"], 2) << c.what;
+        EXPECT_EQ(stored.contains("x"), c.targetExists) << c.what;
+        EXPECT_EQ(listing(dir.path / "conf").size(), 1u) << c.what;
+        EXPECT_EQ(listing(dir.path / "dotfiles").size(), 1u) << c.what;
+    }
+
+    // A broken target is set aside beside itself; the link stays and receives the next save.
+    TempDir dir;
+    fs::create_directories(dir.path / "dotfiles");
+    const fs::path target = dir.path / "dotfiles" / "Purrmanorix.json";
+    std::ofstream(target) << "{ broken";
+    fs::create_symlink(target, dir.path / "Purrmanorix.json");
+    FileDefaultsDomains(dir.path).standard().set("y", 2);
+    EXPECT_TRUE(fs::is_symlink(dir.path / "Purrmanorix.json"));
+    EXPECT_EQ(asideCopies(dir.path / "dotfiles"), std::vector<std::string>{"{ broken"});
+    EXPECT_EQ(FileDefaultsDomains(dir.path).standard().number("y"), 2);
+}
+
+// One bad byte in one string costs that character, not the file; bad bytes where no string is
+// leave text that does not parse, and that file is still set aside whole.
+TEST(FileDefaults, InvalidUtf8InAStringCostsOneCharacter) {
+    TempDir dir;
+    const fs::path file = dir.path / "Purrmanorix.json";
+    std::ofstream(file)
+        << "{\"name\": \"Mau\xff\xc3\", \"long\": \"\xe0\x80\x80\xed\xa0\x80\", \"ok\": \"Kätzchen\", "
+           "\"n\": 2}";
+    {
+        FileDefaultsDomains d(dir.path);
+        EXPECT_EQ(d.standard().string("name"), "Mau\uFFFD\uFFFD");
+        // An overlong form and a surrogate: every byte of them is replaced.
+        EXPECT_EQ(d.standard().string("long"), "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
+        EXPECT_EQ(d.standard().string("ok"), "Kätzchen");
+        EXPECT_EQ(d.standard().number("n"), 2);
+        d.standard().set("m", 3);
+    }
+    EXPECT_TRUE(asideCopies(dir.path).empty());
+    EXPECT_EQ(FileDefaultsDomains(dir.path).standard().string("name"), "Mau\uFFFD\uFFFD");
+
+    std::ofstream(file, std::ios::trunc) << "{\"n\": 2, \xff}";
+    FileDefaultsDomains d(dir.path);
+    EXPECT_FALSE(d.standard().contains("n"));
+    EXPECT_EQ(asideCopies(dir.path), std::vector<std::string>{"{\"n\": 2, \xff}"});
+}
+
+// A file near the limit written compact by someone grows past it when indented: it is then saved
+// compact, so the next start reads it instead of refusing every later save.
+TEST(FileDefaults, AFileNearTheLimitIsSavedSoThatItReadsBack) {
+    TempDir dir;
+    const std::size_t count = FileDefaults::maxFileBytes / 7;
+    std::string compact = "{\"list\":[";
+    for (std::size_t i = 0; i < count; ++i)
+        compact += i ? ",0" : "0";
+    compact += "]}";
+    ASSERT_LT(compact.size(), FileDefaults::maxFileBytes);
+    ASSERT_GT(nlohmann::json::parse(compact).dump(2).size(), FileDefaults::maxFileBytes);
+    std::ofstream(dir.path / "Purrmanorix.json") << compact;
+    FileDefaultsDomains(dir.path).standard().set("x", 1);
+    EXPECT_LE(fs::file_size(dir.path / "Purrmanorix.json"), FileDefaults::maxFileBytes);
+    FileDefaultsDomains again(dir.path);
+    EXPECT_EQ(again.standard().number("x"), 1);
+    EXPECT_EQ(again.standard().value("list")->size(), count);
+    EXPECT_TRUE(asideCopies(dir.path).empty());
+}
