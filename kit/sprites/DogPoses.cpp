@@ -153,12 +153,17 @@ DogStand stride(const DogBuild& b, int i, int count, double reach, double raise)
     return s;
 }
 
+// How steeply a sitting dog's body rises and its half length: a long back sits shorter.
+std::pair<double, double> sitBody(const DogBuild& b) {
+    if (b.shape == DogShape::dachshund)
+        return {-0.72, 0.68 * b.bodyRx};
+    return {-0.85, 0.8 * b.bodyRx};
+}
+
 // Sitting on the haunch, front legs straight.
 DogPose sitting(const DogBuild& b, const DogHead& head) {
     DogPose p;
-    const bool low = b.shape == DogShape::dachshund;
-    const double angle = low ? -0.62 : -0.85;
-    const double rx = 0.8 * b.bodyRx;
+    const auto [angle, rx] = sitBody(b);
     p.body = {{15.5, ground - 0.5 * b.leg - b.bodyRy - 0.6}, rx, b.bodyRy, angle};
     const P front{p.body.c.x + rx * std::cos(angle), p.body.c.y + rx * std::sin(angle)};
     p.haunch = Ell{{11.6, ground - 3.7}, 4.8, 3.9, 0};
@@ -175,8 +180,7 @@ DogPose sitting(const DogBuild& b, const DogHead& head) {
 // The sitting head's centre.
 P sitHeadAt(const DogBuild& b) {
     const bool low = b.shape == DogShape::dachshund;
-    const double angle = low ? -0.62 : -0.85;
-    const double rx = 0.8 * b.bodyRx;
+    const auto [angle, rx] = sitBody(b);
     const P c{15.5, ground - 0.5 * b.leg - b.bodyRy - 0.6};
     const P front{c.x + rx * std::cos(angle), c.y + rx * std::sin(angle)};
     return {front.x + 1.4, front.y - b.headR - (low ? 0.6 : 1.6)};

@@ -38,7 +38,7 @@ DogBuild DogBuild::of(std::string_view key) {
         b.legR = 1.35;
         b.muzzle = 6.3;
         b.muzzleR0 = 1.8;
-        b.muzzleR1 = 1.45;
+        b.muzzleR1 = 1.6;
         b.headUp = {3.0, -6.8};
         b.earLength = 1.0;
     } else if (key == "milo") {
@@ -260,7 +260,7 @@ void DogRenderer::head(const DogHead& h) {
     }
     if (build_.shape == DogShape::dachshund) {
         // The beard under the muzzle.
-        line({onHead(h, m - 3.0, 0.45 * r), onHead(h, m - 1.2, 0.5 * r + 1.7)}, 1.3, 0.8, Part::beard);
+        line({onHead(h, m - 2.6, 0.5 * r), onHead(h, m - 1.9, 0.5 * r + 1.7)}, 1.35, 1.0, Part::beard);
     }
 
     // The nose at the tip.
