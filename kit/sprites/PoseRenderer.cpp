@@ -1,25 +1,11 @@
 #include "kit/sprites/PoseRenderer.h"
 
+#include "kit/sprites/Raster.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace px {
-
-namespace {
-
-// Loop bounds clipped to the canvas; pixels outside are never written anyway.
-int lowBound(double v) {
-    return static_cast<int>(std::clamp(std::floor(v), -1.0, 1e6));
-}
-int highBound(double v, int size) {
-    return static_cast<int>(std::clamp(std::ceil(v), -1.0, double(size - 1)));
-}
-
-double cross(P a, P b, P p) {
-    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
-}
-
-} // namespace
 
 PoseRenderer::PoseRenderer(const CatAppearance& appearance, int size)
     : coat_(appearance), canvas_(size, size) {}
@@ -31,67 +17,20 @@ void PoseRenderer::put(int x, int y, RGBA c) {
 }
 
 void PoseRenderer::fillEllipse(const Ell& e, Region region, bool paw) {
-    const double R = std::max(e.rx, e.ry) + 1;
-    const double ca = std::cos(e.angle), sa = std::sin(e.angle);
-    const int y0 = std::max(0, lowBound(e.c.y - R)), y1 = highBound(e.c.y + R, canvas_.height());
-    const int x0 = std::max(0, lowBound(e.c.x - R)), x1 = highBound(e.c.x + R, canvas_.width());
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
-            const double dx = x + 0.5 - e.c.x, dy = y + 0.5 - e.c.y;
-            const double lx = dx * ca + dy * sa, ly = dy * ca - dx * sa;
-            const double u = lx / e.rx, v = ly / e.ry;
-            if (u * u + v * v > 1 || std::isnan(u * u + v * v))
-                continue;
-            put(x, y, paw ? coat_.pawColor() : coat_.color(region, u, v, lx, ly, 0));
-        }
-    }
+    raster::ellipse(canvas_.width(), canvas_.height(), e,
+                    [&](int x, int y, double u, double v, double lx, double ly) {
+                        put(x, y, paw ? coat_.pawColor() : coat_.color(region, u, v, lx, ly, 0));
+                    });
 }
 
 void PoseRenderer::capsule(const P* pts, std::size_t n, double r0, double r1, Region region, bool far) {
-    if (n < 2)
-        return;
-    segments_.clear();
-    double length = 0;
-    double minX = pts[0].x, maxX = pts[0].x, minY = pts[0].y, maxY = pts[0].y;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        const P a = pts[i], b = pts[i + 1];
-        const double dx = b.x - a.x, dy = b.y - a.y;
-        const double len2 = dx * dx + dy * dy;
-        const double next = length + std::sqrt(len2);
-        segments_.push_back({a, dx, dy, len2, length, next});
-        length = next;
-        minX = std::min(minX, b.x), maxX = std::max(maxX, b.x);
-        minY = std::min(minY, b.y), maxY = std::max(maxY, b.y);
-    }
-    const double total = std::max(0.001, length);
-    const double pad = std::max(r0, r1) + 1;
-    const int y0 = std::max(0, lowBound(minY - pad)), y1 = highBound(maxY + pad, canvas_.height());
-    const int x0 = std::max(0, lowBound(minX - pad)), x1 = highBound(maxX + pad, canvas_.width());
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
-            const double qx = x + 0.5, qy = y + 0.5;
-            double best2 = INFINITY, tau = 0;
-            for (const Segment& g : segments_) {
-                const double px = qx - g.a.x, py = qy - g.a.y;
-                double s = 0;
-                if (g.len2 > 0)
-                    s = std::clamp((px * g.dx + py * g.dy) / g.len2, 0.0, 1.0);
-                const double ex = px - s * g.dx, ey = py - s * g.dy;
-                const double d2 = ex * ex + ey * ey;
-                // Strictly smaller: the first segment wins ties.
-                if (d2 < best2) {
-                    best2 = d2;
-                    tau = (g.from + s * (g.to - g.from)) / total;
-                }
-            }
-            if (!(std::sqrt(best2) <= r0 + (r1 - r0) * tau))
-                continue;
-            RGBA c = coat_.color(region, 0, 0, qx, qy, tau);
-            if (far)
-                c = c.darker(0.25);
-            put(x, y, c);
-        }
-    }
+    raster::capsule(canvas_.width(), canvas_.height(), pts, n, r0, r1, segments_,
+                    [&](int x, int y, double qx, double qy, double tau) {
+                        RGBA c = coat_.color(region, 0, 0, qx, qy, tau);
+                        if (far)
+                            c = c.darker(0.25);
+                        put(x, y, c);
+                    });
 }
 
 void PoseRenderer::limb(const Limb& l) {
@@ -100,21 +39,9 @@ void PoseRenderer::limb(const Limb& l) {
 }
 
 void PoseRenderer::triangle(P a, P b, P c, Region region, P hc) {
-    const int y0 = std::max(0, lowBound(std::min({a.y, b.y, c.y})));
-    const int y1 = highBound(std::max({a.y, b.y, c.y}), canvas_.height());
-    const int x0 = std::max(0, lowBound(std::min({a.x, b.x, c.x})));
-    const int x1 = highBound(std::max({a.x, b.x, c.x}), canvas_.width());
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
-            const P p{x + 0.5, y + 0.5};
-            const double e0 = cross(a, b, p), e1 = cross(b, c, p), e2 = cross(c, a, p);
-            // Points on an edge count as inside.
-            const bool neg = e0 < 0 || e1 < 0 || e2<0, pos = e0> 0 || e1 > 0 || e2 > 0;
-            if (neg && pos)
-                continue;
-            put(x, y, coat_.color(region, 0, 0, p.x - hc.x, p.y - hc.y, 0));
-        }
-    }
+    raster::triangle(canvas_.width(), canvas_.height(), a, b, c, [&](int x, int y, P p) {
+        put(x, y, coat_.color(region, 0, 0, p.x - hc.x, p.y - hc.y, 0));
+    });
 }
 
 void PoseRenderer::ears(const Head& h) {

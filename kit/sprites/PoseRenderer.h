@@ -3,6 +3,7 @@
 #include "kit/sprites/Coat.h"
 #include "kit/sprites/PixelCanvas.h"
 #include "kit/sprites/Pose.h"
+#include "kit/sprites/Raster.h"
 
 #include <vector>
 
@@ -30,12 +31,8 @@ class PoseRenderer {
 
     Coat coat_;
     PixelCanvas canvas_;
-    struct Segment {
-        P a;
-        double dx, dy, len2;
-        double from, to; // cumulative length at both ends
-    };
-    std::vector<Segment> segments_; // of the capsule being drawn, kept to avoid allocating per capsule
+    std::vector<raster::Segment>
+        segments_; // of the capsule being drawn, kept to avoid allocating per capsule
 };
 
 } // namespace px
