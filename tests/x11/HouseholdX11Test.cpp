@@ -189,8 +189,9 @@ TEST_P(HouseholdX11Test, PropsStandOnTheFloorAndAClickInTreatModeFeedsAHungryPet
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, HouseholdX11Test,
-                         ::testing::Values(Desktop{"openbox", true, false},
-                                           Desktop{"composited", true, true}),
+                         ::testing::Values(Desktop{"openbox", "openbox", {}},
+                                           Desktop{"composited", "openbox", {"xcompmgr"}},
+                                           Desktop{"icewm_shadows", "icewm", {"xcompmgr", "-c"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
