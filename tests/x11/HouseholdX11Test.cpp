@@ -135,6 +135,8 @@ TEST_P(HouseholdX11Test, PropsStandOnTheFloorAndAClickInTreatModeFeedsAHungryPet
     for (auto kind : propKind::allCases)
         ASSERT_TRUE(props->prop(kind)) << propKind::toString(kind);
     double floorY = world->floorY(640, 800);
+    // No dock: the floor is the work area's bottom, the top of icewm's taskbar where it runs.
+    EXPECT_EQ(floorY, screens->screens().front().visibleFrame.minY());
     ASSERT_TRUE(run(
         [&] {
             for (auto kind : propKind::allCases)
