@@ -13,6 +13,14 @@ struct Screen {
     Rect visibleFrame;
     // The highest refresh rate the display runs at, in frames per second.
     double maxRefreshRate = 60;
+    // The height of a panel that the window manager draws along the bottom edge itself: the work
+    // area leaves it out, yet no window of its own reserves that space, so there is no Dock to
+    // stand on. 0 without one.
+    double bottomPanel = 0;
+
+    // Where things stand on this display away from a Dock: the frame's bottom, or the top of the
+    // window manager's own panel along it.
+    double ground() const { return frame.minY() + bottomPanel; }
 
     bool operator==(const Screen&) const = default;
 };

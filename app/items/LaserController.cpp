@@ -58,7 +58,7 @@ void LaserController::startAuto() {
             screen = *main;
         else if (!c_.world.allScreens().empty())
             screen = c_.world.allScreens().front();
-        base = {screen.frame.midX(), screen.frame.minY()};
+        base = {screen.frame.midX(), screen.ground()};
     }
     dot = {base.x + r.rnd(-spread, spread), base.y + 2};
     dot.x = clampInto(dot.x, screen.frame.minX() + 20, screen.frame.maxX() - 20);

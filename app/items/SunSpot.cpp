@@ -144,7 +144,7 @@ void SunSpot::place() {
             left -= r.hi - r.lo;
         }
     }
-    center_ = {double(roundedInt(x)), screen.frame.minY()};
+    center_ = {double(roundedInt(x)), screen.ground()};
 
     if (forced) {
         strength_ = 1;

@@ -45,10 +45,9 @@ void QuietMonitor::stop() {
 
 QuietMonitor& QuietMonitor::shared() {
     auto& s = services();
-    static QuietMonitor instance(
-        Collaborators{*s.captureDevices, *s.windowList, *s.screens, *s.mainQueue, AppSettings::shared(),
-                      programEnvironment(), std::int32_t(::getpid()),
-                      [](std::string_view t) { CatManager::note(t); }});
+    static QuietMonitor instance(Collaborators{
+        *s.captureDevices, *s.windowList, *s.screens, *s.mainQueue, AppSettings::shared(),
+        programEnvironment(), std::int32_t(::getpid()), [](std::string_view t) { CatManager::note(t); }});
     return instance;
 }
 
@@ -74,19 +73,28 @@ std::vector<Rect> QuietMonitor::measureFullscreen() {
         return out;
     }
     auto listing = windowList_.list();
-    if (!listing || !listing->frontmostPid || *listing->frontmostPid == myPID_)
+    if (!listing)
         return out;
+    // Each screen goes by its topmost application window: a full-screen one there hides the pets
+    // whether its application has the focus or not; one that another window covers in part (the
+    // user works over it) does not. This program's own windows neither count nor cover.
     const auto& screens = screens_.screens();
+    std::vector<bool> decided(screens.size(), false);
     for (auto& w : listing->windows) {
-        // Only a window the window manager shows full screen: on a desktop without panels a
-        // maximised window is as large as its monitor too, and the pets must stay for that one.
-        if (!w.fullScreen || !w.bounds || w.pid != listing->frontmostPid)
+        if (w.layer != WindowInfo::normalLayer || !w.bounds || w.pid == myPID_)
             continue;
-        for (auto& s : screens) {
-            if (!sameFrame(*w.bounds, s.frame))
+        for (std::size_t i = 0; i < screens.size(); ++i) {
+            const Rect& frame = screens[i].frame;
+            // a sliver of a point (a window at the next screen's edge) does not reach over
+            const Rect common = w.bounds->intersection(frame);
+            if (decided[i] || common.width < 1 || common.height < 1)
                 continue;
-            if (std::find(out.begin(), out.end(), s.frame) == out.end())
-                out.push_back(s.frame);
+            decided[i] = true;
+            // Only a window the window manager shows full screen: on a desktop without panels a
+            // maximised window is as large as its monitor too, and the pets must stay for that one.
+            if (w.fullScreen && sameFrame(*w.bounds, frame) &&
+                std::find(out.begin(), out.end(), frame) == out.end())
+                out.push_back(frame);
         }
     }
     return out;

@@ -334,7 +334,7 @@ double World::floorOf(const Screen& scr, double x) const {
         if (auto d = dockOnFloor(scr); d && x > d->minX() && x < d->maxX())
             return d->maxY();
     }
-    return scr.frame.minY();
+    return scr.ground();
 }
 
 double World::floorY(double x, double y) const {

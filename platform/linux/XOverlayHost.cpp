@@ -32,8 +32,7 @@ bool sameRects(const Rects& a, const Rects& b) {
 using Runs = std::vector<std::pair<int, int>>;
 
 // The runs of set pixels in a row `w` wide, added to `out`.
-template <class Solid>
-void runsOf(int w, Solid solid, Runs& out) {
+template <class Solid> void runsOf(int w, Solid solid, Runs& out) {
     for (int x = 0; x < w;) {
         if (!solid(x)) {
             ++x;
@@ -105,34 +104,7 @@ MouseButton buttonOf(std::uint8_t detail) {
 class XOverlayHost::Window final : public OverlayWindow {
   public:
     Window(XOverlayHost* host, const Rect& frame, int level) : host_(host), frame_(frame), level_(level) {
-        auto* c = host_->conn_->raw();
-        id_ = xcb_generate_id(c);
-        argb_ = host_->compositing_ && host_->argbVisual_;
-        Geometry g = geometry();
-        sent_ = g;
-        if (argb_) {
-            std::uint32_t values[] = {0, 0, 1, overlayEvents, host_->argbColormap_};
-            xcb_create_window(c, 32, id_, host_->conn_->root(), g.x, g.y, g.w, g.h, 0,
-                              XCB_WINDOW_CLASS_INPUT_OUTPUT, host_->argbVisual_,
-                              XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
-                                  XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
-                              values);
-        } else {
-            std::uint32_t values[] = {0, 1, overlayEvents};
-            xcb_create_window(c, XCB_COPY_FROM_PARENT, id_, host_->conn_->root(), g.x, g.y, g.w, g.h, 0,
-                              XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                              XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
-        }
-        describe();
-        // Nothing shows and nothing takes the mouse until there is a picture and a mask.
-        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id_, 0, 0,
-                             0, nullptr);
-        if (needsBoundingShape()) {
-            xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id_,
-                                 0, 0, 0, nullptr);
-            boundingSet_ = true;
-        }
-        host_->byId_[id_] = this;
+        make();
         host_->windows_.push_back(this);
     }
 
@@ -270,8 +242,12 @@ class XOverlayHost::Window final : public OverlayWindow {
         }
     }
 
-    // The compositor came or went: an ARGB window needs the bounding shape only without one.
+    // The compositor came or went.
     void compositingChanged() {
+        if (argb_ != (host_->compositing_ && host_->argbVisual_)) {
+            remake();
+            return;
+        }
         boundingDirty_ = true;
         alphaDirty_ = alpha_ < 1;
     }
@@ -316,6 +292,71 @@ class XOverlayHost::Window final : public OverlayWindow {
         return g;
     }
 
+    // Creates the X window for the frame: with the compositor's alpha when one runs (it draws no
+    // shadow for such a window: xcompmgr leaves ARGB windows without one), else one of the screen's
+    // depth that a bounding shape cuts to the picture.
+    void make() {
+        auto* c = host_->conn_->raw();
+        id_ = xcb_generate_id(c);
+        argb_ = host_->compositing_ && host_->argbVisual_;
+        Geometry g = geometry();
+        sent_ = g;
+        if (argb_) {
+            std::uint32_t values[] = {0, 0, 1, overlayEvents, host_->argbColormap_};
+            xcb_create_window(c, 32, id_, host_->conn_->root(), g.x, g.y, g.w, g.h, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, host_->argbVisual_,
+                              XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
+                                  XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
+                              values);
+        } else {
+            std::uint32_t values[] = {0, 1, overlayEvents};
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, id_, host_->conn_->root(), g.x, g.y, g.w, g.h, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                              XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        }
+        describe();
+        // Nothing shows and nothing takes the mouse until there is a picture and a mask.
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id_, 0, 0,
+                             0, nullptr);
+        if (needsBoundingShape()) {
+            xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id_,
+                                 0, 0, 0, nullptr);
+            boundingSet_ = true;
+        }
+        host_->byId_[id_] = this;
+    }
+
+    // A window made for the other kind of desktop goes, and one that fits comes in its place with
+    // the same frame, picture, mask, opacity and place in the stacking: a window of the screen's
+    // depth would get a compositor's rectangular shadow, and the shape it is cut to is not
+    // followed by every compositor (xcompmgr repaints only what moves), which leaves trails.
+    void remake() {
+        auto* c = host_->conn_->raw();
+        host_->releasePointer(this);
+        host_->byId_.erase(id_);
+        xcb_destroy_window(c, id_);
+        if (pixmap_)
+            xcb_free_pixmap(c, pixmap_);
+        if (gc_)
+            xcb_free_gc(c, gc_);
+        pixmap_ = 0;
+        gc_ = 0;
+        mapped_ = false;
+        boundingSet_ = false;
+        inputSent_ = false;
+        bounding_.clear();
+        input_.clear();
+        shapeRowAt_.clear();
+        inPixmap_.reset();
+        hinted_ = false;
+        make();
+        imageDirty_ = image_ != nullptr;
+        boundingDirty_ = true;
+        inputDirty_ = true;
+        alphaDirty_ = alpha_ < 1;
+        host_->stackDirty_ = true;
+    }
+
     void setOrder(bool above, std::uint32_t windowId) {
         level_ = 0;
         order_ = Order{above, windowId};
@@ -336,10 +377,15 @@ class XOverlayHost::Window final : public OverlayWindow {
         std::uint32_t pid = std::uint32_t(::getpid());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id_, conn.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
                             &pid);
-        // A drag-and-drop icon is what compositors leave without a shadow.
+        // A drag-and-drop icon is what compositors leave without a shadow (picom's sample
+        // configuration, mutter, xfwm4); compton and picom told to respect it also read the window's
+        // own wish for none.
         xcb_atom_t type = conn.atom("_NET_WM_WINDOW_TYPE_DND");
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id_, conn.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
                             32, 1, &type);
+        const std::uint32_t noShadow = 0;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id_, conn.atom("_COMPTON_SHADOW"), XCB_ATOM_CARDINAL,
+                            32, 1, &noShadow);
     }
 
     void sendOpacity() {
@@ -430,7 +476,8 @@ class XOverlayHost::Window final : public OverlayWindow {
         const std::uint32_t* a = before->argb.data();
         const std::uint32_t* b = image.argb.data();
         auto row = [&](int y) {
-            return std::memcmp(a + std::size_t(y) * w + x0, b + std::size_t(y) * w + x0, std::size_t(x1 - x0) * 4);
+            return std::memcmp(a + std::size_t(y) * w + x0, b + std::size_t(y) * w + x0,
+                               std::size_t(x1 - x0) * 4);
         };
         int top = y0;
         while (top < y1 && row(top) == 0)
@@ -521,7 +568,8 @@ class XOverlayHost::Window final : public OverlayWindow {
                 const std::uint32_t* row = px + std::size_t(y) * stride;
                 // Half-transparent pixels (fading particles, the tag's rim) count from half opacity
                 // up.
-                runsOf(w, [row](int x) { return (row[x] >> 24) >= 128; }, freshRuns_);
+                runsOf(
+                    w, [row](int x) { return (row[x] >> 24) >= 128; }, freshRuns_);
             }
             // Most new pictures (a blink, a tail, a mark's colour) keep every row's runs.
             const std::uint32_t a = shapeRowAt_[std::size_t(from)], b = shapeRowAt_[std::size_t(to)];
@@ -569,7 +617,8 @@ class XOverlayHost::Window final : public OverlayWindow {
                 [&](int y, Runs& out) {
                     const std::uint8_t* row = bits + std::size_t(y) * stride;
                     out.clear();
-                    runsOf(w, [row](int x) { return row[x] != 0; }, out);
+                    runsOf(
+                        w, [row](int x) { return row[x] != 0; }, out);
                 },
                 [&](int y) {
                     return std::memcmp(bits + y * stride, bits + (y - 1) * stride, std::size_t(w)) == 0;
@@ -630,7 +679,7 @@ XOverlayHost::XOverlayHost(std::shared_ptr<XConnection> conn) : conn_(std::move(
     auto* c = conn_->raw();
     std::string cm = "_NET_WM_CM_S" + std::to_string(conn_->screenNumber());
     conn_->internAtoms({"_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DND",
-                        "_NET_WM_WINDOW_OPACITY", cm.c_str()});
+                        "_NET_WM_WINDOW_OPACITY", "_COMPTON_SHADOW", cm.c_str()});
 
     const auto* shape = xcb_get_extension_data(c, &xcb_shape_id);
     if (shape && shape->present) {

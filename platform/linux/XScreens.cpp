@@ -2,6 +2,7 @@
 
 #include <xcb/randr.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -41,7 +42,8 @@ std::optional<double> XScreens::refreshRate(const xcb_randr_mode_info_t& mode) {
 }
 
 XScreens::XScreens(XConnection& x) : x_(x) {
-    x_.internAtoms({"_NET_WORKAREA", "_NET_CURRENT_DESKTOP"});
+    x_.internAtoms({"_NET_WORKAREA", "_NET_CURRENT_DESKTOP", "_NET_CLIENT_LIST", "_NET_WM_STRUT_PARTIAL",
+                    "_NET_WM_STRUT"});
     x_.selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
     const auto* ext = xcb_get_extension_data(x_.raw(), &xcb_randr_id);
     hasRandr_ = ext && ext->present;
@@ -80,6 +82,7 @@ void XScreens::read() {
     auto desktopCookie =
         xcb_get_property(c, 0, root, x_.atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
     auto areaCookie = xcb_get_property(c, 0, root, x_.atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4 * 64);
+    auto clientsCookie = xcb_get_property(c, 0, root, x_.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096);
 
     std::vector<Monitor> monitors;
     if (monitorsCookie) {
@@ -165,6 +168,9 @@ void XScreens::read() {
             workArea = RootRect{double(v[at]), double(v[at + 1]), double(v[at + 2]), double(v[at + 3])};
     }
 
+    const auto bottomStruts = clientBottomStruts(clientsCookie);
+    const double rootHeight = x_.screen()->height_in_pixels;
+
     std::vector<Screen> out;
     for (std::size_t i = 0; i < monitors.size(); ++i) {
         const auto& m = monitors[i].rect;
@@ -174,11 +180,58 @@ void XScreens::read() {
             if (!common.empty())
                 visible = common;
         }
-        out.push_back(Screen{x_.toWorld(m.x, m.y, m.width, m.height),
-                             x_.toWorld(visible.x, visible.y, visible.width, visible.height),
-                             monitorRates[i]});
+        Screen s{x_.toWorld(m.x, m.y, m.width, m.height),
+                 x_.toWorld(visible.x, visible.y, visible.width, visible.height), monitorRates[i]};
+        // The work area ends higher above the bottom than any client reserves there (a client's
+        // strut counts up from the root's bottom): the window manager's own panel runs there
+        // (icewm's taskbar, fluxbox's toolbar). Space a dock or panel client reserves keeps the
+        // Dock's rules.
+        const double bottom = m.y + m.height;
+        const double gap = bottom - (visible.y + visible.height);
+        double reserved = 0;
+        for (auto& r : bottomStruts) {
+            if (r.from < m.x + m.width && r.to > m.x)
+                reserved = std::max(reserved, bottom - (rootHeight - r.height));
+        }
+        if (gap > reserved)
+            s.bottomPanel = gap;
+        out.push_back(s);
     }
     screens_ = std::move(out);
+}
+
+std::vector<XScreens::BottomStrut> XScreens::clientBottomStruts(xcb_get_property_cookie_t clientsCookie) {
+    auto* c = x_.raw();
+    std::vector<BottomStrut> out;
+    XReply<xcb_get_property_reply_t> list(xcb_get_property_reply(c, clientsCookie, nullptr));
+    if (!list || list->format != 32)
+        return out;
+    auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
+    const auto n = std::size_t(xcb_get_property_value_length(list.get())) / 4;
+    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asks;
+    asks.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        asks.emplace_back(
+            xcb_get_property(c, 0, ids[i], x_.atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 0, 12),
+            xcb_get_property(c, 0, ids[i], x_.atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 0, 4));
+    const double rootWidth = x_.screen()->width_in_pixels;
+    auto values = [](const XReply<xcb_get_property_reply_t>& r, std::size_t least) -> const std::uint32_t* {
+        if (!r || r->format != 32 || std::size_t(xcb_get_property_value_length(r.get())) / 4 < least)
+            return nullptr;
+        return static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+    };
+    for (auto& [partialCookie, plainCookie] : asks) {
+        XReply<xcb_get_property_reply_t> partial(xcb_get_property_reply(c, partialCookie, nullptr));
+        XReply<xcb_get_property_reply_t> plain(xcb_get_property_reply(c, plainCookie, nullptr));
+        // left, right, top, bottom, then the start and end of each along its edge
+        if (auto* v = values(partial, 12)) {
+            if (v[3] > 0)
+                out.push_back({double(v[3]), double(v[10]), double(v[11]) + 1});
+        } else if (auto* w = values(plain, 4); w && w[3] > 0) {
+            out.push_back({double(w[3]), 0.0, rootWidth});
+        }
+    }
+    return out;
 }
 
 } // namespace px

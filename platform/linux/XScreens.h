@@ -7,11 +7,14 @@
 #include <xcb/randr.h>
 
 #include <optional>
+#include <vector>
 
 namespace px {
 
 // The displays from RandR's monitors, the primary first, each with the part of the desktop's work
-// area (_NET_WORKAREA of the current desktop) that lies on it. Read once and again only after the
+// area (_NET_WORKAREA of the current desktop) that lies on it. Where the work area stops higher
+// above a monitor's bottom than the clients' struts reach, the window manager draws a panel there
+// itself: that gap is the screen's bottomPanel. Read once and again only after the
 // display layout (XConnection::layoutChanged()) or the work area changed (events come through
 // XConnection::dispatch()).
 class XScreens final : public Screens {
@@ -28,6 +31,12 @@ class XScreens final : public Screens {
 
   private:
     void read();
+    // What a client (a panel, a dock) reserves along the root's bottom edge: its height and the
+    // stretch of x it spans (root pixels, `to` excluded).
+    struct BottomStrut {
+        double height = 0, from = 0, to = 0;
+    };
+    std::vector<BottomStrut> clientBottomStruts(xcb_get_property_cookie_t clientsCookie);
 
     XConnection& x_;
     std::vector<Screen> screens_;

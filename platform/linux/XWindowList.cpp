@@ -48,8 +48,10 @@ int XWindowList::layerOf(const XTopLevel& t) {
             return WindowInfo::popupLayer;
     }
     // Without a type we know a managed window is a normal one (or a dialog); an override-redirect
-    // one bypasses the window manager: a menu, a tooltip, someone's overlay.
-    return t.overrideRedirect ? WindowInfo::popupLayer : WindowInfo::normalLayer;
+    // one bypasses the window manager: a menu, a tooltip, someone's overlay. A listed client inside
+    // a frame is managed, whatever its frame is (icewm's and fluxbox's frames are override-redirect).
+    const bool managed = t.client != t.frame;
+    return t.overrideRedirect && !managed ? WindowInfo::popupLayer : WindowInfo::normalLayer;
 }
 
 std::optional<WindowListing> XWindowList::list() {

@@ -120,25 +120,42 @@ TEST_F(QuietMonitorTest, PollsAtStartAndEveryTwoSeconds) {
     EXPECT_TRUE(monitor.inCall());
 }
 
-TEST_F(QuietMonitorTest, FullScreenWindowCoversItsScreenOnly) {
+TEST_F(QuietMonitorTest, TopmostFullScreenWindowCoversItsScreenOnly) {
     struct Case {
         const char* what;
-        std::vector<WindowInfo> windows;
+        std::vector<WindowInfo> windows; // front to back
         std::optional<std::int32_t> front;
         std::vector<Rect> covered;
     };
     auto fs = [](Rect b, std::int32_t pid = videoPID) { return fullScreenWindow(1, pid, b); };
     auto maximised = FakeWindowList::window(2, videoPID, R);
+    auto editorOver = FakeWindowList::window(4, editorPID, {1600, 200, 600, 400});
+    auto editorOnL = FakeWindowList::window(4, editorPID, {100, 200, 600, 400});
+    auto editorAcross = FakeWindowList::window(4, editorPID, {1000, 200, 800, 400});
+    auto menu = FakeWindowList::window(5, editorPID, {1600, 200, 200, 300});
+    menu.layer = WindowInfo::popupLayer;
+    auto ours = FakeWindowList::window(6, myPID, {1600, 200, 340, 400});
+    auto sliver = FakeWindowList::window(7, editorPID, {1000, 200, 440.5, 400});
     std::vector<Case> cases = {
         {"video on the second screen", {fs(R)}, videoPID, {R}},
         {"on the first screen", {fs(L)}, videoPID, {L}},
         {"within 0.9 points", {fs({1440.9, -0.9, 1919.2, 1080.9})}, videoPID, {R}},
         {"off by 1 point", {fs({1441, 0, 1920, 1080})}, videoPID, {}},
         {"1 point narrower", {fs({1440, 0, 1919, 1080})}, videoPID, {}},
-        {"not frontmost", {fs(R)}, editorPID, {}},
-        {"no frontmost application", {fs(R)}, std::nullopt, {}},
-        {"this program in front", {fs(R, myPID)}, myPID, {}},
+        {"shown over everything but not focused", {fs(R)}, editorPID, {R}},
+        {"no frontmost application", {fs(R)}, std::nullopt, {R}},
+        {"this program's own window full screen", {fs(R, myPID)}, myPID, {}},
+        {"this program in front of another's video", {ours, fs(R)}, myPID, {R}},
         {"a maximised window as large as the screen", {maximised}, videoPID, {}},
+        {"another window over part of the video", {editorOver, fs(R)}, editorPID, {}},
+        {"a window reaching over from the other screen", {editorAcross, fs(R)}, editorPID, {}},
+        {"ending within a point of the other screen", {sliver, fs(R)}, editorPID, {R}},
+        {"a window on the other screen", {editorOnL, fs(R)}, editorPID, {R}},
+        {"a menu over the video", {menu, fs(R)}, videoPID, {R}},
+        {"a full-screen window behind a maximised one",
+         {maximised, fullScreenWindow(3, editorPID, R)},
+         editorPID,
+         {}},
         {"two windows on one screen count once", {fs(R), fullScreenWindow(3, videoPID, R)}, videoPID, {R}},
         {"both screens, in list order", {fs(R), fullScreenWindow(3, videoPID, L)}, videoPID, {R, L}},
     };

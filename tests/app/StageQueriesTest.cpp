@@ -80,6 +80,24 @@ TEST_F(QueriesFixture, FloorAcrossScreens) {
     EXPECT_EQ(world->floorY(-100, 2000), 900);
 }
 
+// A panel the window manager draws itself along the bottom (26 high on the right screen): things
+// stand on its top there, and only there; a Dock standing on the floor keeps its own height.
+TEST_F(QueriesFixture, FloorOnAWindowManagersOwnPanel) {
+    screens.list.push_back(screenAt({1440, 0, 1440, 900}));
+    screens.list[1].bottomPanel = 26;
+    EXPECT_EQ(world->floorY(700, 500), 0);
+    EXPECT_EQ(world->floorY(1440, 500), 26);
+    EXPECT_EQ(world->floorY(2000, 10), 26); // a body below the panel's top comes up onto it
+    EXPECT_EQ(world->landing(2000, 30, -5), (LandingHit{26, Support::floor()}));
+    EXPECT_FALSE(world->landing(2000, 60, 30)); // not reached within the step
+    EXPECT_EQ(world->floorSegment({2000, 26}), (XRange{1440, 2880}));
+
+    screens.list[0].bottomPanel = 26;
+    dockAt({300, 0, 840, 70});
+    EXPECT_EQ(world->floorY(700, 500), 70);
+    EXPECT_EQ(world->floorY(100, 500), 26);
+}
+
 TEST_F(QueriesFixture, LandingTakesTheHighestPlatformInTheBandOrTheFloor) {
     struct Case {
         const char* what;

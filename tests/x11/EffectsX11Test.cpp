@@ -66,8 +66,8 @@ TEST_P(EffectsX11Test, ClawMarksShowDownTheWindowAndFadeAway) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, EffectsX11Test,
-                         ::testing::Values(Desktop{"bare", false, false}, Desktop{"openbox", true, false},
-                                           Desktop{"composited", true, true}),
+                         ::testing::Values(Desktop{"bare", nullptr, {}}, Desktop{"openbox", "openbox", {}},
+                                           Desktop{"composited", "openbox", {"xcompmgr"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -137,6 +137,8 @@ TEST_P(HouseholdX11Test, PropsStandOnTheFloorAndAClickInTreatModeFeedsAHungryPet
     for (auto kind : propKind::allCases)
         ASSERT_TRUE(props->prop(kind)) << propKind::toString(kind);
     double floorY = world->floorY(640, 800);
+    // No dock: the floor is the work area's bottom, the top of icewm's taskbar where it runs.
+    EXPECT_EQ(floorY, screens->screens().front().visibleFrame.minY());
     ASSERT_TRUE(run(
         [&] {
             for (auto kind : propKind::allCases)
@@ -191,8 +193,9 @@ TEST_P(HouseholdX11Test, PropsStandOnTheFloorAndAClickInTreatModeFeedsAHungryPet
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, HouseholdX11Test,
-                         ::testing::Values(Desktop{"openbox", true, false},
-                                           Desktop{"composited", true, true}),
+                         ::testing::Values(Desktop{"openbox", "openbox", {}},
+                                           Desktop{"composited", "openbox", {"xcompmgr"}},
+                                           Desktop{"icewm_shadows", "icewm", {"xcompmgr", "-c"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -45,13 +45,16 @@ class OverlayDesktop {
     bool ok() const { return !name_.empty(); }
     const std::string& name() const { return name_; }
 
-    // Starts openbox and waits until it manages the screen.
-    bool startWindowManager() { return px::test::startWindowManager(wm_, name_); }
-    // Starts xcompmgr and waits until it owns the compositing selection; false without it.
-    bool startCompositor() {
-        if (std::system("command -v xcompmgr >/dev/null 2>&1") != 0)
+    // Starts a window manager (openbox unless named) and waits until it manages the screen.
+    bool startWindowManager(const std::string& which = "openbox") {
+        return px::test::startWindowManager(wm_, name_, 10, which);
+    }
+    // Starts a compositing manager (plain xcompmgr unless given: `{"xcompmgr", "-c"}` draws
+    // shadows) and waits until it owns the compositing selection; false when it is not installed.
+    bool startCompositor(std::vector<std::string> command = {"xcompmgr"}) {
+        if (!px::test::installed(command.front()))
             return false;
-        compositor_ = ChildProcess({"xcompmgr"}, name_);
+        compositor_ = ChildProcess(std::move(command), name_);
         return waitForSelection("_NET_WM_CM_S0");
     }
 
@@ -136,8 +139,10 @@ inline std::uint32_t screenPixel(xcb_connection_t* c, xcb_window_t root, int x, 
 // The kinds of desktop the overlay tests run on.
 struct Desktop {
     const char* name;
-    bool windowManager;
-    bool compositor;
+    // none (nullptr), "openbox", "icewm", ... (see px::test::windowManagerCommand())
+    const char* windowManager;
+    // none (empty), or the compositing manager's command
+    std::vector<std::string> compositor;
 };
 
 // Test output names the desktop rather than printing its bytes.
@@ -173,17 +178,20 @@ class OverlayHostTest : public ::testing::TestWithParam<Desktop> {
   protected:
     void SetUp() override {
         ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-        if (GetParam().windowManager) {
-            ASSERT_TRUE(display.startWindowManager()) << "openbox did not start";
+        if (const char* wm = GetParam().windowManager) {
+            if (!px::test::installed(wm))
+                GTEST_SKIP() << "no " << wm << " here";
+            ASSERT_TRUE(display.startWindowManager(wm)) << wm << " did not start";
         }
-        if (GetParam().compositor && !display.startCompositor()) {
-            GTEST_SKIP() << "no xcompmgr here";
+        const bool composited = !GetParam().compositor.empty();
+        if (composited && !display.startCompositor(GetParam().compositor)) {
+            GTEST_SKIP() << "no " << GetParam().compositor.front() << " here";
         }
         auto opened = px::XConnection::open(display.name().c_str());
         ASSERT_TRUE(opened.has_value()) << opened.error().describe();
         conn = *opened;
         host = std::make_unique<px::XOverlayHost>(conn);
-        ASSERT_EQ(host->compositing(), GetParam().compositor);
+        ASSERT_EQ(host->compositing(), composited);
         below = display.openWindow(150, 500, 300, 250, "3060c0");
         ASSERT_NE(below.id, 0u);
     }

@@ -30,7 +30,6 @@ using namespace px::test;
 
 namespace {
 
-
 ChildProcess window(const std::string& display, std::vector<std::string> args) {
     std::vector<std::string> argv{testWindowTool, "--display", display};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -39,10 +38,11 @@ ChildProcess window(const std::string& display, std::vector<std::string> args) {
     return p;
 }
 
-// Starts openbox and waits until it manages the windows mapped from now on.
-ChildProcess windowManager(const std::string& display) {
+// Starts a window manager (openbox unless named) and waits until it manages the windows mapped
+// from now on.
+ChildProcess windowManager(const std::string& display, const std::string& name = "openbox") {
     ChildProcess wm;
-    EXPECT_TRUE(startWindowManager(wm, display)) << "openbox does not manage windows";
+    EXPECT_TRUE(startWindowManager(wm, display, 10, name)) << name << " does not manage windows";
     return wm;
 }
 
@@ -89,14 +89,19 @@ TEST(SensesOnX11, NotificationWindowsAreCountedWhereverTheyAre) {
     }));
 }
 
-TEST(SensesOnX11, FullScreenWindowHidesThePetsOfItsMonitorOnly) {
+// The parameter: the window manager.
+class FullScreenOnX11 : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FullScreenOnX11, TheTopmostFullScreenWindowHidesThePetsOfItsMonitorOnlyFocusedOrNot) {
+    if (!installed(GetParam()))
+        GTEST_SKIP() << "no " << GetParam() << " here";
     XvfbServer server("2400x900x24");
     ASSERT_FALSE(server.display().empty());
     auto opened = XConnection::open(server.display().c_str());
     ASSERT_TRUE(opened);
     auto& x = **opened;
     ASSERT_TRUE(setMonitors(server.display())) << "xrandr could not set the monitors";
-    auto wm = windowManager(server.display());
+    auto wm = windowManager(server.display(), GetParam());
 
     XScreens screens(x);
     x.dispatch();
@@ -131,6 +136,32 @@ TEST(SensesOnX11, FullScreenWindowHidesThePetsOfItsMonitorOnly) {
     EXPECT_FALSE(monitor.hides({700, 20})); // ... and one on the left
     EXPECT_EQ(notes, std::vector<std::string>{"fullscreen 1"});
 
+    // The user turns to a window on the other monitor: the video loses the focus, not its place.
+    ChildProcess editor(
+        {testWindowTool, "--display", server.display(), "--geometry", "500x400+200+200", "--title", "editor"},
+        server.display());
+    auto editorId = editor.line();
+    ASSERT_TRUE(editorId) << "no window from px_test_window";
+    xcb_client_message_event_t activate{};
+    activate.response_type = XCB_CLIENT_MESSAGE;
+    activate.format = 32;
+    activate.window = xcb_window_t(std::stoul(*editorId));
+    activate.type = x.atom("_NET_ACTIVE_WINDOW");
+    activate.data.data32[0] = 2; // from a pager: the window manager obeys at once
+    xcb_send_event(x.raw(), 0, x.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&activate));
+    x.flush();
+    ASSERT_TRUE(eventually([&] {
+        poll();
+        return windowList.frontmostPid() == editor.pid();
+    })) << "the editor did not take the focus";
+    for (int i = 0; i < 5; ++i)
+        poll();
+    EXPECT_EQ(monitor.fullscreen(), std::vector<Rect>{right});
+    EXPECT_TRUE(monitor.hides({2000, 20}));
+    EXPECT_FALSE(monitor.hides({700, 20}));
+
     video.stop();
     ASSERT_TRUE(eventually([&] {
         poll();
@@ -138,6 +169,9 @@ TEST(SensesOnX11, FullScreenWindowHidesThePetsOfItsMonitorOnly) {
     }));
     EXPECT_FALSE(monitor.hides({2000, 20}));
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, FullScreenOnX11, ::testing::Values("openbox", "icewm"),
+                         [](const auto& p) { return p.param; });
 
 // The program as a user starts it notices a call, a banner and a full-screen window, and says once
 // that it has no login manager to ask (its event log and its standard error).

@@ -14,8 +14,8 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -106,7 +106,8 @@ class ChildProcess {
                 pending_.erase(0, nl + 1);
                 return s;
             }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
             if (out_ < 0 || left.count() < 0)
                 return std::nullopt;
             pollfd p{out_, POLLIN, 0};
@@ -265,13 +266,30 @@ inline bool atTopLevel(xcb_connection_t* c, xcb_window_t window, xcb_window_t ro
 
 } // namespace detail
 
-// Starts openbox on `display` into `wm` and waits until it manages the windows mapped from now on.
-// Openbox announces itself (_NET_SUPPORTING_WM_CHECK) before its event loop runs; a map request
-// that arrives in between is read during its start and then left waiting until some later event
-// wakes it. So a window of our own is mapped and the root poked with a property change until
-// openbox takes that window into a frame; then the window goes again.
-inline bool startWindowManager(ChildProcess& wm, const std::string& display, double seconds = 10) {
-    wm = ChildProcess({"openbox", "--sm-disable"}, display);
+// The command that starts a window manager the tests know by its name: "openbox" (the usual
+// one), "icewm" (with its own taskbar along the bottom) or "xfwm4" (without its compositor).
+inline std::vector<std::string> windowManagerCommand(const std::string& name) {
+    if (name == "icewm")
+        return {"icewm"};
+    if (name == "xfwm4")
+        return {"xfwm4", "--compositor=off"};
+    return {"openbox", "--sm-disable"};
+}
+
+// Whether the program `name` is installed.
+inline bool installed(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Starts a window manager (openbox unless named, see windowManagerCommand()) on `display` into
+// `wm` and waits until it manages the windows mapped from now on. Openbox announces itself
+// (_NET_SUPPORTING_WM_CHECK) before its event loop runs; a map request that arrives in between is
+// read during its start and then left waiting until some later event wakes it. So a window of our
+// own is mapped and the root poked with a property change until the window manager takes that
+// window into a frame; then the window goes again.
+inline bool startWindowManager(ChildProcess& wm, const std::string& display, double seconds = 10,
+                               const std::string& name = "openbox") {
+    wm = ChildProcess(windowManagerCommand(name), display);
     xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(c)) {
         xcb_disconnect(c);

@@ -26,7 +26,6 @@ using namespace px::test;
 
 namespace {
 
-
 struct Opened {
     ChildProcess process;
     xcb_window_t client = 0;
@@ -34,9 +33,10 @@ struct Opened {
     double x = 0, y = 0, w = 0, h = 0;
 };
 
-class WorldOnX11 : public ::testing::TestWithParam<bool> {
+// The parameter: "bare" (no window manager) or the window manager's name.
+class WorldOnX11 : public ::testing::TestWithParam<std::string> {
   protected:
-    bool withWM() const { return GetParam(); }
+    bool withWM() const { return GetParam() != "bare"; }
 
     void SetUp() override {
         ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
@@ -44,7 +44,10 @@ class WorldOnX11 : public ::testing::TestWithParam<bool> {
         ASSERT_TRUE(opened) << opened.error().describe();
         x = *opened;
         if (withWM()) {
-            ASSERT_TRUE(startWindowManager(wm, server.display())) << "openbox did not start";
+            if (!installed(GetParam()))
+                GTEST_SKIP() << "no " << GetParam() << " here";
+            ASSERT_TRUE(startWindowManager(wm, server.display(), 10, GetParam()))
+                << GetParam() << " did not start";
         }
         screens = std::make_unique<XScreens>(*x);
         // the window list and the dock read one listing, as in the program
@@ -345,9 +348,10 @@ TEST_P(WorldOnX11, SeesPropertyChangesAfterTheFirstLookAndNeverTracksItsOwnWindo
                         ownTitle.size(), ownTitle.data());
     xcb_map_window(other, own);
     xcb_flush(other);
+    // (icewm lists it for a moment before it takes it in)
     ASSERT_TRUE(eventually([&] {
         refresh();
-        return info("Own").has_value();
+        return info("Own").has_value() && (!withWM() || info("Own")->layer == WindowInfo::normalLayer);
     }));
     EXPECT_EQ(info("Own")->pid, ::getpid());
     EXPECT_EQ(info("Own")->layer, WindowInfo::normalLayer);
@@ -377,9 +381,69 @@ TEST_P(WorldOnX11, APanelOfAFewPixelsIsNoDock) {
     }));
     refresh();
     EXPECT_FALSE(world->dock);
-    // the whole bottom of the screen is floor, in one stretch
-    EXPECT_EQ(world->floorY(700, 100), 0);
+    // the whole bottom of the screen is floor, in one stretch (with icewm, the top of its taskbar
+    // in front of the panel)
+    EXPECT_EQ(world->floorY(700, 100), screens->screens().front().bottomPanel);
+    if (GetParam() != "icewm") {
+        EXPECT_EQ(screens->screens().front().bottomPanel, 0);
+    }
     EXPECT_EQ(world->floorStretches(screens->screens().front(), 0), (std::vector<XRange>{{0, 1440}}));
+}
+
+// icewm draws its taskbar along the bottom itself: no client, no strut, only the work area leaves
+// it out. Things stand on its top edge there; a dock client that reserves the bottom brings back
+// the Dock's rules.
+TEST_P(WorldOnX11, TheFloorIsTheTopOfAPanelTheWindowManagerDrawsItself) {
+    // the gap under the work area, as the window manager announces it
+    auto workAreaGap = [&]() -> double {
+        auto* c = x->raw();
+        XReply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, x->root(), x->atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4),
+            nullptr));
+        if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 16)
+            return 0;
+        auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+        return 900.0 - (v[1] + v[3]);
+    };
+    const double panel = workAreaGap();
+    if (GetParam() == "icewm") {
+        EXPECT_GT(panel, 8) << "icewm shows no taskbar";
+    } else {
+        EXPECT_EQ(panel, 0);
+    }
+    open("A", 300, 300, 400, 300);
+    ASSERT_TRUE(eventually([&] {
+        refresh();
+        return world->windows.size() == 1;
+    }));
+    const Screen& screen = screens->screens().front();
+    EXPECT_EQ(screen.bottomPanel, panel);
+    EXPECT_EQ(screen.ground(), panel);
+    EXPECT_FALSE(world->dock);
+    for (double x : {0.0, 700.0, 1439.0})
+        EXPECT_EQ(world->floorY(x, 400), panel) << x;
+    EXPECT_EQ(world->floorY(700, panel - 10), panel); // a body below it still lands on it
+    EXPECT_EQ(world->floorSegment({700, panel}), (XRange{0, 1440}));
+    auto landed = world->landing(700, panel + 5, panel - 5);
+    ASSERT_TRUE(landed);
+    EXPECT_EQ(landed->y, panel);
+
+    // A dock that reserves more of the bottom than the panel: the Dock block, the floor beside it.
+    open("Dock", 220, 852, 1000, 48, {"--type", "dock", "--strut", "bottom:48"});
+    ASSERT_TRUE(eventually([&] {
+        refresh();
+        return world->dock.has_value() && (!withWM() || screens->screens().front().visibleFrame.minY() == 48);
+    }));
+    EXPECT_EQ(screens->screens().front().bottomPanel, 0);
+    EXPECT_EQ(world->floorY(700, 100), 48);
+    EXPECT_EQ(world->floorY(100, 100), 0);
+
+    // It goes: the panel's top is the floor again.
+    windows.erase("Dock");
+    EXPECT_TRUE(eventually([&] {
+        refresh();
+        return !world->dock && world->floorY(700, 400) == panel;
+    }));
 }
 
 // Between full listings the list follows the windows by their events alone: after each change it
@@ -510,9 +574,8 @@ TEST_P(WorldOnX11, ReadersOfOneListingAskTheServerNothingOnASteadyDesktop) {
     EXPECT_TRUE(settles("A renamed"));
 }
 
-INSTANTIATE_TEST_SUITE_P(X11, WorldOnX11, ::testing::Values(false, true), [](const auto& p) {
-    return p.param ? std::string("openbox") : std::string("bare");
-});
+INSTANTIATE_TEST_SUITE_P(X11, WorldOnX11, ::testing::Values("bare", "openbox", "icewm"),
+                         [](const auto& p) { return p.param; });
 
 TEST(XWindowList, TheFirstWindowTypeItKnowsDecidesTheLayer) {
     XvfbServer server;
@@ -612,8 +675,9 @@ TEST(XWindowList, WindowsMovingDuringTheCheckMakeNoFullListing) {
     auto window = [&](xcb_connection_t* c, std::int16_t x0, bool overrideRedirect) {
         xcb_window_t w = xcb_generate_id(c);
         std::uint32_t values[] = {overrideRedirect ? 1u : 0u};
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, x->root(), x0, 100, 100, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          x->screen()->root_visual, XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, x->root(), x0, 100, 100, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, x->screen()->root_visual, XCB_CW_OVERRIDE_REDIRECT,
+                          values);
         xcb_map_window(c, w);
         xcb_flush(c);
         return w;

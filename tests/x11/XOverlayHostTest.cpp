@@ -65,6 +65,11 @@ TEST_P(XOverlayHostTest, ShowsItsPictureAtItsWorldPositionAndMovesWithIt) {
     ASSERT_TRUE(frames([&] { return pixel(254, 642) == red; }));
     EXPECT_EQ(pixel(253, 660), blue);
     EXPECT_NE(pixel(248, 690), red);
+    // Where a compositor's shadow would fall, left of and above the window: nothing but the window
+    // below; nor is anything left where the figure was.
+    EXPECT_EQ(pixel(220, 600), blue);
+    EXPECT_EQ(pixel(240, 550), blue);
+    EXPECT_EQ(pixel(230, 697), blue);
 
     // Partly off the left edge of the screen: nothing pushes it back.
     w->setFrame({-40, 100, 96, 132});
@@ -231,8 +236,9 @@ TEST_P(XOverlayHostTest, OurOwnWindowsKeepTheirLevelAmongTheOverlays) {
     pet->orderFront();
     auto later = display.openWindow(180, 540, 200, 200, "20c040");
     ASSERT_NE(later.id, 0u);
+    // (the green window looked at left of the menu, out of reach of a shadow a compositor gives it)
     EXPECT_TRUE(frames(
-        [&] { return pixel(230, 676) == red && pixel(360, 720) == orange && pixel(375, 700) == green; }));
+        [&] { return pixel(230, 676) == red && pixel(360, 720) == orange && pixel(200, 720) == green; }));
     frames([] { return false; }, 0.3);
     EXPECT_EQ(pixel(260, 676), orange);
 
@@ -340,9 +346,61 @@ TEST_P(XOverlayHostTest, APictureThatChangesInPlacesShowsTheChangesAndKeepsTheRe
     EXPECT_EQ(pixel(261, 669), orange);
 }
 
+// A compositor that draws shadows starts after the overlays were made (a session whose compositor
+// comes late, or is switched on): the overlays get no shadow box from it and leave no trail.
+TEST(XOverlayHostLateCompositor, OverlaysMadeBeforeAShadowingCompositorGetNoShadowAndLeaveNoTrail) {
+    OverlayDesktop display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    if (!px::test::installed("icewm") || !px::test::installed("xcompmgr"))
+        GTEST_SKIP() << "no icewm or xcompmgr here";
+    ASSERT_TRUE(display.startWindowManager("icewm")) << "icewm did not start";
+    auto opened = XConnection::open(display.name().c_str());
+    ASSERT_TRUE(opened.has_value()) << opened.error().describe();
+    std::shared_ptr<XConnection> conn = *opened;
+    XOverlayHost host(conn);
+    ASSERT_FALSE(host.compositing());
+    auto below = display.openWindow(150, 500, 300, 250, "3060c0");
+    ASSERT_NE(below.id, 0u);
+    auto pixel = [&](int x, int y) { return pxtest::screenPixel(conn->raw(), conn->root(), x, y); };
+    auto frames = [&](const std::function<bool()>& done) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            host.flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            conn->dispatch();
+            if (done())
+                return true;
+        }
+        return false;
+    };
+
+    auto w = host.create({200, 100, 96, 132}, 3);
+    w->setImage(figure());
+    w->orderFront();
+    ASSERT_TRUE(frames([&] { return pixel(248, 676) == red; }));
+
+    ASSERT_TRUE(display.startCompositor({"xcompmgr", "-c"})) << "xcompmgr did not start";
+    ASSERT_TRUE(frames([&] { return host.compositing(); }));
+    // Each move is painted by the compositor now: the figure at its new place means the shadow,
+    // if the overlay had one, is painted too.
+    for (double dx : {30.0, 60.0}) {
+        w->setFrame({200 + dx, 110, 96, 132});
+        const int left = 200 + int(dx);
+        ASSERT_TRUE(frames([&] { return pixel(left + 54, 642) == red; })) << dx;
+        EXPECT_EQ(pixel(left + 10, 580), blue) << "a shadow under the transparent part, " << dx;
+        EXPECT_EQ(pixel(left - 10, 600), blue) << "a shadow left of the window, " << dx;
+        EXPECT_EQ(pixel(left + 40, 550), blue) << "a shadow above the window, " << dx;
+        EXPECT_EQ(pixel(left - 6, 660), blue) << "a trail where the figure was, " << dx;
+    }
+    w->orderOut();
+    EXPECT_TRUE(frames([&] { return pixel(314, 642) == blue && pixel(250, 600) == blue; }))
+        << "the figure or its shadow stays after the overlay went";
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, XOverlayHostTest,
-                         ::testing::Values(Desktop{"bare", false, false}, Desktop{"openbox", true, false},
-                                           Desktop{"composited", true, true}),
+                         ::testing::Values(Desktop{"bare", nullptr, {}}, Desktop{"openbox", "openbox", {}},
+                                           Desktop{"composited", "openbox", {"xcompmgr"}},
+                                           Desktop{"icewm_shadows", "icewm", {"xcompmgr", "-c"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
