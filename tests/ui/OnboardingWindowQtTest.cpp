@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
 
 namespace px::test {
@@ -103,6 +105,10 @@ TEST_F(OnboardingWindowQtTest, EmailAndCodePages) {
     model->login().sendCode(false);
     auto email = shot("email-missing");
     checkFrame(email);
+    // The service here runs on this machine: the page says the code comes without a mail.
+    auto* local = window->findChild<QWidget*>("onboarding-local-code");
+    ASSERT_TRUE(local);
+    EXPECT_TRUE(local->isVisible());
     model->login().setEmail("katze@example.org");
     OnboardingFrame::perform(*model, OnboardingFrame::Action::sendCode);
     settle();
@@ -154,6 +160,43 @@ TEST_F(OnboardingWindowQtTest, HouseholdPetsAutostartAndDonePages) {
     model->setStep(Step::done);
     auto done = shot("done");
     checkFrame(done);
+}
+
+TEST_F(OnboardingWindowQtTest, TickingAndUntickingACardKeepsTheListWhereItWas) {
+    signIn();
+    open(Step::household);
+    model->toggleKind(Species::hund);
+    model->setStep(Step::pets);
+    std::vector<SamplePet> samples;
+    for (int i = 0; i < 9; ++i)
+        samples.push_back(sampleCat("cat" + std::to_string(i), "Katze " + std::to_string(i)));
+    samples.push_back(sampleDog("balu", "Balu"));
+    samples.push_back(sampleDog("frieda", "Frieda"));
+    model->setSamples(samples);
+    SampleChoice choice;
+    choice.offer(model->samples());
+    model->setChoice(choice);
+    shot("pets-many");
+    QApplication::setActiveWindow(window.get());
+
+    auto card = [&] { return window->findChild<QAbstractButton*>("onboarding-sample-cat4"); };
+    ASSERT_TRUE(card());
+    QScrollArea* list = nullptr;
+    for (QWidget* up = card(); up && !list; up = up->parentWidget())
+        list = qobject_cast<QScrollArea*>(up);
+    ASSERT_TRUE(list);
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 3);
+    pump(30);
+    const int at = bar->value();
+    for (bool chosen : {false, true}) {
+        card()->setFocus(Qt::MouseFocusReason);
+        card()->click();
+        pump(60);
+        EXPECT_EQ(model->sampleChosen("cat4"), chosen);
+        EXPECT_EQ(bar->value(), at) << "after " << (chosen ? "ticking" : "unticking");
+    }
 }
 
 TEST_F(OnboardingWindowQtTest, DarkAppearance) {
