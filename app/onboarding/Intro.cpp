@@ -45,10 +45,7 @@ void Intro::start() {
     tipTaken_ = false;
     introduced_.clear();
     tips_.clear();
-    if (tip_) {
-        tip_->window().orderOut();
-        tip_.reset();
-    }
+    dropTip();
     note("intro starts");
 }
 
@@ -101,7 +98,8 @@ std::vector<Intro::Tip> Intro::builtInTips() {
                         if (auto s = screen ? screen() : std::nullopt)
                             return Bubble::Anchor{{s->maxX() - 16, s->maxY() - 4}, true};
                         return std::nullopt;
-                    }});
+                    },
+                    true});
     tips.push_back({std::string(bowlTip), [items = c_.items, &settings]() -> std::optional<Bubble::Anchor> {
                         if (!items)
                             return std::nullopt;
@@ -147,8 +145,7 @@ void Intro::tick(double dt) {
     if (tip_) {
         tip_->tick(dt);
         if (tip_->done) {
-            tip_->window().orderOut();
-            tip_.reset();
+            dropTip();
             tipWait_ = nextTipWait;
         }
         return;
@@ -183,6 +180,19 @@ void Intro::tick(double dt) {
     tip_->life = tipLife;
     tip_->clickToClose = true;
     tip_->takeClicks();
+    if (next.atStatusItem && c_.statusTipShown)
+        c_.statusTipShown(true);
+    tipAtStatusItem_ = next.atStatusItem;
+}
+
+void Intro::dropTip() {
+    if (!tip_)
+        return;
+    tip_->window().orderOut();
+    tip_.reset();
+    if (tipAtStatusItem_ && c_.statusTipShown)
+        c_.statusTipShown(false);
+    tipAtStatusItem_ = false;
 }
 
 } // namespace px

@@ -26,6 +26,8 @@ class Intro final : public PetIntro {
     struct Tip {
         std::string text;
         Bubble::AnchorFn anchor;
+        // It points at the status item.
+        bool atStatusItem = false;
     };
 
     struct Collaborators {
@@ -45,6 +47,9 @@ class Intro final : public PetIntro {
         std::function<std::optional<Rect>()> statusItem;
         // The primary monitor's frame: without a tray the status tip points at its top right.
         std::function<std::optional<Rect>()> primaryScreen;
+        // Called with true when the tip at the status item comes and with false when it goes: the
+        // status item's tooltip would open right over it.
+        std::function<void(bool)> statusTipShown;
         // Bowls and ball; none: those tips are skipped.
         PetItems* items = nullptr;
         std::function<void(std::string_view)> note;
@@ -77,6 +82,8 @@ class Intro final : public PetIntro {
     Bubble::Collaborators bubbleParts();
     std::vector<Tip> builtInTips();
     void note(std::string_view line);
+    // Drops the tip on screen, if any.
+    void dropTip();
 
     Collaborators c_;
     bool running_ = false;
@@ -89,6 +96,7 @@ class Intro final : public PetIntro {
     bool tipsStarted_ = false;
     double introWait_ = 0;
     bool tipTaken_ = false;
+    bool tipAtStatusItem_ = false;
 };
 
 } // namespace px

@@ -16,6 +16,10 @@ std::string list(const std::vector<std::string>& names) {
     return out + " und " + names.back();
 }
 
+std::string autostartFailed(const std::string& reason) {
+    return "Ging nicht: " + reason + " – ist der Autostart-Ordner beschreibbar?";
+}
+
 std::string doneText(const std::vector<std::string>& names) {
     return std::string("Bei dir ") + (names.size() == 1 ? "wohnt" : "wohnen") + " jetzt " + list(names) + ".";
 }

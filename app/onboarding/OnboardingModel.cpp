@@ -1,5 +1,6 @@
 #include "app/onboarding/OnboardingModel.h"
 
+#include "app/onboarding/OnboardingMacText.h"
 #include "kit/api/AccountSession.h"
 #include "kit/core/MainQueue.h"
 #include "kit/core/Utf8.h"
@@ -638,7 +639,7 @@ void OnboardingModel::answerAutostart(bool on) {
         return;
     auto r = c_.setLaunchAtLogin ? c_.setLaunchAtLogin(on) : Result<void>{};
     if (!r) {
-        autostartError_ = "Ging nicht: " + r.error().describe() + " – liegt die App im Programme-Ordner?";
+        autostartError_ = OnboardingMacText::autostartFailed(r.error().describe());
         emit();
         return;
     }

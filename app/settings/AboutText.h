@@ -12,6 +12,8 @@ std::string versionLine(const std::optional<std::string>& shortVersion,
 // The version this program was built as (PX_VERSION and PX_BUILD at compile time), if any.
 std::optional<std::string> builtVersion();
 std::optional<std::string> builtNumber();
+// Where updates come from on this system, in place of an update switch.
+inline constexpr const char* updates = "Updates kommen mit dem installierten Paket oder mit dem Quelltext.";
 // The web site's host with its first letter capitalised, and its start page over HTTPS.
 std::string siteLabel(const std::string& host);
 std::string siteURL(const std::string& host);

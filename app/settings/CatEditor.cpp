@@ -97,7 +97,7 @@ void CatEditor::roll(Random& random) {
 
 std::string CatEditor::photoPrompt() const {
     return "Wähle ein Foto von " + cat().name +
-           ". Die Fellfarben werden auf dem Mac erkannt, nichts wird hochgeladen.";
+           ". Die Fellfarben werden auf dem Computer erkannt, nichts wird hochgeladen.";
 }
 
 std::string CatEditor::customArtNote(const std::string& name, std::size_t customKinds) {

@@ -1,5 +1,6 @@
 #include "app/settings/GeneralSettings.h"
 
+#include "app/onboarding/OnboardingMacText.h"
 #include "app/shell/AppSettings.h"
 #include "kit/core/Numbers.h"
 
@@ -30,7 +31,7 @@ GeneralSettings::Greying GeneralSettings::greying(const SettingsValues& v) {
 void GeneralSettings::setLaunchAtLogin(bool on) {
     if (c_.setLaunchAtLogin) {
         if (auto r = c_.setLaunchAtLogin(on); !r)
-            loginError.set("Ging nicht: " + r.error().describe() + " – liegt die App im Programme-Ordner?");
+            loginError.set(OnboardingMacText::autostartFailed(r.error().describe()));
         else
             loginError.set(std::nullopt);
     }

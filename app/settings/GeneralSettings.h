@@ -24,7 +24,7 @@ class GeneralSettings {
         std::function<Result<void>(bool)> setLaunchAtLogin;
         // "Probehören": one meow at a random pet's pitch, at the volume the slider sets.
         std::function<void()> playSample;
-        // "Alle Katzen herrufen", "Vorstellungsrunde wiederholen", "Alles von diesem Mac entfernen …".
+        // "Alle Katzen herrufen", "Vorstellungsrunde wiederholen", "Alles von diesem Computer entfernen …".
         std::function<void()> callAll;
         std::function<void()> replayIntro;
         std::function<void()> removeEverything;

@@ -149,20 +149,20 @@ std::vector<fs::path> RemoveEverything::leftovers(const Library& library, const 
 }
 
 RemoveEverything::Question RemoveEverything::question(bool signedIn, bool hasPets) {
-    std::string text = "Das löscht alles, was die Purrmanorix auf diesem Mac abgelegt hat: Tiere und "
+    std::string text = "Das löscht alles, was die Purrmanorix auf diesem Computer abgelegt hat: Tiere und "
                        "Einstellungen, eigene Sprites, Zwischenspeicher, die Anmeldung im Schlüsselbund und "
                        "den automatischen Start. Danach beendet sich die App.\n\n";
     const std::string site = Updater::website;
     if (signedIn)
-        text += "Du wirst auf diesem Mac abgemeldet. Dein Konto und deine Tiere auf " + site +
+        text += "Du wirst auf diesem Computer abgemeldet. Dein Konto und deine Tiere auf " + site +
                 " bleiben bestehen; meldest du dich wieder an, sind sie wieder da. Zum Löschen des Kontos "
                 "gibt es „Konto löschen“.";
     else if (hasPets)
-        text += "Du bist nicht angemeldet: Deine Tiere gibt es nur auf diesem Mac, sie sind danach weg. "
+        text += "Du bist nicht angemeldet: Deine Tiere gibt es nur auf diesem Computer, sie sind danach weg. "
                 "Meldest du dich vorher an, gehen sie in dein Konto und bleiben erhalten.";
     else
         text += "Du bist nicht angemeldet. Ein Konto auf " + site + " bleibt bestehen.";
-    return Question{"Purrmanorix von diesem Mac entfernen?", std::move(text)};
+    return Question{"Purrmanorix von diesem Computer entfernen?", std::move(text)};
 }
 
 std::optional<std::string> RemoveEverything::outsideSandbox(const Environment& environment,

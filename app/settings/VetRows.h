@@ -14,7 +14,8 @@ inline constexpr const char* placeholder = "PLZ, Ort oder Name der Praxis";
 inline constexpr const char* emergency = "Notdienst";
 inline constexpr const char* footnote =
     "Daten: © OpenStreetMap-Mitwirkende (ODbL). Nicht vollständig, Angaben "
-    "können veraltet sein. Anrufen öffnet FaceTime oder dein iPhone.";
+    "können veraltet sein. Anrufen öffnet das Programm, das auf deinem Computer für "
+    "Telefonnummern eingerichtet ist.";
 inline constexpr const char* mapBase = "https://www.openstreetmap.org";
 
 // "Suchen", or "Sucht …" while a search runs.

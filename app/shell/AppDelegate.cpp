@@ -231,7 +231,14 @@ void AppDelegate::refreshStatusIcon() {
     auto look = statusLook(noneHere, away, locked(), signedIn,
                            away && parts_.awayRemaining ? parts_.awayRemaining() : "");
     statusItem_->setAppearsDisabled(look.disabled);
-    statusItem_->setToolTip(look.toolTip);
+    statusItem_->setToolTip(toolTipHidden_ ? std::string() : look.toolTip);
+}
+
+void AppDelegate::setToolTipHidden(bool hidden) {
+    if (toolTipHidden_ == hidden)
+        return;
+    toolTipHidden_ = hidden;
+    refreshStatusIcon();
 }
 
 void AppDelegate::refreshStatusIconIfRunning() {

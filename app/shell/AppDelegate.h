@@ -137,6 +137,9 @@ class AppDelegate {
     void refreshStatusIcon();
     // Reaches the running delegate, if any (for the parts that change what the icon shows).
     static void refreshStatusIconIfRunning();
+    // While a speech bubble points at the status item, the item shows no tooltip: the tray would
+    // open it over the bubble.
+    void setToolTipHidden(bool hidden);
     // The stored sign-in has been read: a click made before is answered now.
     void accountRestored();
     static void accountRestoredIfRunning();
@@ -188,6 +191,7 @@ class AppDelegate {
     std::optional<TimerId> accountTimer_;
     bool launched_ = false;
     bool welcomeChecked_ = false;
+    bool toolTipHidden_ = false;
     bool quitting_ = false;
     bool finished_ = false;
 };

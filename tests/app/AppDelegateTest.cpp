@@ -395,6 +395,16 @@ TEST_F(Launch, RefreshReadsPresenceAndAwayOnlyWhenTheyKnowSomething) {
         EXPECT_EQ(item->appearsDisabled, c.disabled) << c.toolTip;
         EXPECT_EQ(item->toolTip, c.toolTip);
     }
+    // While a bubble points at the item it has no tooltip, and a refresh meanwhile keeps it so;
+    // afterwards the current one comes back.
+    app->setToolTipHidden(true);
+    EXPECT_EQ(item->toolTip, "");
+    presence = PresenceCount{2, 1};
+    away = false;
+    AppDelegate::refreshStatusIconIfRunning();
+    EXPECT_EQ(item->toolTip, "");
+    app->setToolTipHidden(false);
+    EXPECT_EQ(item->toolTip, "Purrmanorix");
 }
 
 TEST_F(Launch, QuitTellsPresenceFirstThenWritesWhatIsPendingThenEnds) {

@@ -46,6 +46,7 @@ struct IntroFixture : PetFixture {
     Point mouse{700, 300};
     std::optional<Rect> tray;
     bool hidden = false;
+    std::vector<bool> statusTips; // what the intro said about its tip at the status item
     const Rect screen{0, 0, 1440, 900};
     Intro intro{makeParts()};
 
@@ -61,6 +62,7 @@ struct IntroFixture : PetFixture {
         c.mouse = [this] { return mouse; };
         c.statusItem = [this] { return tray; };
         c.primaryScreen = [this]() -> std::optional<Rect> { return screen; };
+        c.statusTipShown = [this](bool shown) { statusTips.push_back(shown); };
         c.items = &items;
         c.note = [this](std::string_view line) { notes.emplace_back(line); };
         return c;
@@ -303,6 +305,7 @@ TEST(Intro, TheStatusItemTipHangsBelowItsAnchor) {
                 menuTip = f.intro.tip();
         }
         ASSERT_TRUE(menuTip);
+        EXPECT_EQ(f.statusTips, std::vector<bool>{true}) << "the status item keeps its tooltip back";
         EXPECT_TRUE(menuTip->view().pointsUp);
         const Rect r = menuTip->window().frame();
         // Without a tray: the top right of the primary monitor.
@@ -310,6 +313,10 @@ TEST(Intro, TheStatusItemTipHangsBelowItsAnchor) {
         EXPECT_EQ(r.y, std::round(at.y - r.height));
         EXPECT_LE(r.maxX(), 1440 - 8);
         EXPECT_NEAR(r.x + r.width / 2 + menuTip->view().tipOffset, at.x, 0.5);
+        // Once the tip is gone the tooltip may show again.
+        for (double t = 0; t < Intro::tipLife + 1 && f.statusTips.size() < 2; t += 1.0 / 30)
+            f.intro.tick(1.0 / 30);
+        EXPECT_EQ(f.statusTips, (std::vector<bool>{true, false}));
     }
 }
 

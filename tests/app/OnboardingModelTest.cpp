@@ -372,7 +372,7 @@ TEST_F(OnboardingModelTest, AutostartAnswerFailureKeepsTheQuestion) {
     m->answerAutostart(true);
     EXPECT_EQ(m->step(), Step::autostart);
     EXPECT_EQ(m->autostartError(),
-              "Ging nicht: Der Ordner ist schreibgeschützt. – liegt die App im Programme-Ordner?");
+              "Ging nicht: Der Ordner ist schreibgeschützt. – ist der Autostart-Ordner beschreibbar?");
     EXPECT_FALSE(m->autostart());
     EXPECT_FALSE(defaults.contains("Purrmanorix.autostartAsked"));
     loginItemFailure.reset();

@@ -124,7 +124,7 @@ TEST(RemoveEverything, LeftoversAreTheCacheOfEachIdentifierThenTheSharedDataFold
 
 TEST(RemoveEverything, TheQuestionNamesWhatGoesForTheSignInStateFirst) {
     const std::string lead =
-        "Das löscht alles, was die Purrmanorix auf diesem Mac abgelegt hat: Tiere und "
+        "Das löscht alles, was die Purrmanorix auf diesem Computer abgelegt hat: Tiere und "
         "Einstellungen, eigene Sprites, Zwischenspeicher, die Anmeldung im Schlüsselbund "
         "und den automatischen Start. Danach beendet sich die App.\n\n";
     struct Case {
@@ -132,20 +132,21 @@ TEST(RemoveEverything, TheQuestionNamesWhatGoesForTheSignInStateFirst) {
         std::string rest;
     };
     const std::string signedIn =
-        "Du wirst auf diesem Mac abgemeldet. Dein Konto und deine Tiere auf "
+        "Du wirst auf diesem Computer abgemeldet. Dein Konto und deine Tiere auf "
         "purrmanorix.app bleiben bestehen; meldest du dich wieder an, sind sie wieder "
         "da. Zum Löschen des Kontos gibt es „Konto löschen“.";
     const Case cases[] = {
         {true, true, signedIn},
         {true, false, signedIn},
         {false, true,
-         "Du bist nicht angemeldet: Deine Tiere gibt es nur auf diesem Mac, sie sind danach weg. Meldest du "
+         "Du bist nicht angemeldet: Deine Tiere gibt es nur auf diesem Computer, sie sind danach weg. "
+         "Meldest du "
          "dich vorher an, gehen sie in dein Konto und bleiben erhalten."},
         {false, false, "Du bist nicht angemeldet. Ein Konto auf purrmanorix.app bleibt bestehen."},
     };
     for (const auto& c : cases) {
         auto q = Remove::question(c.signedIn, c.pets);
-        EXPECT_EQ(q.message, "Purrmanorix von diesem Mac entfernen?");
+        EXPECT_EQ(q.message, "Purrmanorix von diesem Computer entfernen?");
         EXPECT_EQ(q.informativeText, lead + c.rest) << c.signedIn << c.pets;
     }
 }

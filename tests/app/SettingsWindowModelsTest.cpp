@@ -177,8 +177,9 @@ TEST_F(PetsTab, OnlyTheLatestPhotoIsAppliedAndBusyLastsWhileAnyRuns) {
 TEST_F(PetsTab, EditorTexts) {
     CatEditor editor(cats, stored()[0].id);
     editor.setName("");
-    EXPECT_EQ(editor.photoPrompt(),
-              "Wähle ein Foto von . Die Fellfarben werden auf dem Mac erkannt, nichts wird hochgeladen.");
+    EXPECT_EQ(
+        editor.photoPrompt(),
+        "Wähle ein Foto von . Die Fellfarben werden auf dem Computer erkannt, nichts wird hochgeladen.");
     EXPECT_EQ(
         CatEditor::customArtNote("Nelo", 3),
         "Nelo hat eigene Pixel-Art für 3 von 29 Animationen – Muster und Farben gelten nur für die übrigen.");
@@ -280,7 +281,7 @@ TEST(GeneralSettings, TheLoginSwitchShowsTheRealStateAndItsFailure) {
     item.failure = Error{"LoginItem", 1, "Kein Autostart-Ordner"};
     general.setLaunchAtLogin(true);
     EXPECT_EQ(general.loginError.value(),
-              "Ging nicht: Kein Autostart-Ordner – liegt die App im Programme-Ordner?");
+              "Ging nicht: Kein Autostart-Ordner – ist der Autostart-Ordner beschreibbar?");
     EXPECT_FALSE(general.launchAtLogin.value());
     item.failure.reset();
     general.setLaunchAtLogin(true);

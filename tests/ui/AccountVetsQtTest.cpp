@@ -12,8 +12,8 @@
 #include "kit/onboarding/OnboardingService.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "tests/common/PresenceSourceFake.h"
-#include "tests/kit/PresenceFakes.h"
 #include "tests/common/TempDir.h"
+#include "tests/kit/PresenceFakes.h"
 #include "tests/service/ServiceProcess.h"
 
 #include <QCheckBox>
@@ -128,6 +128,18 @@ TEST_F(AccountTabQtTest, SignedInSectionsRender) {
     ASSERT_TRUE(cats && dogs);
     EXPECT_TRUE(cats->isChecked());
     EXPECT_FALSE(cats->isEnabled());
+    // Each box shows its species' little figure, 26 × 26: a cat and a dog, drawn.
+    const auto figure = [](QCheckBox* box) { return box->icon().pixmap(box->iconSize()).toImage(); };
+    EXPECT_EQ(cats->iconSize(), QSize(26, 26));
+    for (QCheckBox* box : {cats, dogs}) {
+        const QImage f = figure(box);
+        int drawn = 0;
+        for (int y = 0; y < f.height(); ++y)
+            for (int x = 0; x < f.width(); ++x)
+                drawn += qAlpha(f.pixel(x, y)) > 0;
+        EXPECT_GT(drawn, 80) << box->objectName().toStdString();
+    }
+    EXPECT_NE(figure(cats), figure(dogs));
     dogs->click();
     settle();
     EXPECT_EQ(household.state.household, Household::both);
@@ -160,6 +172,29 @@ TEST_F(AccountTabQtTest, SignedInSectionsRender) {
     EXPECT_TRUE(texts.contains("kein Tier"));
     EXPECT_TRUE(texts.contains("Dieses Gerät"));
     EXPECT_TRUE(texts.contains("wird gerade benutzt"));
+    // A long device name gives way: it ends in "…", and the row's other texts stay whole on one line.
+    presence.deviceList[0].name = "Werkbank im Arbeitszimmer unterm Dach gleich neben dem großen Fenster";
+    presence.changedSignal.emit();
+    settle();
+    render(devices, "account-devices-long-name");
+    QLabel* longName = nullptr;
+    for (auto* l : devices->findChildren<QLabel*>("deviceRowName"))
+        if (l->text().startsWith("Werkbank im"))
+            longName = l;
+    ASSERT_TRUE(longName);
+    EXPECT_LT(longName->width(), longName->sizeHint().width());
+    EXPECT_GT(longName->width(), 40);
+    for (auto* l : devices->findChildren<QLabel*>()) {
+        if (l == longName || !l->isVisible() || l->wordWrap())
+            continue;
+        EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString() << " is cut";
+    }
+    for (const QString& whole : {QString("Dieses Gerät"), QString("wird gerade benutzt")}) {
+        auto labels = devices->findChildren<QLabel*>();
+        auto it = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->text() == whole; });
+        ASSERT_NE(it, labels.end());
+        EXPECT_LE((*it)->height(), 2 * (*it)->fontMetrics().height() - 2) << whole.toStdString();
+    }
 
     // Offline: the red line under the pets, and every pet button off.
     presence.goOffline();

@@ -15,6 +15,8 @@
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace px::test {
 namespace {
@@ -238,6 +240,10 @@ TEST_F(OnboardingWindowQtTest, EmailAndCodePages) {
     ASSERT_TRUE(complaint) << *model->login().message();
     EXPECT_GT(ink(email, complaint), 50);
 
+    // The service here runs on this machine: the page says the code comes without a mail.
+    auto* local = window->findChild<QWidget*>("onboarding-local-code");
+    ASSERT_TRUE(local);
+    EXPECT_TRUE(local->isVisible());
     model->login().setEmail("katze@example.org");
     OnboardingFrame::perform(*model, OnboardingFrame::Action::sendCode);
     settle();
@@ -303,6 +309,43 @@ TEST_F(OnboardingWindowQtTest, HouseholdPetsAutostartAndDonePages) {
     ASSERT_TRUE(named);
     EXPECT_NE(named->text().indexOf(QStringLiteral("Flocke")), -1);
     EXPECT_GT(ink(done, named), 50);
+}
+
+TEST_F(OnboardingWindowQtTest, TickingAndUntickingACardKeepsTheListWhereItWas) {
+    signIn();
+    open(Step::household);
+    model->toggleKind(Species::hund);
+    model->setStep(Step::pets);
+    std::vector<SamplePet> samples;
+    for (int i = 0; i < 9; ++i)
+        samples.push_back(sampleCat("cat" + std::to_string(i), "Katze " + std::to_string(i)));
+    samples.push_back(sampleDog("balu", "Balu"));
+    samples.push_back(sampleDog("frieda", "Frieda"));
+    model->setSamples(samples);
+    SampleChoice choice;
+    choice.offer(model->samples());
+    model->setChoice(choice);
+    shot("pets-many");
+    QApplication::setActiveWindow(window.get());
+
+    auto card = [&] { return window->findChild<QAbstractButton*>("onboarding-sample-cat4"); };
+    ASSERT_TRUE(card());
+    QScrollArea* list = nullptr;
+    for (QWidget* up = card(); up && !list; up = up->parentWidget())
+        list = qobject_cast<QScrollArea*>(up);
+    ASSERT_TRUE(list);
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 3);
+    pump(30);
+    const int at = bar->value();
+    for (bool chosen : {false, true}) {
+        card()->setFocus(Qt::MouseFocusReason);
+        card()->click();
+        pump(60);
+        EXPECT_EQ(model->sampleChosen("cat4"), chosen);
+        EXPECT_EQ(bar->value(), at) << "after " << (chosen ? "ticking" : "unticking");
+    }
 }
 
 TEST_F(OnboardingWindowQtTest, DarkAppearance) {

@@ -1,3 +1,4 @@
+#include "QtApp.h"
 #include "app/world/ui/QtTextRenderer.h"
 #include "platform/qt/QtContextMenus.h"
 
@@ -7,16 +8,11 @@
 #include <gtest/gtest.h>
 
 using namespace px;
+// The one application object of the tests, never destroyed: one torn down at exit would take
+// Qt's input devices with it after Qt's own list of them is gone.
+using px::test::qtApp;
 
 namespace {
-
-QApplication& qtApp() {
-    static int argc = 1;
-    static char name[] = "px_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
 
 QMenu* openMenu() {
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -13,32 +13,38 @@
 #include "app/settings/ui/TraitSlider.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/LaunchAtLogin.h"
-#include "app/shell/Updater.h"
 #include "app/sprites/PreviewCache.h"
 #include "app/sprites/ui/PhotoReader.h"
 #include "kit/core/MainQueue.h"
 #include "kit/props/PropVariants.h"
-#include "platform/fake/FakeAppIdentity.h"
 #include "platform/fake/FakeLoginItem.h"
 #include "platform/fake/MemoryDefaults.h"
+#include "platform/qt/QtGerman.h"
 #include "tests/common/TempDir.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -78,14 +84,53 @@ QRect inWindow(QWidget* w, QWidget* window) {
     return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
 }
 
+// What the window system hands the program for the pointer at `at` in the window: the event goes
+// to the deepest widget there and counts as the user's own (it propagates, and it moves the focus
+// as a real one does; sendEvent would take that mark off again).
+void userEvent(QWidget* window, QPoint at, const std::function<void(QWidget*, QPointF)>& send) {
+    QWidget* target = window->childAt(at);
+    if (!target)
+        target = window;
+    send(target, QPointF(target->mapFrom(window, at)));
+}
+
+void wheel(QWidget* window, QPoint at, int notches) {
+    userEvent(window, at, [&](QWidget* target, QPointF local) {
+        QWheelEvent e(local, QPointF(target->mapToGlobal(local)), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        qApp->notify(target, &e);
+    });
+}
+
+void click(QWidget* window, QPoint at) {
+    userEvent(window, at, [&](QWidget* target, QPointF local) {
+        const QPointF global(target->mapToGlobal(local));
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QSpontaneKeyEvent::setSpontaneous(&press);
+        qApp->notify(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QSpontaneKeyEvent::setSpontaneous(&release);
+        qApp->notify(target, &release);
+    });
+}
+
+// Everything stored, key by key.
+std::map<std::string, nlohmann::json> stored(const Defaults& d) {
+    std::map<std::string, nlohmann::json> all;
+    for (const auto& key : d.keys())
+        all[key] = d.value(key).value_or(nullptr);
+    return all;
+}
+
 struct SettingsWindowQtTest : ::testing::Test {
     MemoryDefaults defaults;
     VirtualMainQueue queue;
     AppSettings settings{defaults, queue};
     FakeLoginItem loginItem;
     LaunchAtLogin launch{loginItem, defaults, false};
-    FakeAppIdentity identity;
-    Updater updater{identity, defaults};
     TempDir tmp{"px-settings-ui"};
     CatsSettings cats{settings};
     GeneralSettings general{{.settings = settings,
@@ -111,7 +156,6 @@ struct SettingsWindowQtTest : ::testing::Test {
             .cats = cats,
             .general = general,
             .sprites = sprites,
-            .updater = updater,
             .spritesRoot = QString::fromStdString((tmp.path / "Sprites").string()),
         });
         window->open();
@@ -213,6 +257,35 @@ TEST_F(SettingsWindowQtTest, AddingEditingAndRemovingCats) {
     shyness->slider()->setValue(0);
     EXPECT_EQ(settings->cats[3].personality.activity, 1);
     EXPECT_EQ(settings->cats[3].personality.shyness, 0);
+    // Dragged, a trait is where the pointer stands: a tenth of a pixel moves it by the same small
+    // amount each time, finer than the slider's steps, and past the ends it is exactly 0 or 1.
+    auto dragTo = [](QSlider* s, double x) {
+        const double y = s->height() / 2.0;
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(s->width() / 2.0, y),
+                          QPointF(s->mapToGlobal(QPoint(s->width() / 2, int(y)))), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(s, &press);
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), QPointF(s->mapToGlobal(QPoint(int(x), int(y)))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(s, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(x, y),
+                            QPointF(s->mapToGlobal(QPoint(int(x), int(y)))), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(s, &release);
+    };
+    QSlider* track = activity->slider();
+    std::vector<double> dragged;
+    for (double x : {track->width() * 0.37, track->width() * 0.37 + 0.1, track->width() * 0.37 + 0.2}) {
+        dragTo(track, x);
+        dragged.push_back(settings->cats[3].personality.activity);
+    }
+    EXPECT_GT(dragged[1] - dragged[0], 0);
+    EXPECT_LT(dragged[1] - dragged[0], 1.0 / TraitSlider::steps);
+    EXPECT_NEAR(dragged[2] - dragged[1], dragged[1] - dragged[0], 1e-9);
+    dragTo(track, -40);
+    EXPECT_EQ(settings->cats[3].personality.activity, 0);
+    dragTo(track, track->width() + 40);
+    EXPECT_EQ(settings->cats[3].personality.activity, 1);
     shot(0, "cats-edited");
 
     // Removing asks first; "Abbrechen" keeps everything.
@@ -308,7 +381,7 @@ TEST_F(SettingsWindowQtTest, GeneralTabGreysDependentRowsAndFollowsTheLoginItem)
     EXPECT_FALSE(tab.loginSwitch()->isChecked());
     EXPECT_FALSE(tab.loginError()->isHidden());
     EXPECT_EQ(tab.loginError()->text(),
-              "Ging nicht: Kein Autostart-Ordner – liegt die App im Programme-Ordner?");
+              "Ging nicht: Kein Autostart-Ordner – ist der Autostart-Ordner beschreibbar?");
     loginItem.failure.reset();
     tab.loginSwitch()->click();
     pump(30);
@@ -335,14 +408,141 @@ TEST_F(SettingsWindowQtTest, GeneralTabGreysDependentRowsAndFollowsTheLoginItem)
     form->widget()->grab().save(shots() + "/general-form.png");
 }
 
-TEST_F(SettingsWindowQtTest, TheAutomaticUpdateSwitchWritesThrough) {
+TEST_F(SettingsWindowQtTest, TheWheelScrollsPagesAndChangesNoValueUntilAControlIsClicked) {
+    QApplication::setActiveWindow(window.get());
+    settings.flush();
+    const SettingsValues before = settings.values();
+    const auto storedBefore = stored(defaults);
+    // The pointer passes over every part of every tab while the wheel turns, down and back up.
+    for (int tab = 0; tab < window->tabs()->count(); ++tab) {
+        window->tabs()->setCurrentIndex(tab);
+        pump(30);
+        for (int notches : {-1, 1})
+            for (int y = 60; y < SettingsWindow::height - 10; y += 20)
+                for (int x = 24; x < SettingsWindow::width - 24; x += 36)
+                    wheel(window.get(), QPoint(x, y), notches);
+        pump(30);
+        EXPECT_TRUE(settings.values() == before) << "tab " << tab;
+    }
+    settings.flush();
+    EXPECT_TRUE(stored(defaults) == storedBefore);
+
+    // Over the volume slider the wheel scrolls the page instead.
+    window->tabs()->setCurrentIndex(1);
+    pump(30);
+    auto* form = window->generalTab()->findChild<QScrollArea*>();
+    auto* volume = window->findChild<QSlider*>("volume");
+    ASSERT_TRUE(form && volume);
+    form->verticalScrollBar()->setValue(0);
+    form->ensureWidgetVisible(volume, 0, 120);
+    pump(30);
+    const int scrolled = form->verticalScrollBar()->value();
+    const QPoint onVolume = inWindow(volume, window.get()).center();
+    wheel(window.get(), onVolume, -2);
+    pump(30);
+    EXPECT_GT(form->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(settings->soundVolume, before.soundVolume);
+
+    // Clicked into, the slider takes the wheel.
+    form->ensureWidgetVisible(volume, 0, 120);
+    pump(30);
+    const QRect slider = inWindow(volume, window.get());
+    const double clicked = [&] {
+        click(window.get(), slider.center());
+        pump(30);
+        return settings->soundVolume;
+    }();
+    ASSERT_TRUE(volume->hasFocus());
+    const int page = form->verticalScrollBar()->value();
+    wheel(window.get(), slider.center(), -3);
+    pump(30);
+    EXPECT_NE(settings->soundVolume, clicked);
+    EXPECT_EQ(form->verticalScrollBar()->value(), page);
+}
+
+// Opens a modal dialog with `open`, and once the dialog is up, pictures it into `name`, gathers the
+// texts of its labels and buttons (without their shortcut marks) and closes it.
+QStringList dialogTexts(const std::function<void()>& open, const QString& name) {
+    QStringList texts;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        watch.stop();
+        pump(50);
+        dialog->grab().save(shots() + "/" + name + ".png");
+        for (auto* l : dialog->findChildren<QLabel*>())
+            if (l->isVisible())
+                texts << l->text().remove('&');
+        for (auto* b : dialog->findChildren<QAbstractButton*>())
+            if (b->isVisible())
+                texts << b->text().remove('&');
+        dialog->reject();
+    });
+    watch.start();
+    open();
+    return texts;
+}
+
+TEST_F(SettingsWindowQtTest, ThePhotoPickerAndTheColourDialogSpeakGerman) {
+    QtGerman::install();
+    window->tabs()->setCurrentIndex(0);
+    pump(30);
+    CatEditorView* editor = catsTab().editor();
+    ASSERT_TRUE(editor);
+
+    const QStringList file = dialogTexts([&] { editor->photoButton()->click(); }, "dialog-file");
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_TRUE(file.contains("Übernehmen")) << file.join(" | ").toStdString();
+    EXPECT_TRUE(file.contains("Abbrechen")) << file.join(" | ").toStdString();
+    for (const char* english : {"Look in:", "File name:", "Files of type:", "Cancel"})
+        EXPECT_FALSE(file.contains(english)) << english;
+
+    auto* base = static_cast<HexColorPicker*>(editor->findChild<QWidget*>("colour Fell"));
+    ASSERT_TRUE(base);
+    const QStringList colour = dialogTexts([&] { base->well()->click(); }, "dialog-colour");
+    ASSERT_FALSE(colour.isEmpty());
+    EXPECT_TRUE(colour.contains("Abbrechen")) << colour.join(" | ").toStdString();
+    for (const char* english : {"Basic colors", "Custom colors", "Pick Screen Color", "Cancel", "Hue:"})
+        EXPECT_FALSE(colour.contains(english)) << english;
+    // Nothing was picked.
+    EXPECT_EQ(settings->cats[0].appearance, CatProfile::defaults()[0].appearance);
+}
+
+TEST_F(SettingsWindowQtTest, TheGeneralTabFitsItsSnapshotFrameTipsIncluded) {
+    // The quiet hours' row shown too: the tallest the tab gets.
+    ASSERT_TRUE(settings->quietHours);
+    GeneralTab alone(general);
+    alone.setAttribute(Qt::WA_DontShowOnScreen);
+    alone.setFixedSize(728, 1560);
+    alone.show();
+    pump(80);
+    auto* form = alone.findChild<QScrollArea*>();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->verticalScrollBar()->maximum(), 0) << "the form is taller than the picture";
+    alone.grab().save(shots() + "/general-snapshot.png");
+    // The last tip ends inside the picture.
+    QLabel* lastTip = nullptr;
+    for (auto* l : alone.findChildren<QLabel*>())
+        if (l->text().startsWith("Meeting? "))
+            lastTip = l;
+    ASSERT_TRUE(lastTip);
+    EXPECT_LE(lastTip->mapTo(&alone, QPoint(0, lastTip->height())).y(), 1560);
+    EXPECT_GE(lastTip->height(), lastTip->heightForWidth(lastTip->width()));
+}
+
+TEST_F(SettingsWindowQtTest, TheAboutTabSaysWhereUpdatesComeFromAndOffersNoSwitch) {
     window->tabs()->setCurrentIndex(5);
     pump(30);
-    auto* automatic = window->findChild<QCheckBox*>("automaticChecks");
-    ASSERT_TRUE(automatic);
-    EXPECT_TRUE(automatic->isChecked());
-    automatic->click();
-    EXPECT_FALSE(updater.automaticChecks());
+    QWidget* about = window->tabs()->currentWidget();
+    EXPECT_TRUE(about->findChildren<QCheckBox*>().isEmpty());
+    for (auto* button : about->findChildren<QPushButton*>())
+        EXPECT_EQ(button->objectName(), "site");
+    auto* updates = about->findChild<QLabel*>("updates");
+    ASSERT_TRUE(updates);
+    EXPECT_EQ(updates->text(), "Updates kommen mit dem installierten Paket oder mit dem Quelltext.");
 }
 
 } // namespace px::test::settingswindow

@@ -67,6 +67,10 @@ Intro& shared() {
         };
         c.statusItem = trayIcon;
         c.primaryScreen = primaryFrame;
+        c.statusTipShown = [](bool shown) {
+            if (auto* delegate = AppDelegate::current())
+                delegate->setToolTipHidden(shown);
+        };
         c.items = &roster;
         c.note = [](std::string_view line) { CatManager::note(line); };
         auto* made = new Intro(std::move(c));

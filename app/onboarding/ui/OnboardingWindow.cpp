@@ -7,6 +7,7 @@
 #include "kit/api/AccountSession.h"
 #include "kit/core/Random.h"
 #include "kit/onboarding/OnboardingText.h"
+#include "platform/qt/WheelGuard.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -90,6 +91,7 @@ OnboardingWindow::OnboardingWindow(OnboardingModel& model, AccountSession& sessi
                                    QWidget* parent)
     : QWidget(parent), model_(model), session_(session),
       hooks_(std::move(hooks)), context_{model, session, hooks_.now, hooks_.openURL} {
+    WheelGuard::install();
     setFixedSize(width, height);
     setWindowTitle(QStringLiteral("Purrmanorix"));
     setObjectName("onboarding-window");
@@ -140,7 +142,7 @@ OnboardingWindow::OnboardingWindow(OnboardingModel& model, AccountSession& sessi
                          if (hooks_.quit)
                              hooks_.quit();
                      });
-    auto* remove = menu->addAction(QStringLiteral("Alles von diesem Mac entfernen …"));
+    auto* remove = menu->addAction(QStringLiteral("Alles von diesem Computer entfernen …"));
     remove->setEnabled(bool(hooks_.removeEverything));
     QObject::connect(remove, &QAction::triggered, this, [this] {
         if (hooks_.removeEverything)

@@ -4,11 +4,13 @@
 #include "app/onboarding/OnboardingFrame.h"
 #include "app/onboarding/OnboardingMacText.h"
 #include "app/onboarding/ui/Symbols.h"
+#include "kit/api/APIClient.h"
 #include "kit/api/AccountSession.h"
 #include "kit/model/CatPresets.h"
 #include "kit/onboarding/OnboardingText.h"
 #include "kit/sprites/Dogs.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -119,6 +121,12 @@ class AccountPage final : public OnboardingPage {
         privacy->addWidget(note, 1);
         block->addLayout(privacy);
         col->addLayout(block);
+        if (c.session.client().isLocal()) {
+            auto* local =
+                new IconLine(IconLine::Kind::note, "info.circle", str(OnboardingMacText::localCode), this);
+            local->setObjectName("onboarding-local-code");
+            col->addWidget(local);
+        }
         message_.make(this, col, IconLine::Kind::error, "");
         notice_.make(this, col, IconLine::Kind::note, "info.circle");
         refresh();
@@ -245,8 +253,7 @@ class SpeciesCard final : public QAbstractButton {
         setFixedHeight(62);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setCursor(Qt::PointingHandCursor);
-        figure_ = s == Species::hund ? OnboardingPieces::dogPicture(Dogs::breeds().front().key)
-                                     : OnboardingPieces::picture(CatProfile::defaults().front());
+        figure_ = OnboardingPieces::householdFigure(s);
         setAccessibleName(QString::fromStdString(std::string(HouseholdSpecies::title(s))));
     }
     void setChosen(bool chosen) {
@@ -375,6 +382,9 @@ class PetsPage final : public OnboardingPage {
             built_ = key;
             rebuild();
         }
+        // A tick changes only its card: the list stays as it is, and where it was scrolled to.
+        for (auto& [sample, card] : sampleCards_)
+            card->setSelected(m.sampleChosen(sample));
         syncForm(catForm_, m.newName(), true);
         syncForm(dogForm_, m.newDogName(), false);
     }
@@ -489,7 +499,7 @@ class PetsPage final : public OnboardingPage {
             key += e.profile.id + "," + e.profile.name + ";";
         key += "|";
         for (auto& s : m.samples())
-            key += s.key + (m.sampleChosen(s.key) ? "+" : "-") + ";";
+            key += s.key + ";";
         key += "|";
         for (auto& cat : m.ownCats())
             key += cat.id + ";";
@@ -499,6 +509,11 @@ class PetsPage final : public OnboardingPage {
     }
 
     void clearSections() {
+        // A focused card that goes would hand the focus on to the next control, and the list would
+        // scroll to show that one: the list itself keeps the focus instead.
+        if (QWidget* focused = QApplication::focusWidget(); focused && inner_->isAncestorOf(focused))
+            scroll_->setFocus(Qt::OtherFocusReason);
+        sampleCards_.clear();
         // The forms stay; every other child of the sections goes.
         catForm_.box->setParent(nullptr);
         dogForm_.box->setParent(nullptr);
@@ -586,6 +601,7 @@ class PetsPage final : public OnboardingPage {
                 pic = OnboardingPieces::dogPicture(s.key);
             }
             card->set(s.name, about, m.sampleChosen(s.key), pic);
+            sampleCards_.emplace_back(s.key, card);
             QObject::connect(card, &QAbstractButton::clicked, card,
                              [&m, key = s.key] { m.toggleSample(key); });
             place(card);
@@ -636,6 +652,7 @@ class PetsPage final : public OnboardingPage {
     QWidget* inner_;
     QVBoxLayout* sections_;
     Form catForm_, dogForm_;
+    std::vector<std::pair<std::string, PetCard*>> sampleCards_;
     std::string built_ = "-";
 };
 

@@ -2,10 +2,12 @@
 
 #include "app/onboarding/StagePet.h"
 #include "app/onboarding/ui/Symbols.h"
+#include "kit/sprites/Dogs.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -67,6 +69,43 @@ QImage dogPicture(const std::string& breed, AnimKind kind) {
 
 QImage picture(const StagePet& pet, AnimKind kind) {
     return toImage(pet.sprites(), kind);
+}
+
+QImage householdFigure(Species species) {
+    return species == Species::hund ? dogPicture(Dogs::breeds().front().key)
+                                    : picture(CatProfile::defaults().front());
+}
+
+QPixmap householdIcon(Species species, int size) {
+    QImage square(size, size, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    QPainter p(&square);
+    paintPixels(p, householdFigure(species), QRectF(0, 0, size, size));
+    p.end();
+    return QPixmap::fromImage(square);
+}
+
+QString elidedLines(const QString& text, const QFont& font, double width, int lines) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList out;
+    while (int(out.size()) < lines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        const int end = line.textStart() + line.textLength();
+        if (int(out.size()) == lines - 1 && end < text.size()) {
+            out << QFontMetricsF(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        out << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return out.join('\n');
 }
 
 void paintPixels(QPainter& p, const QImage& img, const QRectF& box) {
@@ -360,6 +399,13 @@ void PetCard::set(const std::string& name, const std::string& about, bool select
     update();
 }
 
+void PetCard::setSelected(bool selected) {
+    if (selected_ == selected)
+        return;
+    selected_ = selected;
+    update();
+}
+
 void PetCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QRectF r = QRectF(rect()).adjusted(1, 1, -1, -3);
@@ -378,7 +424,9 @@ void PetCard::paintEvent(QPaintEvent*) {
     p.setFont(aboutFont);
     p.setPen(Brand::color(Brand::textSoft));
     QRectF about(r.left() + 6, top + 76, r.width() - 12, 28);
-    p.drawText(about, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(about_));
+    // At most two lines; a longer text ends in "…" rather than mid-phrase.
+    p.drawText(about, Qt::AlignHCenter | Qt::AlignTop,
+               OnboardingPieces::elidedLines(QString::fromStdString(about_), aboutFont, about.width(), 2));
     // The check mark over the top right corner.
     QRectF check(r.right() - 8 - 16 - 2, r.top() + 6, 16, 16);
     Symbols::paint(p, selected_ ? "checkmark.circle.fill" : "circle", check,

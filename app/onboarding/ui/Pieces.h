@@ -1,12 +1,14 @@
 #pragma once
 #include "app/onboarding/ui/Brand.h"
 #include "kit/model/CatProfile.h"
+#include "kit/model/HouseholdSpecies.h"
 #include "kit/sprites/AnimKind.h"
 
 #include <QAbstractButton>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -30,6 +32,14 @@ void setText(QLabel* l, const std::string& text);
 QImage picture(const CatProfile& profile, AnimKind kind = AnimKind::idle);
 QImage dogPicture(const std::string& breed, AnimKind kind = AnimKind::idle);
 QImage picture(const StagePet& pet, AnimKind kind = AnimKind::idle);
+// The little figure of a species where the household is chosen: the first built-in dog breed for
+// dogs, the first default cat for every other species; a still picture.
+QImage householdFigure(Species species);
+// That figure drawn into a square of `size` points, bottom-centred, without smoothing.
+QPixmap householdIcon(Species species, int size);
+// `text` wrapped at word boundaries into at most `lines` lines of `width`, the lines joined by
+// "\n"; when it needs more, the last line takes the rest cut with "…".
+QString elidedLines(const QString& text, const QFont& font, double width, int lines);
 // Paints a pixel picture scaled to fit `box` without smoothing, proportions kept, bottom-centred.
 void paintPixels(QPainter& p, const QImage& img, const QRectF& box);
 // The background of a selectable card.
@@ -122,6 +132,7 @@ class PetCard : public QAbstractButton {
   public:
     PetCard(QWidget* parent = nullptr);
     void set(const std::string& name, const std::string& about, bool selected, QImage picture);
+    void setSelected(bool selected);
     QSize sizeHint() const override { return {120, 118}; }
 
   protected:

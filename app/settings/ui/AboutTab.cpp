@@ -5,11 +5,8 @@
 #include "app/settings/ui/SettingsLook.h"
 #include "app/shell/Updater.h"
 
-#include <QCheckBox>
 #include <QDesktopServices>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -57,7 +54,7 @@ class DefaultCats : public QWidget {
 
 } // namespace
 
-AboutTab::AboutTab(Updater& updater, QWidget* parent) : QWidget(parent), updater_(updater) {
+AboutTab::AboutTab(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setSpacing(14);
     column->addStretch();
@@ -75,9 +72,9 @@ AboutTab::AboutTab(Updater& updater, QWidget* parent) : QWidget(parent), updater
     grey.setColor(QPalette::WindowText, SettingsLook::secondary());
     version->setPalette(grey);
     column->addWidget(version, 0, Qt::AlignHCenter);
-    column->addWidget(
-        SettingsLook::label("Nelo, Trixa und Wumbi: drei kleine Pixel-Katzen, die auf deinem Mac wohnen."), 0,
-        Qt::AlignHCenter);
+    column->addWidget(SettingsLook::label(
+                          "Nelo, Trixa und Wumbi: drei kleine Pixel-Katzen, die auf deinem Computer wohnen."),
+                      0, Qt::AlignHCenter);
     auto* link = new QPushButton(q(AboutText::siteLabel(Updater::website)));
     link->setObjectName("site");
     link->setFlat(true);
@@ -89,28 +86,11 @@ AboutTab::AboutTab(Updater& updater, QWidget* parent) : QWidget(parent), updater
             [] { QDesktopServices::openUrl(QUrl(q(AboutText::siteURL(Updater::website)))); });
     column->addWidget(link, 0, Qt::AlignHCenter);
 
-    auto* updates = new QHBoxLayout;
-    updates->setSpacing(16);
+    auto* updates = SettingsLook::note(q(AboutText::updates));
+    updates->setObjectName("updates");
+    updates->setAlignment(Qt::AlignHCenter);
     updates->setContentsMargins(0, 6, 0, 0);
-    auto_ = new QCheckBox("Automatisch nach Updates suchen");
-    auto_->setObjectName("automaticChecks");
-    auto_->setChecked(updater_.automaticChecks());
-    connect(auto_, &QCheckBox::toggled, this, [this](bool on) { updater_.setAutomaticChecks(on); });
-    updates->addWidget(auto_);
-    auto* check = new QPushButton("Jetzt suchen …");
-    check->setObjectName("checkNow");
-    connect(check, &QPushButton::clicked, this, [this] {
-        if (auto alert = updater_.checkForUpdates()) {
-            QMessageBox box(this);
-            box.setTextFormat(Qt::PlainText);
-            box.setText(q(alert->message));
-            box.setInformativeText(q(alert->informativeText));
-            box.exec();
-        }
-    });
-    updates->addWidget(check);
-    column->addLayout(updates);
-    column->setAlignment(updates, Qt::AlignHCenter);
+    column->addWidget(updates, 0, Qt::AlignHCenter);
     column->addStretch();
 }
 

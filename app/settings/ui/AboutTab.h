@@ -1,23 +1,14 @@
 #pragma once
 #include <QWidget>
 
-class QCheckBox;
-class QPushButton;
-
 namespace px {
 
-class Updater;
-
-// The "Über" tab: the three default cats, the name, the version, one sentence, the web site and the
-// update settings.
+// The "Über" tab: the three default cats, the name, the version, one sentence, the web site and
+// where updates come from. There is no update switch: a copy on Linux is updated with the package
+// it came in or with its source, never by itself.
 class AboutTab : public QWidget {
   public:
-    explicit AboutTab(Updater& updater, QWidget* parent = nullptr);
-    QCheckBox* automaticChecks() const { return auto_; }
-
-  private:
-    Updater& updater_;
-    QCheckBox* auto_;
+    explicit AboutTab(QWidget* parent = nullptr);
 };
 
 } // namespace px

@@ -1,6 +1,7 @@
 #include "app/settings/ui/AccountTab.h"
 
 #include "app/onboarding/CodeInput.h"
+#include "app/onboarding/ui/Pieces.h"
 #include "app/settings/AccountTexts.h"
 #include "app/settings/HouseholdSettings.h"
 #include "app/settings/LoginModel.h"
@@ -150,6 +151,8 @@ class LoginForm : public QWidget {
 // Which species live with the user: one checkbox each, written straight to the service.
 class HouseholdSection : public QWidget {
   public:
+    static constexpr int figureSize = 26;
+
     HouseholdSection(OnboardingService& api, AccountSession& session)
         : model_(std::make_unique<HouseholdSettings>(api, session)) {
         setObjectName("household");
@@ -165,6 +168,8 @@ class HouseholdSection : public QWidget {
         row->setSpacing(22);
         for (Species s : HouseholdSpecies::choices) {
             auto* box = new QCheckBox(qs(HouseholdSpecies::title(s)));
+            box->setIcon(OnboardingPieces::householdIcon(s, figureSize));
+            box->setIconSize(QSize(figureSize, figureSize));
             box->setObjectName(s == Species::katze ? "householdCats" : "householdDogs");
             connect(box, &QCheckBox::clicked, this, [this, s] { model_->toggle(s); });
             row->addWidget(box);

@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QThreadPool>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace px {
@@ -86,11 +85,10 @@ CatEditorView::CatEditorView(CatsSettings& cats, const std::string& id, QWidget*
     auto* looksColumn = static_cast<QVBoxLayout*>(looks->layout());
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    auto* presets = new QToolButton;
+    // A pull-down button: its arrow has room of its own beside the text.
+    auto* presets = new QPushButton("Vorlage");
     presets->setObjectName("presets");
-    presets->setText("Vorlage");
-    presets->setPopupMode(QToolButton::InstantPopup);
-    presets->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    presets->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* menu = new QMenu(presets);
     for (std::size_t i = 0; i < CatPresets::all().size(); ++i)
         menu->addAction(q(CatPresets::all()[i].name), this, [this, i] {

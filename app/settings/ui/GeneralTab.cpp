@@ -1,5 +1,6 @@
 #include "app/settings/ui/GeneralTab.h"
 
+#include "app/menu/AwayScene.h"
 #include "app/settings/VariantTiles.h"
 #include "app/settings/ui/SettingsLook.h"
 #include "app/settings/ui/VariantPicker.h"
@@ -30,7 +31,8 @@ constexpr int speedSteps = 150; // 0.5 ... 2.0 in hundredths
 constexpr int volumeSteps = 100;
 
 QGroupBox* section(QVBoxLayout* form, const QString& header) {
-    auto* box = SettingsLook::group(header, 6, 8);
+    // Rows close together, as in a grouped form: the whole tab fits its 1560-point picture.
+    auto* box = SettingsLook::group(header, 2, 8);
     form->addWidget(box);
     return box;
 }
@@ -197,9 +199,8 @@ GeneralTab::GeneralTab(GeneralSettings& model, QWidget* parent) : QWidget(parent
     quiet->addWidget(quietTo_);
     quiet->addStretch();
     sounds->layout()->addWidget(quietRow_);
-    footer(sounds,
-           "In den Ruhezeiten und während Videocalls bleiben die Katzen stumm. Die Stimmen sind am Mac "
-           "erzeugt, keine Aufnahmen.");
+    footer(sounds, "In den Ruhezeiten und während Videocalls bleiben die Katzen stumm. Die Stimmen sind am "
+                   "Computer erzeugt, keine Aufnahmen.");
 
     // 6. System
     auto* system = section(form, "System");
@@ -229,7 +230,7 @@ GeneralTab::GeneralTab(GeneralSettings& model, QWidget* parent) : QWidget(parent
 
     // 7. Removal
     auto* removal = section(form, "");
-    auto* removeAll = removeAll_ = new QPushButton("Alles von diesem Mac entfernen …");
+    auto* removeAll = removeAll_ = new QPushButton("Alles von diesem Computer entfernen …");
     removeAll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     removeAll->setObjectName("removeEverything");
     QPalette destructive = removeAll->palette();
@@ -239,8 +240,9 @@ GeneralTab::GeneralTab(GeneralSettings& model, QWidget* parent) : QWidget(parent
     connect(removeAll, &QPushButton::clicked, this, [this] { model_.removeEverything(); });
     removal->layout()->addWidget(removeAll);
     footer(removal,
-           q(std::string("Meldet dich ab und löscht alles, was die Purrmanorix auf diesem Mac abgelegt hat. "
-                         "Dein Konto auf ") +
+           q(std::string(
+                 "Meldet dich ab und löscht alles, was die Purrmanorix auf diesem Computer abgelegt hat. "
+                 "Dein Konto auf ") +
              Updater::website + " bleibt bestehen."));
 
     // 8. Tips
@@ -249,8 +251,9 @@ GeneralTab::GeneralTab(GeneralSettings& model, QWidget* parent) : QWidget(parent
         SettingsLook::callout("Tipps: Katzen mit der Maus hochheben und woanders hinsetzen (oder "
                               "werfen!). Klick = streicheln, Rechtsklick = Menü."));
     tips->layout()->addWidget(SettingsLook::callout(
-        "Meeting? ⌃⌥⌘K lässt alle Katzen durch die Katzenklappe raus (Dauer im Menü unter "
-        "„Rauslassen“), nochmal drücken ruft sie wieder rein."));
+        q(std::string("Meeting? ") + awayKeyText +
+          " lässt alle Katzen durch die Katzenklappe raus (Dauer im Menü unter „Rauslassen“), nochmal "
+          "drücken ruft sie wieder rein.")));
     form->addStretch();
 
     settingsChanged_ = SettingsLook::coalesced(this, settings.willChange, [this] { refresh(); });

@@ -53,7 +53,7 @@ void PetPlacesSection::refresh() {
         auto* line = new QHBoxLayout;
         line->setSpacing(10);
         line->addWidget(symbolLabel(row.dog ? "dog.fill" : "cat.fill"));
-        auto* name = SettingsLook::label(q(row.name));
+        auto* name = SettingsLook::elided(q(row.name));
         name->setFixedWidth(110);
         line->addWidget(name);
         line->addWidget(SettingsLook::note(q(row.text)), 1);
@@ -120,11 +120,19 @@ void DeviceSection::refresh() {
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
         line->addWidget(symbolLabel(PresenceRows::deviceSymbol(device.client)));
-        line->addWidget(SettingsLook::label(q(device.name)));
+        // A long name gives way: the row's other texts stay whole on their one line.
+        auto* name = SettingsLook::elided(q(device.name));
+        name->setObjectName("deviceRowName");
+        line->addWidget(name);
+        auto addNote = [line](std::string_view text) {
+            auto* note = SettingsLook::callout(q(text));
+            note->setWordWrap(false);
+            line->addWidget(note);
+        };
         if (device.current)
-            line->addWidget(SettingsLook::callout(q(PlacesText::thisDevice)));
+            addNote(PlacesText::thisDevice);
         if (device.active)
-            line->addWidget(SettingsLook::callout(q(PresenceRows::inUse)));
+            addNote(PresenceRows::inUse);
         line->addStretch();
         const std::string names = source_.petNames(device);
         auto* pets = SettingsLook::callout(q(names.empty() ? PresenceRows::noPet : names));

@@ -19,7 +19,6 @@
 #include "app/shell/AppSettings.h"
 #include "app/shell/LaunchAtLogin.h"
 #include "app/shell/Services.h"
-#include "app/shell/Updater.h"
 #include "app/sprites/Exporter.h"
 #include "app/sprites/PreviewCache.h"
 #include "app/world/CatManager.h"
@@ -159,7 +158,6 @@ SettingsWindow& SettingsApp::window() {
             .cats = m.cats,
             .general = m.general,
             .sprites = m.sprites,
-            .updater = Updater::shared(),
             .spritesRoot = root ? QString::fromStdString(root->string()) : QString(),
             .accountTab = accountTab() ? accountTab() : newAccountTab,
             .vetsTab = vetsTab() ? vetsTab() : makeVetsTab,
@@ -179,7 +177,7 @@ QWidget* SettingsApp::snapshotView(std::string_view name) {
     if (name == "tieraerzte")
         return makeVetsTab();
     if (name == "ueber")
-        return new AboutTab(Updater::shared());
+        return new AboutTab;
     auto* own = new Models;
     if (name == "katzen") {
         const auto root = SpriteFactory::userSpritesRoot();
@@ -188,7 +186,6 @@ QWidget* SettingsApp::snapshotView(std::string_view name) {
             .cats = own->cats,
             .general = own->general,
             .sprites = own->sprites,
-            .updater = Updater::shared(),
             .spritesRoot = root ? QString::fromStdString(root->string()) : QString(),
             .accountTab = accountTab() ? accountTab() : newAccountTab,
             .vetsTab = vetsTab() ? vetsTab() : makeVetsTab,

@@ -24,6 +24,32 @@ QLabel* label(const QString& text) {
     return l;
 }
 
+namespace {
+class ElidingLabel final : public QLabel {
+  public:
+    explicit ElidingLabel(const QString& text) : QLabel(text) {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("…")), QLabel::minimumSizeHint().height()};
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(palette().color(foregroundRole()));
+        const QRect r = contentsRect();
+        p.drawText(r, int(alignment()) | Qt::TextSingleLine,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    }
+};
+} // namespace
+
+QLabel* elided(const QString& text) {
+    return new ElidingLabel(text);
+}
+
 QColor secondary() {
     return QApplication::palette().color(QPalette::PlaceholderText);
 }
@@ -165,4 +191,3 @@ void clearLayout(QLayout* layout) {
 }
 
 } // namespace px::SettingsLook
-

@@ -24,6 +24,8 @@ namespace SettingsLook {
 
 QString q(std::string_view text);
 QLabel* label(const QString& text);
+// One line that gives way to its neighbours: cut with "…" when there is not room for all of it.
+QLabel* elided(const QString& text);
 // Removes every row of a layout, the widgets of nested rows too (a layout does not own its widgets).
 void clearLayout(QLayout* layout);
 // Caption size, the secondary colour, wrapped.

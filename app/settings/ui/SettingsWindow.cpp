@@ -5,6 +5,7 @@
 #include "app/settings/ui/GeneralTab.h"
 #include "app/settings/ui/SettingsLook.h"
 #include "app/settings/ui/SpritesTab.h"
+#include "platform/qt/WheelGuard.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -31,6 +32,7 @@ QWidget* notYet() {
 } // namespace
 
 SettingsWindow::SettingsWindow(Models m, QWidget* parent) : QWidget(parent, Qt::Window) {
+    WheelGuard::install();
     setWindowTitle("Purrmanorix");
     setObjectName("settings");
     setFixedSize(width, height);
@@ -48,7 +50,7 @@ SettingsWindow::SettingsWindow(Models m, QWidget* parent) : QWidget(parent, Qt::
     tabs_->addTab(m.accountTab ? m.accountTab() : notYet(), SettingsLook::symbol("person.crop.circle"),
                   "Konto");
     tabs_->addTab(m.vetsTab ? m.vetsTab() : notYet(), SettingsLook::symbol("cross.case"), "Tierärzte");
-    tabs_->addTab(new AboutTab(m.updater), SettingsLook::symbol("heart.fill"), "Über");
+    tabs_->addTab(new AboutTab, SettingsLook::symbol("heart.fill"), "Über");
     tabs_->setCurrentIndex(0);
     column->addWidget(tabs_);
 }

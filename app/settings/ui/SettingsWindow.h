@@ -13,7 +13,6 @@ class CatsTab;
 class GeneralSettings;
 class GeneralTab;
 class SpritesSettings;
-class Updater;
 
 // The settings window: six tabs in a fixed order in a window of 760 × 580 that cannot be resized.
 // Closing it only hides it, so every tab keeps its state (the selected tab, the selected pet) until
@@ -28,7 +27,6 @@ class SettingsWindow : public QWidget {
         CatsSettings& cats;
         GeneralSettings& general;
         SpritesSettings& sprites;
-        Updater& updater;
         // The sprite folder's path as the tab shows it.
         QString spritesRoot;
         // The account and vets tabs; an empty page until the program has them.

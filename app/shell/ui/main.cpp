@@ -52,6 +52,7 @@
 #include "platform/linux/XdgLoginItem.h"
 #include "platform/qt/QtContextMenus.h"
 #include "platform/qt/QtDesktop.h"
+#include "platform/qt/QtGerman.h"
 #include "platform/qt/QtMainQueue.h"
 #include "platform/qt/QtPollWatch.h"
 #include "platform/qt/QtStatusItem.h"
@@ -218,6 +219,7 @@ struct PurrmanorixMain {
 
         QApplication app(argc, argv);
         QApplication::setApplicationName("Purrmanorix");
+        QtGerman::install();
         // A menu-bar style companion: closing a window never ends it.
         QApplication::setQuitOnLastWindowClosed(false);
         // A signal is taken in on the event loop's first turns, when the delegate exists.
