@@ -4,21 +4,22 @@
 #include "kit/core/Numbers.h"
 #include "kit/props/DogText.h"
 
+#include <cmath>
+
 namespace px {
 
 using Tone = StatusMenuModel::Tone;
 using Kind = MenuAction::Kind;
 
-std::vector<CareTile> careTiles(const StatusMenuModel& m, bool canFeed) {
+std::vector<CareTile> careTiles(const StatusMenuModel& m) {
     std::vector<CareTile> tiles;
-    if (canFeed)
-        tiles.push_back({.icon = "fish.fill",
-                         .tone = Tone::brand,
-                         .title = "Füttern",
-                         .subtitle = "Leckerlis",
-                         .hint = "Strg+F",
-                         .help = "Leckerlis hinwerfen",
-                         .action = MenuAction::of(Kind::feed)});
+    tiles.push_back({.icon = "fish.fill",
+                     .tone = Tone::brand,
+                     .title = "Füttern",
+                     .subtitle = "Leckerlis",
+                     .hint = "Strg+F",
+                     .help = "Leckerlis hinwerfen",
+                     .action = MenuAction::of(Kind::feed)});
     for (auto [level, title, kind] : {std::tuple{m.bowl, DogText::catBowl, Kind::refillBowl},
                                       std::tuple{m.dogBowl, DogText::dogBowl, Kind::refillDogBowl}}) {
         if (!level)
@@ -78,6 +79,17 @@ std::vector<CareTile> careTiles(const StatusMenuModel& m, bool canFeed) {
         tiles.push_back(std::move(t));
     }
     return tiles;
+}
+
+int gaugeLit(double level) {
+    // A hair of tolerance so that 0.3 lights three squares, not four, after the float product.
+    return int(std::ceil(10 * level - 1e-9));
+}
+
+StinkLine stinkLine(int i, double t, bool reduceMotion) {
+    if (reduceMotion)
+        return {0, 0.9};
+    return {2 * std::sin(1.7 * i + 3 * t), 0.55 + 0.35 * std::abs(std::sin(i + 1.5 * t))};
 }
 
 std::string cardTooltip(const StatusMenuModel::CatInfo& info, int number) {

@@ -28,9 +28,21 @@ struct CareTile {
     std::string tooltip() const { return hint ? help + " (" + *hint + ")" : help; }
 };
 
-// The care section's tiles, in order: treats (when the household can feed), the bowls, the
-// fountain and the litter box that stand on the desktop.
-std::vector<CareTile> careTiles(const StatusMenuModel& model, bool canFeed);
+// The care section's tiles, in order: treats, then the bowls, the fountain and the litter box that
+// stand on the desktop.
+std::vector<CareTile> careTiles(const StatusMenuModel& model);
+
+// How many of a bowl gauge's ten squares are lit for a level 0...1: a level just above a tenth
+// lights the next one.
+int gaugeLit(double level);
+
+// One of the three wavy lines over a dirty litter box at `seconds`: how far it is moved down and
+// how opaque it is. With reduced motion the lines stand still.
+struct StinkLine {
+    double offset = 0;
+    double opacity = 1;
+};
+StinkLine stinkLine(int index, double seconds, bool reduceMotion);
 
 // The pet card's tooltip: hide or show, its shortcut for the first nine cards, and the needs.
 std::string cardTooltip(const StatusMenuModel::CatInfo& info, int number);

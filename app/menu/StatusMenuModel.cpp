@@ -36,7 +36,8 @@ void StatusMenuModel::refresh(const Sources& src) {
             card.here = holds;
             if (card.enabled && !holds) {
                 // Elsewhere: where the pet is, a device name standing alone, capitalised.
-                std::string t = where->isComing(profile.id) ? "Kommt gleich" : where->model().text(profile.id);
+                std::string t =
+                    where->isComing(profile.id) ? "Kommt gleich" : where->model().text(profile.id);
                 if (t.starts_with("auf "))
                     t.erase(0, 4);
                 if (!t.empty() && t[0] >= 'a' && t[0] <= 'z')
@@ -56,7 +57,6 @@ void StatusMenuModel::refresh(const Sources& src) {
     fountainDirt = home.fountainDirt();
     litter = home.litterDirt();
     hasProps = home.hasProps();
-    canFeed = home.canFeed();
     laser = home.laser();
     inCall = src.inCall && src.inCall() && settings.quietInCalls;
     hasBox = home.hasToy(ToyKind::box);
@@ -119,7 +119,8 @@ StatusMenuModel StatusMenuModel::demo(bool away, bool elsewhere, bool offline, d
     m.away = away;
     m.awayUntil = now + 23 * 60;
     m.awayMinutes = 30;
-    m.gifts = {{GiftKind::leaf, 4}, {GiftKind::feather, 2}, {GiftKind::bottleCap, 1}, {GiftKind::toyMouse, 1}};
+    m.gifts = {
+        {GiftKind::leaf, 4}, {GiftKind::feather, 2}, {GiftKind::bottleCap, 1}, {GiftKind::toyMouse, 1}};
     if (elsewhere) {
         m.nobodyHere = true;
         m.homeHint = "Nelo und Wumbi: auf iPhone von Ebbi · Trixa: draußen";

@@ -90,8 +90,6 @@ class StatusMenuModel {
     double fountainDirt = 0;
     std::optional<double> litter;
     bool hasProps = false;
-    // The household has a treat mode: the care section starts with the treats tile.
-    bool canFeed = false;
     LaserMode laser = LaserMode::off;
     bool away = false;
     bool inCall = false;

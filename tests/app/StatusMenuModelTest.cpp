@@ -1,6 +1,7 @@
 #include "app/menu/StatusMenuModel.h"
 #include "app/menu/CareTiles.h"
 #include "app/menu/MenuPalette.h"
+#include "app/menu/PanelRows.h"
 #include "app/shell/AppSettings.h"
 #include "kit/props/DogText.h"
 
@@ -427,7 +428,6 @@ TEST(StatusMenuRefresh, CardsForCatsThenDogsWithTheFirstLivePetOfEachId) {
     EXPECT_DOUBLE_EQ(m.fountainDirt, 0.35); // kept without a fountain
     EXPECT_EQ(m.litter, 0.2);
     EXPECT_TRUE(m.hasProps);
-    EXPECT_TRUE(m.canFeed);
     EXPECT_EQ(m.laser, LaserMode::automatic);
     EXPECT_TRUE(m.hasYarn);
     EXPECT_FALSE(m.hasBox);
@@ -571,15 +571,39 @@ TEST(CareTiles, BowlsFountainAndLitterByTheirThresholds) {
     for (const Case& c : cases) {
         StatusMenuModel m;
         c.setUp(m);
+        const std::vector<CareTile> tiles = careTiles(m);
+        // The treats always come first, whatever stands on the desktop.
+        ASSERT_FALSE(tiles.empty()) << c.name;
+        EXPECT_EQ(look(tiles[0]), "Füttern: Leckerlis / 1") << c.name;
         std::vector<std::string> got;
-        for (const CareTile& t : careTiles(m, false))
-            got.push_back(look(t));
+        for (std::size_t i = 1; i < tiles.size(); ++i)
+            got.push_back(look(tiles[i]));
         EXPECT_EQ(got, c.looks) << c.name;
     }
     StatusMenuModel m;
     m.litter = 0.01;
-    EXPECT_EQ(careTiles(m, false)[0].help, "Ist sauber");
-    EXPECT_EQ(careTiles(m, true)[0].tooltip(), "Leckerlis hinwerfen (Strg+F)");
+    EXPECT_EQ(careTiles(m)[1].help, "Ist sauber");
+    EXPECT_EQ(careTiles(m)[0].tooltip(), "Leckerlis hinwerfen (Strg+F)");
+}
+
+TEST(CareTiles, GaugeLightsTwoSquaresARowAndTheSmellSwaysUnlessMotionIsReduced) {
+    for (auto [level, lit] :
+         {std::pair{0.0, 0}, {0.05, 1}, {0.1, 1}, {0.11, 2}, {0.3, 3}, {0.5, 5}, {1.0, 10}})
+        EXPECT_EQ(gaugeLit(level), lit) << level;
+    // Still at 0.9 with reduced motion; otherwise within 2 up or down and between 0.55 and 0.9.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(stinkLine(i, 12.3, true).offset, 0);
+        EXPECT_EQ(stinkLine(i, 12.3, true).opacity, 0.9);
+    }
+    bool moved = false;
+    for (double t = 0; t < 3; t += 0.05) {
+        const StinkLine a = stinkLine(0, t, false), b = stinkLine(1, t, false);
+        EXPECT_LE(std::abs(a.offset), 2.0);
+        EXPECT_GE(a.opacity, 0.55);
+        EXPECT_LE(a.opacity, 0.9 + 1e-12);
+        moved = moved || std::abs(a.offset - b.offset) > 1;
+    }
+    EXPECT_TRUE(moved) << "the lines sway out of step";
 }
 
 TEST(CareTiles, ACardNamesItsShortcutOnlyForTheFirstNine) {
@@ -638,6 +662,87 @@ TEST(StatusMenuDemo, SampleHouseholdForEachVariant) {
     EXPECT_TRUE(elsewhere.homeCanCall);
     EXPECT_TRUE(offline.homeOffline);
     EXPECT_FALSE(offline.homeCanCall);
+}
+
+} // namespace
+} // namespace px
+
+namespace px {
+namespace {
+
+std::vector<std::string> titles(const std::vector<RowTile>& tiles) {
+    std::vector<std::string> out;
+    for (const RowTile& t : tiles)
+        out.push_back(t.title + (t.active ? " (out)" : "") + " / " + t.tooltip);
+    return out;
+}
+
+TEST(PanelRows, ToysSwitchTitleOutlineAndTooltipWhileOut) {
+    StatusMenuModel m;
+    EXPECT_EQ(
+        titles(toyTiles(m)),
+        (std::vector<std::string>{"Karton / Einen Karton hinstellen – da müssen sie rein",
+                                  "Wollknäuel / Wollknäuel werfen (auch selbst mit der Maus)",
+                                  "Tasse / Eine Tasse auf ein Fenster stellen … mal sehen, was passiert"}));
+    m.hasBox = m.hasYarn = m.hasCup = true;
+    EXPECT_EQ(titles(toyTiles(m)),
+              (std::vector<std::string>{"Karton weg (out) / Karton wegräumen",
+                                        "Wollknäuel (out) / Wollknäuel werfen (auch selbst mit der Maus)",
+                                        "Tasse weg (out) / Tasse wegräumen"}));
+    std::vector<MenuAction::Kind> kinds;
+    for (const RowTile& t : toyTiles(m))
+        kinds.push_back(t.action.kind);
+    EXPECT_EQ(kinds, (std::vector{MenuAction::Kind::box, MenuAction::Kind::yarn, MenuAction::Kind::cup}));
+    // The yarn is red and the cup violet in both appearances; the box takes the amber role.
+    EXPECT_EQ(toyTiles(m)[1].colour.resolve(Appearance::light), RGBA::fromHex("#E5484D"));
+    EXPECT_EQ(toyTiles(m)[2].colour.resolve(Appearance::dark), RGBA::fromHex("#A397F2"));
+    EXPECT_EQ(toyTiles(m)[0].colour, MenuPalette::amber);
+}
+
+TEST(PanelRows, DogCommandsAndEveryoneAtOnce) {
+    EXPECT_EQ(titles(dogTiles()),
+              (std::vector<std::string>{"Komm! / Ruft die Hunde zu dir",
+                                        "Bällchen werfen / Ziehen und loslassen wirft es"}));
+    EXPECT_EQ(dogTiles()[0].hint, "Strg+K");
+    EXPECT_EQ(dogTiles()[1].action, MenuAction::of(MenuAction::Kind::throwBall));
+    EXPECT_EQ(titles(allPetsTiles()),
+              (std::vector<std::string>{"Herrufen / Alle herrufen", "Schlafen legen / Alle schlafen legen",
+                                        "Aufwecken / Alle aufwecken"}));
+    EXPECT_EQ(allPetsTiles()[2].action, MenuAction::of(MenuAction::Kind::wakeAll));
+}
+
+TEST(PanelRows, LaserSegmentsAndTheModeLine) {
+    std::vector<std::string> got;
+    for (const LaserSegment& s : laserSegments())
+        got.push_back(s.title + " / " + s.tooltip + " / " + laserModeLine(s.mode));
+    EXPECT_EQ(got, (std::vector<std::string>{"Aus / Aus / Aus", "Auto / Auto / Spielt von allein",
+                                             "Selbst / Selbst steuern (Strg+L) / Du steuerst"}));
+}
+
+TEST(PanelRows, GiftsShowEveryKindAndCountKindsNotGifts) {
+    const auto none = giftCells({});
+    ASSERT_EQ(none.size(), 10u);
+    EXPECT_EQ(giftCounter({}), "0 von 10");
+    for (const GiftCell& c : none) {
+        EXPECT_TRUE(c.silhouette);
+        EXPECT_EQ(c.badge, "");
+        EXPECT_EQ(c.tooltip, "Noch nicht gefunden");
+    }
+    EXPECT_EQ(none.front().kind, GiftKind::leaf);
+    EXPECT_EQ(none.back().kind, GiftKind::marble);
+
+    const std::map<GiftKind, std::int64_t> some{
+        {GiftKind::sock, 3}, {GiftKind::marble, 1}, {GiftKind::button, 2}};
+    EXPECT_EQ(giftCounter(some), "3 von 10");
+    const auto cells = giftCells(some);
+    auto cell = [&](GiftKind k) { return *std::ranges::find(cells, k, &GiftCell::kind); };
+    EXPECT_EQ(cell(GiftKind::marble).tooltip, "Murmel");
+    EXPECT_FALSE(cell(GiftKind::marble).silhouette);
+    EXPECT_EQ(cell(GiftKind::marble).badge, "");
+    EXPECT_EQ(cell(GiftKind::button).tooltip, "Knopf (2×)");
+    EXPECT_EQ(cell(GiftKind::button).badge, "2");
+    EXPECT_EQ(cell(GiftKind::sock).tooltip, "Socke vom Nachbarn (3×)");
+    EXPECT_TRUE(cell(GiftKind::leaf).silhouette);
 }
 
 } // namespace

@@ -69,8 +69,11 @@ TEST(StatusPanelView, RendersTheHouseholdInLightAndDark) {
         const bool dark = look == Appearance::dark;
         QImage img = render(view, dark ? "household-dark" : "household-light");
         EXPECT_EQ(img.width(), 680);
-        // header, two rows of cards, caption and two rows of tiles, the away tile, footer
-        EXPECT_EQ(view.height(), 60 + 22 + 2 * 112 + 8 + 12 + 22 + 2 * 58 + 8 + 12 + 69 + 10 + 1 + 38);
+        // header, two rows of cards, caption and two rows of care tiles, the dogs, the toys, the
+        // gifts, the laser, the away tile (its key on a line of its own), everyone, footer
+        EXPECT_EQ(view.height(), 60 + 22 + 2 * 112 + 8 + 12 + 22 + 2 * 58 + 8 + 12 + 22 + 38 + 12 + 22 + 50 +
+                                     12 + 22 + 28 + 12 + 54 + 12 + (10 + 17 + 2 + 14 + 8 + 24 + 10) + 12 +
+                                     50 + 10 + 1 + 38);
         // The header's gradient has faded out at 72.
         const QColor top = img.pixelColor(340, 2), below = img.pixelColor(340, 2 * 74);
         EXPECT_NE(top, below);
@@ -124,6 +127,63 @@ TEST(StatusPanelView, AwayTileOffersTheSevenLengthsAndMarksTheLast) {
         << marked.name().toStdString() << " " << plain.name().toStdString();
 }
 
+TEST(StatusPanelView, RowsFollowTheCareSectionInTheirOrder) {
+    qtApp();
+    using K = MenuAction::Kind;
+    StatusMenuModel model = household();
+    StatusMenuView view(model, [](const MenuAction&) {});
+    auto kinds = [&] {
+        std::vector<K> out;
+        for (const auto& s : view.spots())
+            if (s.action.kind != K::toggleCat && s.action.kind != K::away)
+                out.push_back(s.action.kind);
+        return out;
+    };
+    const std::vector<K> all{
+        K::photo, K::togglePause, K::resetProps, K::feed,    K::refillBowl, K::toggleFountain, K::cleanLitter,
+        K::come,  K::throwBall,   K::box,        K::yarn,    K::cup,        K::laser,          K::laser,
+        K::laser, K::callAll,     K::sleepAll,   K::wakeAll, K::settings,   K::quit,           K::updates};
+    EXPECT_EQ(kinds(), all);
+    // Every control lies below the one before it or beside it, inside the panel's padding.
+    double lastTop = 0;
+    for (const auto& s : view.spots()) {
+        EXPECT_GE(s.rect.top(), lastTop) << s.tooltip;
+        EXPECT_GE(s.rect.left(), 8);
+        EXPECT_LE(s.rect.right(), 340 - 8);
+        lastTop = s.rect.top();
+    }
+    // The laser's switch marks auto; its third part names the shortcut.
+    const auto laser = std::ranges::find(view.spots(), K::laser, [](const auto& s) { return s.action.kind; });
+    EXPECT_EQ(laser->action, MenuAction::laserMode(LaserMode::off));
+    EXPECT_EQ((laser + 2)->tooltip, "Selbst steuern (Strg+L)");
+
+    // No dog here and nothing on the desktop: no dog row and no reset button; the treats stay.
+    model.dogsHere = 0;
+    model.hasProps = false;
+    model.bowl.reset();
+    model.fountain.reset();
+    model.litter.reset();
+    view.rebuild();
+    std::vector<K> fewer{K::photo,    K::togglePause, K::feed,     K::box,   K::yarn,
+                         K::cup,      K::laser,       K::laser,    K::laser, K::callAll,
+                         K::sleepAll, K::wakeAll,     K::settings, K::quit,  K::updates};
+    EXPECT_EQ(kinds(), fewer);
+}
+
+TEST(StatusPanelView, GiftCellsExplainThemselves) {
+    qtApp();
+    StatusMenuModel model = household();
+    model.gifts = {{GiftKind::leaf, 4}, {GiftKind::marble, 1}};
+    StatusMenuView view(model, [](const MenuAction&) {});
+    ASSERT_EQ(view.tips().size(), 10u);
+    // Ten cells of 28 with 3 between them: 307 wide, from the panel's padding.
+    EXPECT_EQ(view.tips().back().rect.right() - view.tips().front().rect.left(), 307);
+    EXPECT_EQ(view.tooltipAt(view.tips()[0].rect.center()), "Blatt (4×)");
+    EXPECT_EQ(view.tooltipAt(view.tips()[1].rect.center()), "Noch nicht gefunden");
+    EXPECT_EQ(view.tooltipAt(view.tips()[9].rect.center()), "Murmel");
+    render(view, "household-gifts");
+}
+
 TEST(StatusPanelView, AwayShowsTheHeroInsteadOfThePets) {
     qtApp();
     StatusMenuModel model = household();
@@ -166,8 +226,12 @@ TEST(StatusPanelView, OnlyWhatMovesKeepsRepainting) {
     view.setReduceMotion(true);
     EXPECT_FALSE(view.animating());
     view.setReduceMotion(false);
-    // Nobody urgent and no pointer on a card: still.
+    // Nobody urgent and no pointer on a card, but the litter box smells: its lines sway.
     model.cats[0].status = {"Entspannt", "face.smiling", Tone::neutral, false};
+    view.rebuild();
+    EXPECT_TRUE(view.animating());
+    // A clean box: still.
+    model.litter = 0.1;
     view.rebuild();
     EXPECT_FALSE(view.animating());
     // The away hero's pets walk.

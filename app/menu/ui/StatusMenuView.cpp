@@ -7,7 +7,9 @@
 #include "app/onboarding/ui/Symbols.h"
 #include "kit/onboarding/OnboardingText.h"
 #include "kit/presence/PlacesText.h"
+#include "kit/props/DogText.h"
 #include "kit/props/FlapArt.h"
+#include "kit/props/GiftArt.h"
 #include "kit/sprites/SpriteFactory.h"
 #include "kit/sprites/SpriteSet.h"
 
@@ -26,6 +28,7 @@ namespace px {
 
 using Tone = StatusMenuModel::Tone;
 using Kind = MenuAction::Kind;
+using Part = StatusMenuView::Part;
 
 namespace {
 
@@ -86,8 +89,55 @@ double referenceSeconds() {
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - 978307200.0;
 }
 
-constexpr double awayTileH = 10 + 17 + 8 + 24 + 10;
 constexpr double chipW = 37, chipH = 24, chipGap = 4;
+// The rows under the care section.
+constexpr double rowGap = 8, dogTileH = 38, rowTileH = 50;
+constexpr double giftCell = 28, giftGap = 3;
+constexpr double laserTileH = 54, segmentW = 44, segmentH = 32;
+// A bowl's gauge and the litter box's smell at a care tile's end.
+constexpr double gaugeW = 12, stinkW = 24;
+
+// The away tile's header.
+QFont awayTitleFont() {
+    return Brand::rounded(12.5, QFont::DemiBold);
+}
+QFont awayNoteFont() {
+    return Brand::system(10.5);
+}
+QFont awayKeyFont() {
+    return Brand::system(10.5, QFont::Medium);
+}
+constexpr double awayKeyLineH = 14;
+// The flap, the title and the note with their gaps.
+double awayHeaderWidth() {
+    return 16 + 7 + QFontMetricsF(awayTitleFont()).horizontalAdvance("Rauslassen") + 1 + 7 +
+           QFontMetricsF(awayNoteFont()).horizontalAdvance("kommen von selbst rein") + 1;
+}
+double awayKeyWidth() {
+    return QFontMetricsF(awayKeyFont()).horizontalAdvance(awayKeyText) + 1;
+}
+
+// One line that shrinks to 85 % of its size before it is cut with an ellipsis.
+void fittedLine(QPainter& p, const QRectF& r, const std::string& text, const QFont& font,
+                const QColor& colour, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+    const double w = QFontMetricsF(font).horizontalAdvance(q(text));
+    if (w <= r.width() || r.width() <= 0) {
+        line(p, r, text, font, colour, align);
+        return;
+    }
+    const double k = std::max(0.85, r.width() / w);
+    p.save();
+    // Scaled around the line's anchor so that it keeps its place.
+    const double ax = align & Qt::AlignHCenter ? r.center().x()
+                      : align & Qt::AlignRight ? r.right()
+                                               : r.left();
+    p.translate(ax, r.center().y());
+    p.scale(k, k);
+    p.translate(-ax, -r.center().y());
+    const QRectF wide(ax - (ax - r.left()) / k, r.top(), r.width() / k, r.height());
+    line(p, wide, text, font, colour, align);
+    p.restore();
+}
 
 // The elsewhere hero's texts.
 std::string elsewhereTitle(const StatusMenuModel& m) {
@@ -222,29 +272,30 @@ void StatusMenuView::updateTicking() {
     bool moves = false;
     if (isVisible() && !reduceMotion_ && !walk_.isEmpty())
         moves = std::ranges::any_of(model_.cats, [](const auto& ci) { return ci.enabled; });
-    if (isVisible() && !reduceMotion_ && !model_.away && !model_.nobodyHere) {
-        // The cards are the spots after the photo and pause buttons.
-        for (std::size_t i = 0; i < model_.cats.size() && !moves; ++i)
-            moves = model_.cats[i].status.urgent || (model_.cats[i].enabled && hover_ == int(i) + 2);
-    }
+    if (isVisible() && !reduceMotion_)
+        for (std::size_t i = 0; i < spots_.size() && !moves; ++i)
+            moves = movesByItself(spots_[i], int(i));
     if (moves && !tick_.isActive())
         tick_.start();
     else if (!moves && tick_.isActive())
         tick_.stop();
 }
 
+bool StatusMenuView::movesByItself(const Spot& s, int spot) const {
+    if (s.part == Part::card) {
+        const auto& info = model_.cats[s.index];
+        return info.status.urgent || spriteMoves(info, spot);
+    }
+    return s.part == Part::care && careTiles_[s.index].stink;
+}
+
 void StatusMenuView::tick() {
-    // Only the sprites and the dots are painted again.
+    // Only the sprites, the dots and the smell are painted again.
     if (!walk_.isEmpty())
         update(walk_.toAlignedRect());
-    if (model_.away || model_.nobodyHere)
-        return;
-    // The header's photo and pause buttons come before the cards.
-    for (std::size_t i = 0; i < model_.cats.size() && i + 2 < spots_.size(); ++i) {
-        const auto& info = model_.cats[i];
-        if (info.status.urgent || spriteMoves(info, int(i) + 2))
-            update(spots_[i + 2].rect.toAlignedRect());
-    }
+    for (std::size_t i = 0; i < spots_.size(); ++i)
+        if (movesByItself(spots_[i], int(i)))
+            update(spots_[i].rect.toAlignedRect());
 }
 
 void StatusMenuView::showEvent(QShowEvent*) {
@@ -287,52 +338,118 @@ QSize StatusMenuView::sizeHint() const {
 
 void StatusMenuView::rebuild() {
     spots_.clear();
+    tips_.clear();
+    captions_.clear();
+    careTiles_.clear();
+    dogTiles_.clear();
+    toyTiles_.clear();
+    allPetsTiles_.clear();
+    laserTile_ = gifts_ = awayTile_ = awayKeyLine_ = {};
+    auto add = [this](QRectF rect, MenuAction action, std::string tooltip, Part part, std::size_t index = 0) {
+        spots_.push_back({rect, std::move(action), std::move(tooltip), part, index});
+    };
     double y = 0;
     // header: 14 + 34 + 12
     const double headerH = 14 + 34 + 12;
     const bool here = !model_.away && !model_.nobodyHere;
     if (here) {
         const double by = 14 + (34 - 28) / 2.0;
-        spots_.push_back({QRectF(panelWidth - pad - 28 - 10 - 28, by, 28, 28), MenuAction::of(Kind::photo),
-                          "Foto machen (Strg+S) – landet in der Zwischenablage und unter Bilder"});
-        spots_.push_back({QRectF(panelWidth - pad - 28, by, 28, 28), MenuAction::of(Kind::togglePause),
-                          model_.paused ? "Fortsetzen (Strg+P)" : "Pausieren (Strg+P)"});
+        add(QRectF(panelWidth - pad - 28 - 10 - 28, by, 28, 28), MenuAction::of(Kind::photo),
+            "Foto machen (Strg+S) – landet in der Zwischenablage und unter Bilder", Part::photo);
+        add(QRectF(panelWidth - pad - 28, by, 28, 28), MenuAction::of(Kind::togglePause),
+            model_.paused ? "Fortsetzen (Strg+P)" : "Pausieren (Strg+P)", Part::pause);
     }
     y = headerH;
+    // A section: 12 above every one but the first, then its caption.
+    auto section = [&](std::string title, std::string trailing = {}) {
+        if (!captions_.empty())
+            y += 12;
+        captions_.push_back({y, std::move(title), std::move(trailing)});
+        y += 16 + 6;
+    };
+    // A row of tiles of one width from the left edge.
+    auto row = [&](const std::vector<RowTile>& tiles, double w, double h, Part part) {
+        for (std::size_t i = 0; i < tiles.size(); ++i)
+            add(QRectF(pad + double(i) * (w + rowGap), y, w, h), tiles[i].action, tiles[i].tooltip, part, i);
+        y += h;
+    };
     if (here) {
         // pets: caption, then three columns of cards
-        y += 16 + 6;
+        const bool anyDog =
+            std::ranges::any_of(model_.cats, [](const auto& ci) { return ci.profile.isDog(); });
+        section(anyDog ? "Tiere" : "Katzen");
         for (std::size_t i = 0; i < model_.cats.size(); ++i) {
             const double x = pad + double(i % 3) * (cardW + cardGap);
             const double cy = y + double(i / 3) * (cardH + cardGap);
-            spots_.push_back({QRectF(x, cy, cardW, cardH), MenuAction::toggleCat(model_.cats[i].profile.id),
-                              cardTooltip(model_.cats[i], int(i) + 1)});
+            add(QRectF(x, cy, cardW, cardH), MenuAction::toggleCat(model_.cats[i].profile.id),
+                cardTooltip(model_.cats[i], int(i) + 1), Part::card, i);
         }
         const std::size_t rows = (model_.cats.size() + 2) / 3;
         y += double(rows) * cardH + double(rows > 0 ? rows - 1 : 0) * cardGap;
-        const auto tiles = careTiles(model_, model_.canFeed);
-        if (!tiles.empty()) {
-            y += 12 + 16 + 6;
-            for (std::size_t i = 0; i < tiles.size(); ++i) {
-                const double x = pad + double(i % 2) * (tileW + tileGap);
-                const double ty = y + double(i / 2) * (tileH + tileGap);
-                spots_.push_back({QRectF(x, ty, tileW, tileH), tiles[i].action, tiles[i].tooltip()});
-            }
-            const std::size_t rows2 = (tiles.size() + 1) / 2;
-            y += double(rows2) * tileH + double(rows2 - 1) * tileGap;
+
+        // care: the reset button at the caption's end, then two columns of tiles
+        section("Versorgung");
+        if (model_.hasProps)
+            add(QRectF(panelWidth - pad - 20, y - 6 - 16, 20, 16), MenuAction::of(Kind::resetProps),
+                "Napf, Brunnen & Klo zurückstellen", Part::reset);
+        careTiles_ = careTiles(model_);
+        for (std::size_t i = 0; i < careTiles_.size(); ++i) {
+            const double x = pad + double(i % 2) * (tileW + tileGap);
+            const double ty = y + double(i / 2) * (tileH + tileGap);
+            add(QRectF(x, ty, tileW, tileH), careTiles_[i].action, careTiles_[i].tooltip(), Part::care, i);
         }
-        // the away tile: its header, then the seven duration chips
+        const std::size_t rows2 = (careTiles_.size() + 1) / 2;
+        y += double(rows2) * tileH + double(rows2 - 1) * tileGap;
+
+        if (model_.dogsHere > 0) {
+            section(std::string(DogText::dogsSection));
+            dogTiles_ = dogTiles();
+            row(dogTiles_, (panelWidth - 2 * pad - rowGap) / 2, dogTileH, Part::dog);
+        }
+
+        section("Spielzeug");
+        toyTiles_ = toyTiles(model_);
+        row(toyTiles_, cardW, rowTileH, Part::toy);
+
+        section("Geschenke von draußen", giftCounter(model_.gifts));
+        const auto cells = giftCells(model_.gifts);
+        gifts_ =
+            QRectF(pad, y, double(cells.size()) * giftCell + double(cells.size() - 1) * giftGap, giftCell);
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            tips_.push_back(
+                {QRectF(pad + double(i) * (giftCell + giftGap), y, giftCell, giftCell), cells[i].tooltip});
+        y += giftCell;
+
+        // the laser: its switch at the tile's right end
         y += 12;
-        awayTile_ = QRectF(pad, y, panelWidth - 2 * pad, awayTileH);
+        laserTile_ = QRectF(pad, y, panelWidth - 2 * pad, laserTileH);
+        const auto& segments = laserSegments();
+        double sx = laserTile_.right() - 10 - 2 - double(segments.size()) * segmentW -
+                    double(segments.size() - 1) * 2;
+        for (std::size_t i = 0; i < segments.size(); ++i, sx += segmentW + 2)
+            add(QRectF(sx, laserTile_.center().y() - segmentH / 2, segmentW, segmentH),
+                MenuAction::laserMode(segments[i].mode), segments[i].tooltip, Part::laser, i);
+        y += laserTileH;
+
+        // the away tile: its header (the key on a line of its own when it does not fit beside the
+        // texts), then the seven duration chips
+        y += 12;
+        const double inner = panelWidth - 2 * pad - 20;
+        const bool keyBeside = awayHeaderWidth() + 7 + awayKeyWidth() <= inner;
+        const double headerH2 = 17 + (keyBeside ? 0 : 2 + awayKeyLineH);
+        awayTile_ = QRectF(pad, y, panelWidth - 2 * pad, 10 + headerH2 + 8 + chipH + 10);
+        if (!keyBeside)
+            awayKeyLine_ = QRectF(pad + 10 + 16 + 7, y + 10 + 17 + 2, inner - 16 - 7, awayKeyLineH);
         double cx = pad + 10;
-        for (const AwayChip& chip : awayChips()) {
-            spots_.push_back({QRectF(cx, y + 10 + 17 + 8, chipW, chipH), MenuAction::awayFor(chip.minutes),
-                              awayChipTooltip(chip, model_.awayMinutes)});
-            cx += chipW + chipGap;
-        }
-        y += awayTileH;
-    } else {
-        awayTile_ = {};
+        for (std::size_t i = 0; i < awayChips().size(); ++i, cx += chipW + chipGap)
+            add(QRectF(cx, y + 10 + headerH2 + 8, chipW, chipH), MenuAction::awayFor(awayChips()[i].minutes),
+                awayChipTooltip(awayChips()[i], model_.awayMinutes), Part::chip, i);
+        y = awayTile_.bottom();
+
+        // everyone at once
+        y += 12;
+        allPetsTiles_ = allPetsTiles();
+        row(allPetsTiles_, cardW, rowTileH, Part::allPets);
     }
     hero_ = walk_ = {};
     if (model_.away && !model_.nobodyHere) {
@@ -342,8 +459,8 @@ void StatusMenuView::rebuild() {
         hero_ = QRectF(pad, y, panelWidth - 2 * pad, 14 + inner + 14);
         walk_ = QRectF(hero_.left() + 14, hero_.bottom() - 14 - 4 - 2 - 44, hero_.width() - 28, 44);
         y = hero_.bottom() + 10;
-        spots_.push_back({QRectF(pad, y, panelWidth - 2 * pad, 36), MenuAction::of(Kind::comeBack),
-                          "Katzenklappe auf und reinrufen (↩)"});
+        add(QRectF(pad, y, panelWidth - 2 * pad, 36), MenuAction::of(Kind::comeBack),
+            "Katzenklappe auf und reinrufen (↩)", Part::comeBack);
         y += 36;
     }
     elsewhere_ = callAll_ = {};
@@ -359,10 +476,12 @@ void StatusMenuView::rebuild() {
             const double h = homeRowHeight(row, innerW);
             homeRowRects_.push_back(QRectF(pad + 14, cy, innerW, h));
             if (!row.coming && row.canCall) {
-                const double w = 9 + QFontMetricsF(Brand::system(11, QFont::DemiBold)).horizontalAdvance("Rufen") + 9;
+                const double w =
+                    9 + QFontMetricsF(Brand::system(11, QFont::DemiBold)).horizontalAdvance("Rufen") + 9;
                 const QRectF call(pad + 14 + innerW - 10 - w, cy + (h - 22) / 2, w, 22);
                 homeCallRects_.push_back(call);
-                spots_.push_back({call, MenuAction::callPet(row.id), row.name + " hierher rufen"});
+                add(call, MenuAction::callPet(row.id), row.name + " hierher rufen", Part::homeCall,
+                    homeRowRects_.size() - 1);
             } else {
                 homeCallRects_.push_back({});
             }
@@ -378,20 +497,21 @@ void StatusMenuView::rebuild() {
         y = elsewhere_.bottom() + 10;
         callAll_ = QRectF(pad, y, panelWidth - 2 * pad, 36);
         if (model_.homeCanCall)
-            spots_.push_back({callAll_, MenuAction::of(Kind::callHere),
-                              model_.homeOffline ? "Ohne Verbindung zu " + std::string(OnboardingText::siteHost) +
-                                                       " geht das gerade nicht."
-                                                 : "Alle hierher rufen (↩)"});
+            add(callAll_, MenuAction::of(Kind::callHere),
+                model_.homeOffline ? "Ohne Verbindung zu " + std::string(OnboardingText::siteHost) +
+                                         " geht das gerade nicht."
+                                   : "Alle hierher rufen (↩)",
+                Part::callHere);
         y += 36;
     }
     y += 10;
     // footer
     const double fy = y + 1;
-    spots_.push_back({QRectF(8, fy + 6, settingsWidth, 26), MenuAction::of(Kind::settings), ""});
-    spots_.push_back(
-        {QRectF(panelWidth - 8 - 28, fy + 6, 28, 26), MenuAction::of(Kind::quit), "Beenden (Strg+Q)"});
-    spots_.push_back({QRectF(panelWidth - 8 - 28 - 4 - 28, fy + 6, 28, 26), MenuAction::of(Kind::updates),
-                      "Nach Updates suchen …"});
+    add(QRectF(8, fy + 6, settingsWidth, 26), MenuAction::of(Kind::settings), "", Part::settings);
+    add(QRectF(panelWidth - 8 - 28, fy + 6, 28, 26), MenuAction::of(Kind::quit), "Beenden (Strg+Q)",
+        Part::quit);
+    add(QRectF(panelWidth - 8 - 28 - 4 - 28, fy + 6, 28, 26), MenuAction::of(Kind::updates),
+        "Nach Updates suchen …", Part::updates);
     y = fy + 38;
     const int h = int(std::ceil(y));
     if (h != height_) {
@@ -410,6 +530,15 @@ int StatusMenuView::spotAt(QPointF p) const {
         if (spots_[i].rect.contains(p))
             return int(i);
     return -1;
+}
+
+std::string StatusMenuView::tooltipAt(QPointF p) const {
+    if (const int i = spotAt(p); i >= 0)
+        return spots_[std::size_t(i)].tooltip;
+    for (const Tip& t : tips_)
+        if (t.rect.contains(p))
+            return t.text;
+    return {};
 }
 
 void StatusMenuView::mouseMoveEvent(QMouseEvent* e) {
@@ -463,10 +592,10 @@ void StatusMenuView::mouseReleaseEvent(QMouseEvent* e) {
 bool StatusMenuView::event(QEvent* e) {
     if (e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
-        const int i = spotAt(help->pos());
-        if (i >= 0 && !spots_[std::size_t(i)].tooltip.empty()) {
+        const std::string tip = tooltipAt(help->pos());
+        if (!tip.empty()) {
             // Names come from outside: shown as plain text, line breaks kept.
-            QString text = q(spots_[std::size_t(i)].tooltip).toHtmlEscaped().replace("\n", "<br>");
+            QString text = q(tip).toHtmlEscaped().replace("\n", "<br>");
             QToolTip::showText(help->globalPos(), "<p style='white-space:pre'>" + text + "</p>", this);
         } else {
             QToolTip::hideText();
@@ -476,7 +605,298 @@ bool StatusMenuView::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-void StatusMenuView::paintAwayTile(QPainter& p, std::size_t firstChip) {
+void StatusMenuView::paintCard(QPainter& p, const Spot& s) {
+    const auto& info = model_.cats[s.index];
+    const QRectF r = s.rect;
+    const int spot = int(&s - spots_.data());
+    const double hover = hoverAmount(spot);
+    p.save();
+    pressTransform(p, spot);
+    QPainterPath shape;
+    shape.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    if (info.enabled) {
+        p.fillPath(shape, mix(c(MenuPalette::accent(info.profile, 0.14, 0.2)),
+                              c(MenuPalette::accent(info.profile, 0.22, 0.28)), hover));
+        if (hover > 0)
+            p.strokePath(shape, QPen(withAlpha(c(MenuPalette::accent(info.profile, 0.45, 0.45)), hover), 1));
+    } else {
+        p.fillPath(shape, mix(withAlpha(c(MenuPalette::tile), 0.5), c(MenuPalette::tileHover), hover));
+        QPen dash(withAlpha(c(MenuPalette::text2), 0.45), 1);
+        dash.setDashPattern({3, 3});
+        p.strokePath(shape, dash);
+    }
+    // the pet in its pose
+    const Sprite& art = sprite(info.profile, info.pose);
+    int frame = 0;
+    if (spriteMoves(info, spot) && !art.frames.empty())
+        frame =
+            std::clamp(art.anim.frameIndex(double(clock_.elapsed()) / 1000.0), 0, int(art.frames.size()) - 1);
+    const QImage none;
+    const QImage& still = art.frames.empty() ? none : art.frames[std::size_t(frame)];
+    const QRectF spriteBox(r.center().x() - 30, r.top() + 6, 60, 56);
+    if (!still.isNull()) {
+        QImage img = still;
+        if (!info.enabled)
+            img = img.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32);
+        const double s = std::floor(std::min(60.0 / img.width(), 56.0 / img.height()) * 2) / 2;
+        const QSizeF size(img.width() * s, img.height() * s);
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.setOpacity(info.enabled ? 1 : 0.45);
+        if (!info.enabled) // keep the transparent parts transparent
+            img.setAlphaChannel(still.convertToFormat(QImage::Format_Alpha8));
+        p.drawImage(QRectF(spriteBox.center().x() - size.width() / 2, spriteBox.bottom() - size.height(),
+                           size.width(), size.height()),
+                    img);
+        p.restore();
+    }
+    p.save();
+    p.setOpacity(info.enabled ? 1 : 0.6);
+    line(p, QRectF(r.left() + 4, spriteBox.bottom() + 3, r.width() - 8, 17), info.profile.name,
+         Brand::rounded(13, QFont::DemiBold), c(MenuPalette::text), Qt::AlignCenter);
+    p.restore();
+    // the state chip
+    {
+        const QFont f = Brand::rounded(10.5, QFont::DemiBold);
+        QFontMetricsF fm(f);
+        const double maxText = r.width() - 6 - 14 - 3 - 8;
+        const QString text = fm.elidedText(q(info.status.text), Qt::ElideRight, maxText);
+        const double w = 7 + 9 + 3 + fm.horizontalAdvance(text) + 7;
+        const QRectF chip(r.center().x() - w / 2, spriteBox.bottom() + 3 + 17 + 3, w, 18);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(c(MenuPalette::fill(info.status.tone)), 0.2));
+        p.drawRoundedRect(chip, 9, 9);
+        const QColor ink = c(MenuPalette::ink(info.status.tone));
+        if (info.status.urgent) {
+            p.save();
+            p.setOpacity(reduceMotion_ ? 1.0 : pulse(referenceSeconds()));
+            p.setBrush(c(MenuPalette::fill(info.status.tone)));
+            p.drawEllipse(QPointF(chip.left() + 7 + 4.5, chip.center().y()), 2.5, 2.5);
+            p.restore();
+        } else {
+            Symbols::paint(p, info.status.icon, QRectF(chip.left() + 7, chip.top() + 4.5, 9, 9), ink);
+        }
+        line(p, QRectF(chip.left() + 7 + 9 + 3, chip.top(), w - 7 - 9 - 3 - 7 + 1, 18), text.toStdString(), f,
+             ink);
+    }
+    if (info.enabled) {
+        // check mark badge
+        const QRectF badge(r.right() - 6 - 18, r.top() + 6, 18, 18);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c(MenuPalette::accent(info.profile, 1, 1)));
+        p.drawEllipse(badge);
+        Symbols::paint(p, "checkmark", badge.adjusted(4.5, 4.5, -4.5, -4.5), Qt::white);
+        // hearts, filled from the bottom
+        const int lit = int(std::ceil(5 * info.affection - 1e-9));
+        for (int i = 0; i < 5; ++i) {
+            const QColor heart = i > 4 - lit ? c(MenuPalette::dyn("#FFA24A", 1, "#F28C28", 1))
+                                             : withAlpha(c(MenuPalette::text2), 0.18);
+            Symbols::paint(p, "heart.fill", QRectF(r.left() + 8, r.top() + 8 + i * 8, 7, 7), heart);
+        }
+    }
+    p.restore();
+}
+
+void StatusMenuView::beginTile(QPainter& p, const Spot& s) {
+    const int spot = int(&s - spots_.data());
+    pressTransform(p, spot);
+    p.setPen(Qt::NoPen);
+    p.setBrush(mix(c(MenuPalette::tile), c(MenuPalette::tileHover), hoverAmount(spot)));
+    p.drawRoundedRect(s.rect, 12, 12);
+}
+
+void StatusMenuView::paintCareTile(QPainter& p, const Spot& s, double seconds) {
+    const CareTile& t = careTiles_[s.index];
+    const QRectF r = s.rect;
+    p.save();
+    beginTile(p, s);
+    iconCircle(p, QRectF(r.left() + 9, r.center().y() - 14, 28, 28), t.icon, t.tone, t.active);
+    const double tx = r.left() + 9 + 28 + 7;
+    const double accessory = t.gauge ? gaugeW + 4 : t.stink ? stinkW + 2 : 0;
+    const double textW = r.right() - 9 - tx - accessory;
+    fittedLine(p, QRectF(tx, r.center().y() - 16, textW, 16), t.title, Brand::rounded(12.5, QFont::DemiBold),
+               c(MenuPalette::text));
+    fittedLine(p, QRectF(tx, r.center().y() + 2, textW, 14), t.subtitle, Brand::system(11, QFont::Medium),
+               c(MenuPalette::text2));
+    if (t.gauge) {
+        const int n = gaugeLit(*t.gauge);
+        const QColor on = t.lowGauge ? c(MenuPalette::dyn("#FFA24A", 1, "#F28C28", 1)) : c(MenuPalette::food);
+        for (int row = 0; row < 5; ++row)
+            for (int col = 0; col < 2; ++col) {
+                const QRectF sq(r.right() - 9 - gaugeW + col * 7, r.center().y() + 16.5 - 5 - row * 7, 5, 5);
+                p.fillRect(sq, 2 * row + col < n ? on : withAlpha(c(MenuPalette::text2), 0.15));
+            }
+    }
+    if (t.stink) {
+        // Three wavy lines rising from the box, each swaying and fading in its own rhythm.
+        const QRectF frame(r.right() - 9 - stinkW, r.center().y() - stinkW / 2, stinkW, stinkW);
+        const QColor ink = c(MenuPalette::fill(t.tone));
+        for (int i = 0; i < 3; ++i) {
+            const StinkLine l = stinkLine(i, seconds, reduceMotion_);
+            const QRectF box(frame.left() + 0.5 + i * (7 + 1), frame.center().y() - 5 + l.offset, 7, 10);
+            p.save();
+            p.setOpacity(l.opacity);
+            p.translate(box.center());
+            p.rotate(90);
+            Symbols::paint(p, "water.waves", QRectF(-5, -3.5, 10, 7), ink);
+            p.restore();
+        }
+    }
+    p.restore();
+}
+
+void StatusMenuView::iconCircle(QPainter& p, const QRectF& circle, const std::string& icon, Tone tone,
+                                bool active) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(active ? c(MenuPalette::fill(tone)) : withAlpha(c(MenuPalette::text2), 0.18));
+    p.drawEllipse(circle);
+    const double glyph = 0.43 * circle.width();
+    Symbols::paint(p, icon,
+                   QRectF(circle.center().x() - glyph / 2, circle.center().y() - glyph / 2, glyph, glyph),
+                   active ? QColor(Qt::white) : c(MenuPalette::text2));
+}
+
+void StatusMenuView::paintRowTile(QPainter& p, const Spot& s) {
+    const std::vector<RowTile>& row = s.part == Part::dog   ? dogTiles_
+                                      : s.part == Part::toy ? toyTiles_
+                                                            : allPetsTiles_;
+    const RowTile& t = row[s.index];
+    const QRectF r = s.rect;
+    p.save();
+    beginTile(p, s);
+    if (s.part == Part::dog) {
+        // symbol, title, and the key at the end; a title too long for that even at 85 % takes the
+        // tile's width and the key goes under it
+        const QFont titleFont = Brand::rounded(12, QFont::Medium);
+        const QFont keyFont = Brand::rounded(10, QFont::Medium);
+        const double keyW = QFontMetricsF(keyFont).horizontalAdvance(q(t.hint)) + 1;
+        Symbols::paint(p, t.symbol, QRectF(r.left() + 8, r.center().y() - 7, 14, 14), c(t.colour));
+        const double tx = r.left() + 8 + 14 + 6;
+        const double besideW = r.right() - 8 - keyW - 6 - tx;
+        const QColor keyColour = withAlpha(c(MenuPalette::text), 0.55);
+        if (0.85 * QFontMetricsF(titleFont).horizontalAdvance(q(t.title)) <= besideW) {
+            fittedLine(p, QRectF(tx, r.top(), besideW, r.height()), t.title, titleFont, c(MenuPalette::text));
+            line(p, QRectF(r.right() - 8 - keyW, r.top(), keyW, r.height()), t.hint, keyFont, keyColour,
+                 Qt::AlignRight | Qt::AlignVCenter);
+        } else {
+            const double top = r.center().y() - (15 + 12) / 2.0;
+            fittedLine(p, QRectF(tx, top, r.right() - 8 - tx, 15), t.title, titleFont, c(MenuPalette::text));
+            line(p, QRectF(tx, top + 15, r.right() - 8 - tx, 12), t.hint, keyFont, keyColour);
+        }
+    } else {
+        // symbol over title, centred
+        const double top = r.center().y() - (15 + 4 + 14) / 2.0;
+        Symbols::paint(p, t.symbol, QRectF(r.center().x() - 8, top, 16, 16), c(t.colour));
+        fittedLine(p, QRectF(r.left() + 4, top + 15 + 4, r.width() - 8, 14), t.title,
+                   Brand::rounded(11.5, QFont::Medium), c(MenuPalette::text), Qt::AlignCenter);
+        if (t.active) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(withAlpha(c(t.colour), 0.7), 1.5));
+            p.drawRoundedRect(r.adjusted(0.75, 0.75, -0.75, -0.75), 11.25, 11.25);
+        }
+    }
+    p.restore();
+}
+
+void StatusMenuView::paintLaserTile(QPainter& p) {
+    const QRectF r = laserTile_;
+    p.setPen(Qt::NoPen);
+    p.setBrush(c(MenuPalette::tile));
+    p.drawRoundedRect(r, 12, 12);
+    iconCircle(p, QRectF(r.left() + 10, r.center().y() - 15, 30, 30), "scope", Tone::laser,
+               model_.laser != LaserMode::off);
+    // the switch's groove
+    const auto first = std::ranges::find(spots_, Part::laser, &Spot::part);
+    const double switchLeft = first == spots_.end() ? r.right() - 10 : first->rect.left() - 2;
+    const QRectF groove(switchLeft, r.center().y() - segmentH / 2 - 2, r.right() - 10 - switchLeft,
+                        segmentH + 4);
+    p.setBrush(withAlpha(c(MenuPalette::text2), 0.12));
+    p.drawRoundedRect(groove, 9, 9);
+    const double tx = r.left() + 10 + 30 + 9;
+    const double textW = groove.left() - 9 - tx;
+    fittedLine(p, QRectF(tx, r.center().y() - 16, textW, 16), "Laserpointer",
+               Brand::rounded(12.5, QFont::DemiBold), c(MenuPalette::text));
+    fittedLine(p, QRectF(tx, r.center().y() + 2, textW, 14), laserModeLine(model_.laser),
+               Brand::system(11, QFont::Medium), c(MenuPalette::text2));
+}
+
+void StatusMenuView::paintLaserSegment(QPainter& p, const Spot& s) {
+    const LaserSegment& seg = laserSegments()[s.index];
+    const bool selected = seg.mode == model_.laser;
+    const int spot = int(&s - spots_.data());
+    const QRectF r = s.rect;
+    p.save();
+    pressTransform(p, spot);
+    p.setPen(Qt::NoPen);
+    if (selected)
+        p.setBrush(c(MenuPalette::dyn("#FF6369", 1, "#E5484D", 1)));
+    else
+        p.setBrush(withAlpha(c(MenuPalette::tileHover), hoverAmount(spot)));
+    p.drawRoundedRect(r, 7, 7);
+    const QColor ink = selected ? QColor(Qt::white) : c(MenuPalette::text);
+    const double top = r.center().y() - (11 + 1 + 12) / 2.0;
+    Symbols::paint(p, seg.symbol, QRectF(r.center().x() - 5.5, top, 11, 11), ink);
+    line(p, QRectF(r.left(), top + 11 + 1, r.width(), 12), seg.title, Brand::rounded(9.5, QFont::DemiBold),
+         ink, Qt::AlignCenter);
+    p.restore();
+}
+
+void StatusMenuView::paintGifts(QPainter& p) {
+    const auto cells = giftCells(model_.gifts);
+    for (std::size_t i = 0; i < cells.size() && i < tips_.size(); ++i) {
+        const GiftCell& cell = cells[i];
+        const QRectF r = tips_[i].rect;
+        p.setPen(Qt::NoPen);
+        p.setBrush(c(MenuPalette::tile));
+        p.drawRoundedRect(r, 7, 7);
+        if (auto art = GiftArt::image(cell.kind, cell.silhouette)) {
+            const double k = std::min(20.0 / art->width, 20.0 / art->height);
+            const QSizeF size(art->width * k, art->height * k);
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            p.drawImage(QRectF(r.center().x() - size.width() / 2, r.center().y() - size.height() / 2,
+                               size.width(), size.height()),
+                        image(*art));
+            p.restore();
+        }
+        if (!cell.badge.empty()) {
+            QFont f = Brand::system(8.5, QFont::Bold);
+            const double w = QFontMetricsF(f).horizontalAdvance(q(cell.badge)) + 5;
+            const QRectF badge(r.right() - std::max(w, 11.0), r.bottom() - 11, std::max(w, 11.0), 11);
+            p.setBrush(c(MenuPalette::brand));
+            p.drawRoundedRect(badge, 5.5, 5.5);
+            line(p, badge, cell.badge, f, Qt::white, Qt::AlignCenter);
+        }
+    }
+}
+
+void StatusMenuView::paintFooterButton(QPainter& p, const Spot& s) {
+    const int spot = int(&s - spots_.data());
+    if (const double hover = hoverAmount(spot); hover > 0) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(c(MenuPalette::text), 0.06 * hover));
+        p.drawRoundedRect(s.rect, 6, 6);
+    }
+    const QRectF r = s.rect;
+    switch (s.part) {
+    case Part::settings:
+        Symbols::paint(p, "gearshape", QRectF(r.left() + 8, r.center().y() - 6, 12, 12),
+                       c(MenuPalette::text));
+        line(p, QRectF(r.left() + 8 + 12 + 6, r.top(), settingsWidth - 26 - 8 - 50, 26), "Einstellungen …",
+             Brand::system(12), c(MenuPalette::text));
+        line(p, QRectF(r.left(), r.top(), r.width() - 8, 26), "Strg+,", Brand::system(12),
+             c(MenuPalette::text2), Qt::AlignRight | Qt::AlignVCenter);
+        break;
+    case Part::quit:
+        Symbols::paint(p, "power", r.adjusted(8, 7, -8, -7), c(MenuPalette::text));
+        break;
+    default:
+        Symbols::paint(p, "arrow.triangle.2.circlepath", r.adjusted(8, 7, -8, -7), c(MenuPalette::text));
+        break;
+    }
+}
+
+void StatusMenuView::paintAwayTile(QPainter& p) {
     const QRectF r = awayTile_;
     p.setPen(Qt::NoPen);
     p.setBrush(c(MenuPalette::tile));
@@ -489,37 +909,39 @@ void StatusMenuView::paintAwayTile(QPainter& p, std::size_t firstChip) {
         p.drawImage(QRectF(r.left() + 10, hy, 16, 17), image(*flap));
         p.restore();
     }
-    const QFont title = Brand::rounded(12.5, QFont::DemiBold);
     const double titleX = r.left() + 10 + 16 + 7;
-    const double titleW = QFontMetricsF(title).horizontalAdvance("Rauslassen");
-    line(p, QRectF(titleX, hy, titleW + 1, 17), "Rauslassen", title, c(MenuPalette::text));
-    const QFont small = Brand::system(10.5, QFont::Medium);
-    const double keyW = QFontMetricsF(small).horizontalAdvance(awayKeyText);
-    line(p, QRectF(r.right() - 10 - keyW - 1, hy, keyW + 1, 17), awayKeyText, small, c(MenuPalette::text2),
-         Qt::AlignRight | Qt::AlignVCenter);
+    const double titleW = QFontMetricsF(awayTitleFont()).horizontalAdvance("Rauslassen") + 1;
+    line(p, QRectF(titleX, hy, titleW, 17), "Rauslassen", awayTitleFont(), c(MenuPalette::text));
+    const double keyW = awayKeyWidth();
     const double noteX = titleX + titleW + 7;
-    line(p, QRectF(noteX, hy, r.right() - 10 - keyW - 7 - noteX, 17), "kommen von selbst rein",
-         Brand::system(10.5), c(MenuPalette::text2));
-    // the chips; the last chosen length is outlined
-    const auto& chips = awayChips();
-    for (std::size_t i = 0; i < chips.size(); ++i) {
-        const int spot = int(firstChip + i);
-        const QRectF cr = spots_[std::size_t(spot)].rect;
-        p.save();
-        pressTransform(p, spot);
-        const double hover = hoverAmount(spot);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(c(MenuPalette::garden), 0.11 + (0.24 - 0.11) * hover));
-        p.drawRoundedRect(cr, chipH / 2, chipH / 2);
-        if (awayChipMarked(chips[i], model_.awayMinutes)) {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(c(MenuPalette::garden), 1.5));
-            p.drawRoundedRect(cr.adjusted(0.75, 0.75, -0.75, -0.75), chipH / 2 - 0.75, chipH / 2 - 0.75);
-        }
-        line(p, cr, chips[i].label, Brand::rounded(11, QFont::DemiBold), c(MenuPalette::text),
-             Qt::AlignCenter);
-        p.restore();
+    double noteRight = r.right() - 10;
+    if (awayKeyLine_.isEmpty()) {
+        line(p, QRectF(r.right() - 10 - keyW, hy, keyW, 17), awayKeyText, awayKeyFont(),
+             c(MenuPalette::text2), Qt::AlignRight | Qt::AlignVCenter);
+        noteRight -= keyW + 7;
+    } else {
+        line(p, awayKeyLine_, awayKeyText, awayKeyFont(), c(MenuPalette::text2));
     }
+    line(p, QRectF(noteX, hy, noteRight - noteX, 17), "kommen von selbst rein", awayNoteFont(),
+         c(MenuPalette::text2));
+}
+
+void StatusMenuView::paintChip(QPainter& p, const Spot& s) {
+    const AwayChip& chip = awayChips()[s.index];
+    const int spot = int(&s - spots_.data());
+    const QRectF cr = s.rect;
+    p.save();
+    pressTransform(p, spot);
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(c(MenuPalette::garden), 0.11 + (0.24 - 0.11) * hoverAmount(spot)));
+    p.drawRoundedRect(cr, chipH / 2, chipH / 2);
+    if (awayChipMarked(chip, model_.awayMinutes)) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(c(MenuPalette::garden), 1.5));
+        p.drawRoundedRect(cr.adjusted(0.75, 0.75, -0.75, -0.75), chipH / 2 - 0.75, chipH / 2 - 0.75);
+    }
+    line(p, cr, chip.label, Brand::rounded(11, QFont::DemiBold), c(MenuPalette::text), Qt::AlignCenter);
+    p.restore();
 }
 
 void StatusMenuView::paintAwayHero(QPainter& p) {
@@ -623,16 +1045,16 @@ void StatusMenuView::paintElsewhereHero(QPainter& p) {
     y += 60 + 8;
     p.setFont(Brand::rounded(15, QFont::DemiBold));
     p.setPen(c(MenuPalette::text));
-    p.drawText(QRectF(inner.left(), y, inner.width(), elsewhereTitleH_), int(Qt::AlignHCenter | Qt::TextWordWrap),
-               q(elsewhereTitle(model_)));
+    p.drawText(QRectF(inner.left(), y, inner.width(), elsewhereTitleH_),
+               int(Qt::AlignHCenter | Qt::TextWordWrap), q(elsewhereTitle(model_)));
     for (std::size_t i = 0; i < model_.homeRows.size(); ++i) {
         const auto& row = model_.homeRows[i];
         const QRectF rr = homeRowRects_[i];
         p.setPen(Qt::NoPen);
         p.setBrush(withAlpha(c(MenuPalette::surfaceTint), 0.75));
         p.drawRoundedRect(rr, 9, 9);
-        Symbols::paint(p, row.dog ? "dog.fill" : "cat.fill", QRectF(rr.left() + 10 + 2, rr.center().y() - 6, 12, 12),
-                       c(MenuPalette::text2));
+        Symbols::paint(p, row.dog ? "dog.fill" : "cat.fill",
+                       QRectF(rr.left() + 10 + 2, rr.center().y() - 6, 12, 12), c(MenuPalette::text2));
         const double tx = rr.left() + 10 + 16 + 8;
         const double right = rr.right() - 10 - homeRowAccessory(row) - (homeRowAccessory(row) > 0 ? 4 : 0);
         line(p, QRectF(tx, rr.top() + 5, right - tx, 15), row.name, Brand::system(12, QFont::DemiBold),
@@ -672,8 +1094,8 @@ void StatusMenuView::paintElsewhereHero(QPainter& p) {
     p.setPen(Qt::NoPen);
     p.setBrush(c(MenuPalette::brandStrong));
     p.drawRoundedRect(callAll_, 10, 10);
-    line(p, callAll_, elsewhereButton(model_), Brand::rounded(13, QFont::DemiBold), c(MenuPalette::onBrandStrong),
-         Qt::AlignCenter);
+    line(p, callAll_, elsewhereButton(model_), Brand::rounded(13, QFont::DemiBold),
+         c(MenuPalette::onBrandStrong), Qt::AlignCenter);
     p.restore();
 }
 
@@ -708,220 +1130,101 @@ void StatusMenuView::paintEvent(QPaintEvent* e) {
         line(p, QRectF(tx, 34, tw, 14), head.text,
              Brand::system(11.5, head.urgent ? QFont::DemiBold : QFont::Normal), headColour);
     }
-    const bool here = !model_.away && !model_.nobodyHere;
-    if (here) {
-        const double by = 14 + (34 - 28) / 2.0;
-        auto round = [&](double x, const char* icon, QColor fill, QColor ink) {
-            QRectF r(x, by, 28, 28);
-            p.save();
-            pressTransform(p, spotAt(r.center()));
-            p.setPen(Qt::NoPen);
-            p.setBrush(fill);
-            p.drawEllipse(r);
-            p.setPen(QPen(c(MenuPalette::hairline), 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
-            Symbols::paint(p, icon, r.adjusted(8, 8, -8, -8), ink);
-            p.restore();
-        };
-        round(panelWidth - pad - 28 - 10 - 28, "camera.fill", c(MenuPalette::tile), c(MenuPalette::text));
-        round(panelWidth - pad - 28, model_.paused ? "play.fill" : "pause.fill",
-              model_.paused ? c(MenuPalette::brandStrong) : c(MenuPalette::tile),
-              model_.paused ? c(MenuPalette::onBrandStrong) : c(MenuPalette::text));
-    }
+    // The header's round buttons.
+    auto roundButton = [&](const Spot& s, const char* icon, QColor fill, QColor ink) {
+        const QRectF r = s.rect;
+        p.save();
+        pressTransform(p, spotAt(r.center()));
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawEllipse(r);
+        p.setPen(QPen(c(MenuPalette::hairline), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        Symbols::paint(p, icon, r.adjusted(8, 8, -8, -8), ink);
+        p.restore();
+    };
 
     // ---- sections
-    double y = 14 + 34 + 12;
-    auto caption = [&](const std::string& title) {
+    for (const Caption& cap : captions_) {
         QFont f = Brand::system(10.5, QFont::DemiBold);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-        line(p, QRectF(pad, y, panelWidth - 2 * pad, 16), title, f, c(MenuPalette::text2));
-        y += 16 + 6;
-    };
-    // the photo and pause buttons come first
-    std::size_t spot = here ? 2 : 0;
-    if (here) {
-        const bool anyDog =
-            std::ranges::any_of(model_.cats, [](const auto& ci) { return ci.profile.isDog(); });
-        caption(anyDog ? "TIERE" : "KATZEN");
-        for (std::size_t i = 0; i < model_.cats.size(); ++i, ++spot) {
-            const auto& info = model_.cats[i];
-            const QRectF r = spots_[spot].rect;
-            // The pulses and sprites repaint their cards alone: the others are left as they are.
-            if (!dirty.intersects(r.toAlignedRect()))
-                continue;
-            const double hover = hoverAmount(int(spot));
-            p.save();
-            pressTransform(p, int(spot));
-            QPainterPath shape;
-            shape.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-            if (info.enabled) {
-                p.fillPath(shape, mix(c(MenuPalette::accent(info.profile, 0.14, 0.2)),
-                                      c(MenuPalette::accent(info.profile, 0.22, 0.28)), hover));
-                if (hover > 0)
-                    p.strokePath(shape,
-                                 QPen(withAlpha(c(MenuPalette::accent(info.profile, 0.45, 0.45)), hover), 1));
-            } else {
-                p.fillPath(shape,
-                           mix(withAlpha(c(MenuPalette::tile), 0.5), c(MenuPalette::tileHover), hover));
-                QPen dash(withAlpha(c(MenuPalette::text2), 0.45), 1);
-                dash.setDashPattern({3, 3});
-                p.strokePath(shape, dash);
-            }
-            // the pet in its pose
-            const Sprite& art = sprite(info.profile, info.pose);
-            int frame = 0;
-            if (spriteMoves(info, int(spot)) && !art.frames.empty())
-                frame = std::clamp(art.anim.frameIndex(double(clock_.elapsed()) / 1000.0), 0,
-                                   int(art.frames.size()) - 1);
-            const QImage none;
-            const QImage& still = art.frames.empty() ? none : art.frames[std::size_t(frame)];
-            const QRectF spriteBox(r.center().x() - 30, r.top() + 6, 60, 56);
-            if (!still.isNull()) {
-                QImage img = still;
-                if (!info.enabled)
-                    img =
-                        img.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32);
-                const double s = std::floor(std::min(60.0 / img.width(), 56.0 / img.height()) * 2) / 2;
-                const QSizeF size(img.width() * s, img.height() * s);
-                p.save();
-                p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-                p.setOpacity(info.enabled ? 1 : 0.45);
-                if (!info.enabled) // keep the transparent parts transparent
-                    img.setAlphaChannel(still.convertToFormat(QImage::Format_Alpha8));
-                p.drawImage(QRectF(spriteBox.center().x() - size.width() / 2,
-                                   spriteBox.bottom() - size.height(), size.width(), size.height()),
-                            img);
-                p.restore();
-            }
-            p.save();
-            p.setOpacity(info.enabled ? 1 : 0.6);
-            line(p, QRectF(r.left() + 4, spriteBox.bottom() + 3, r.width() - 8, 17), info.profile.name,
-                 Brand::rounded(13, QFont::DemiBold), c(MenuPalette::text), Qt::AlignCenter);
-            p.restore();
-            // the state chip
-            {
-                const QFont f = Brand::rounded(10.5, QFont::DemiBold);
-                QFontMetricsF fm(f);
-                const double maxText = r.width() - 6 - 14 - 3 - 8;
-                const QString text = fm.elidedText(q(info.status.text), Qt::ElideRight, maxText);
-                const double w = 7 + 9 + 3 + fm.horizontalAdvance(text) + 7;
-                const QRectF chip(r.center().x() - w / 2, spriteBox.bottom() + 3 + 17 + 3, w, 18);
-                p.setPen(Qt::NoPen);
-                p.setBrush(withAlpha(c(MenuPalette::fill(info.status.tone)), 0.2));
-                p.drawRoundedRect(chip, 9, 9);
-                const QColor ink = c(MenuPalette::ink(info.status.tone));
-                if (info.status.urgent) {
-                    p.save();
-                    p.setOpacity(reduceMotion_ ? 1.0 : pulse(referenceSeconds()));
-                    p.setBrush(c(MenuPalette::fill(info.status.tone)));
-                    p.drawEllipse(QPointF(chip.left() + 7 + 4.5, chip.center().y()), 2.5, 2.5);
-                    p.restore();
-                } else {
-                    Symbols::paint(p, info.status.icon, QRectF(chip.left() + 7, chip.top() + 4.5, 9, 9), ink);
-                }
-                line(p, QRectF(chip.left() + 7 + 9 + 3, chip.top(), w - 7 - 9 - 3 - 7 + 1, 18),
-                     text.toStdString(), f, ink);
-            }
-            if (info.enabled) {
-                // check mark badge
-                const QRectF badge(r.right() - 6 - 18, r.top() + 6, 18, 18);
-                p.setPen(Qt::NoPen);
-                p.setBrush(c(MenuPalette::accent(info.profile, 1, 1)));
-                p.drawEllipse(badge);
-                QPainterPath tick;
-                tick.moveTo(badge.left() + 5, badge.top() + 9.5);
-                tick.lineTo(badge.left() + 8, badge.top() + 12.5);
-                tick.lineTo(badge.left() + 13, badge.top() + 6);
-                p.strokePath(tick, QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-                // hearts, filled from the bottom
-                const int lit = int(std::ceil(5 * info.affection - 1e-9));
-                for (int i = 0; i < 5; ++i) {
-                    const QColor heart = i > 4 - lit ? c(MenuPalette::dyn("#FFA24A", 1, "#F28C28", 1))
-                                                     : withAlpha(c(MenuPalette::text2), 0.18);
-                    Symbols::paint(p, "heart.fill", QRectF(r.left() + 8, r.top() + 8 + i * 8, 7, 7), heart);
-                }
-            }
-            p.restore();
+        const QRectF r(pad, cap.y, panelWidth - 2 * pad, 16);
+        double trailingW = 0;
+        if (!cap.trailing.empty()) {
+            const QFont small = Brand::system(10.5, QFont::Medium);
+            trailingW = QFontMetricsF(small).horizontalAdvance(q(cap.trailing)) + 1;
+            line(p, r, cap.trailing, small, c(MenuPalette::text2), Qt::AlignRight | Qt::AlignVCenter);
         }
-        const auto tiles = careTiles(model_, model_.canFeed);
-        const std::size_t rows = (model_.cats.size() + 2) / 3;
-        y += double(rows) * cardH + double(rows > 0 ? rows - 1 : 0) * cardGap;
-        if (!tiles.empty()) {
-            y += 12;
-            caption("VERSORGUNG");
-            for (const CareTile& t : tiles) {
-                const QRectF r = spots_[spot].rect;
-                if (!dirty.intersects(r.toAlignedRect())) {
-                    ++spot;
-                    continue;
-                }
-                const double hover = hoverAmount(int(spot));
-                p.save();
-                pressTransform(p, int(spot++));
-                p.setPen(Qt::NoPen);
-                p.setBrush(mix(c(MenuPalette::tile), c(MenuPalette::tileHover), hover));
-                p.drawRoundedRect(r, 12, 12);
-                const QRectF circle(r.left() + 9, r.center().y() - 14, 28, 28);
-                p.setBrush(t.active ? c(MenuPalette::fill(t.tone)) : withAlpha(c(MenuPalette::text2), 0.18));
-                p.drawEllipse(circle);
-                Symbols::paint(p, t.icon, circle.adjusted(8, 8, -8, -8),
-                               t.active ? QColor(Qt::white) : c(MenuPalette::text2));
-                const double tx = circle.right() + 7;
-                const double accessory = t.gauge ? 12 + 7 : 0;
-                line(p, QRectF(tx, r.center().y() - 16, r.right() - 9 - tx - accessory, 16), t.title,
-                     Brand::rounded(12.5, QFont::DemiBold), c(MenuPalette::text));
-                line(p, QRectF(tx, r.center().y() + 2, r.right() - 9 - tx - accessory, 14), t.subtitle,
-                     Brand::system(11, QFont::Medium), c(MenuPalette::text2));
-                if (t.gauge) {
-                    const int n = int(std::ceil(10 * *t.gauge - 1e-9));
-                    const QColor on =
-                        t.lowGauge ? c(MenuPalette::dyn("#FFA24A", 1, "#F28C28", 1)) : c(MenuPalette::food);
-                    for (int row = 0; row < 5; ++row)
-                        for (int col = 0; col < 2; ++col) {
-                            const QRectF sq(r.right() - 9 - 12 + col * 7, r.center().y() + 16.5 - 5 - row * 7,
-                                            5, 5);
-                            p.fillRect(sq, 2 * row + col < n ? on : withAlpha(c(MenuPalette::text2), 0.15));
-                        }
-                }
-                p.restore();
-            }
-        }
-        if (!awayTile_.isEmpty()) {
-            paintAwayTile(p, spot);
-            spot += awayChips().size();
-        }
+        line(p, r.adjusted(0, 0, -trailingW - 8, 0), q(cap.title).toUpper().toStdString(), f,
+             c(MenuPalette::text2));
     }
-    if (!hero_.isEmpty()) {
+    if (!gifts_.isEmpty())
+        paintGifts(p);
+    if (!laserTile_.isEmpty())
+        paintLaserTile(p);
+    if (!awayTile_.isEmpty())
+        paintAwayTile(p);
+    if (!hero_.isEmpty())
         paintAwayHero(p);
-        ++spot;
-    }
-    if (!elsewhere_.isEmpty()) {
+    if (!elsewhere_.isEmpty())
         paintElsewhereHero(p);
-        spot += std::ranges::count_if(homeCallRects_, [](const QRectF& r) { return !r.isEmpty(); });
-        if (model_.homeCanCall)
-            ++spot;
+    const double seconds = referenceSeconds();
+    for (std::size_t i = 0; i < spots_.size(); ++i) {
+        const Spot& s = spots_[i];
+        // The pulses and sprites repaint their own places alone: the others are left as they are.
+        if (!dirty.intersects(s.rect.toAlignedRect().adjusted(-2, -2, 2, 2)))
+            continue;
+        switch (s.part) {
+        case Part::photo:
+            roundButton(s, "camera.fill", c(MenuPalette::tile), c(MenuPalette::text));
+            break;
+        case Part::pause:
+            roundButton(s, model_.paused ? "play.fill" : "pause.fill",
+                        model_.paused ? c(MenuPalette::brandStrong) : c(MenuPalette::tile),
+                        model_.paused ? c(MenuPalette::onBrandStrong) : c(MenuPalette::text));
+            break;
+        case Part::card:
+            paintCard(p, s);
+            break;
+        case Part::reset:
+            p.save();
+            pressTransform(p, int(i));
+            Symbols::paint(p, "arrow.uturn.backward",
+                           QRectF(s.rect.center().x() - 5.5, s.rect.center().y() - 5.5, 11, 11),
+                           c(MenuPalette::text2));
+            p.restore();
+            break;
+        case Part::care:
+            paintCareTile(p, s, seconds);
+            break;
+        case Part::dog:
+        case Part::toy:
+        case Part::allPets:
+            paintRowTile(p, s);
+            break;
+        case Part::laser:
+            paintLaserSegment(p, s);
+            break;
+        case Part::chip:
+            paintChip(p, s);
+            break;
+        case Part::settings:
+        case Part::quit:
+        case Part::updates:
+            paintFooterButton(p, s);
+            break;
+        case Part::comeBack:
+        case Part::homeCall:
+        case Part::callHere:
+            break; // painted with their heroes
+        }
     }
 
-    // ---- footer
-    const QRectF settingsSpot = spots_[spot].rect;
-    const double fy = settingsSpot.top() - 6 - 1;
-    p.fillRect(QRectF(0, fy, panelWidth, 1), c(MenuPalette::hairline));
-    for (std::size_t i = spot; i < spots_.size(); ++i)
-        if (const double hover = hoverAmount(int(i)); hover > 0) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(withAlpha(c(MenuPalette::text), 0.06 * hover));
-            p.drawRoundedRect(spots_[i].rect, 6, 6);
-        }
-    Symbols::paint(p, "gearshape", QRectF(settingsSpot.left() + 8, settingsSpot.center().y() - 6, 12, 12),
-                   c(MenuPalette::text));
-    line(p, QRectF(settingsSpot.left() + 8 + 12 + 6, settingsSpot.top(), settingsWidth - 26 - 8 - 50, 26),
-         "Einstellungen …", Brand::system(12), c(MenuPalette::text));
-    line(p, QRectF(settingsSpot.left(), settingsSpot.top(), settingsSpot.width() - 8, 26), "Strg+,",
-         Brand::system(12), c(MenuPalette::text2), Qt::AlignRight | Qt::AlignVCenter);
-    Symbols::paint(p, "power", spots_[spot + 1].rect.adjusted(8, 7, -8, -7), c(MenuPalette::text));
-    Symbols::paint(p, "arrow.triangle.2.circlepath", spots_[spot + 2].rect.adjusted(8, 7, -8, -7),
-                   c(MenuPalette::text));
+    // ---- footer: a hairline over its buttons
+    const auto settingsSpot = std::ranges::find(spots_, Part::settings, &Spot::part);
+    if (settingsSpot != spots_.end())
+        p.fillRect(QRectF(0, settingsSpot->rect.top() - 6 - 1, panelWidth, 1), c(MenuPalette::hairline));
 
     // the border, inside the edge
     QPainterPath border;

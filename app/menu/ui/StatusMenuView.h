@@ -1,6 +1,8 @@
 #pragma once
+#include "app/menu/CareTiles.h"
 #include "app/menu/MenuAction.h"
 #include "app/menu/MenuPalette.h"
+#include "app/menu/PanelRows.h"
 #include "app/menu/StatusMenuModel.h"
 #include "kit/sprites/SpriteAnimation.h"
 
@@ -19,7 +21,8 @@ class QPainter;
 namespace px {
 
 // The whole content of the status panel, painted from the panel model: the header, the pet
-// cards, the care tiles and the footer. Every click hands a MenuAction to `act`.
+// cards, the care tiles, the dog, toy and gift rows, the laser and away tiles, the all-pets row
+// and the footer. Every click hands a MenuAction to `act`.
 class StatusMenuView final : public QWidget {
     Q_OBJECT
   public:
@@ -39,13 +42,44 @@ class StatusMenuView final : public QWidget {
     void rebuild();
     QSize sizeHint() const override;
 
+    // What a spot is: which control it paints as.
+    enum class Part {
+        photo,
+        pause,
+        card,
+        reset,
+        care,
+        dog,
+        toy,
+        laser,
+        chip,
+        allPets,
+        comeBack,
+        homeCall,
+        callHere,
+        settings,
+        quit,
+        updates,
+    };
+
     // A place that reacts to the pointer.
     struct Spot {
         QRectF rect;
         MenuAction action;
         std::string tooltip;
+        Part part = Part::photo;
+        // Its place among the spots of its part (the card's pet, the tile's number).
+        std::size_t index = 0;
     };
     const std::vector<Spot>& spots() const { return spots_; }
+    // A place that only explains itself (a gift cell).
+    struct Tip {
+        QRectF rect;
+        std::string text;
+    };
+    const std::vector<Tip>& tips() const { return tips_; }
+    // The tooltip of what lies at `p`; empty where nothing explains itself.
+    std::string tooltipAt(QPointF p) const;
 
   protected:
     void paintEvent(QPaintEvent*) override;
@@ -72,9 +106,24 @@ class StatusMenuView final : public QWidget {
     // Scales the painter around the pressed spot while it is pressed.
     void pressTransform(QPainter& p, int spot) const;
     const Sprite& sprite(const CatProfile& profile, AnimKind pose);
-    void paintAwayTile(QPainter& p, std::size_t firstChip);
+    void paintCard(QPainter& p, const Spot& spot);
+    // A tile's hovered background, scaled while pressed (inside the caller's save and restore).
+    void beginTile(QPainter& p, const Spot& spot);
+    void paintCareTile(QPainter& p, const Spot& spot, double seconds);
+    void paintRowTile(QPainter& p, const Spot& spot);
+    // A tile's round icon: white on the tone's fill while active, grey otherwise.
+    void iconCircle(QPainter& p, const QRectF& circle, const std::string& icon, StatusMenuModel::Tone tone,
+                    bool active);
+    void paintLaserTile(QPainter& p);
+    void paintLaserSegment(QPainter& p, const Spot& spot);
+    void paintGifts(QPainter& p);
+    void paintAwayTile(QPainter& p);
+    void paintChip(QPainter& p, const Spot& spot);
+    void paintFooterButton(QPainter& p, const Spot& spot);
     void paintAwayHero(QPainter& p);
     void paintElsewhereHero(QPainter& p);
+    // A pulse, a moving sprite or the smell of the litter box: repaints while nothing else happens.
+    bool movesByItself(const Spot& spot, int index) const;
     bool spriteMoves(const StatusMenuModel::CatInfo& info, int spot) const;
     // Starts or stops the repaint of what moves by itself.
     void updateTicking();
@@ -84,6 +133,17 @@ class StatusMenuView final : public QWidget {
     std::function<void(const MenuAction&)> act_;
     Appearance appearance_ = Appearance::light;
     std::vector<Spot> spots_;
+    std::vector<Tip> tips_;
+    // The section captions: where each stands, its title and the text at its end.
+    struct Caption {
+        double y = 0;
+        std::string title;
+        std::string trailing;
+    };
+    std::vector<Caption> captions_;
+    // What the tiles show, kept from the last rebuild.
+    std::vector<CareTile> careTiles_;
+    std::vector<RowTile> dogTiles_, toyTiles_, allPetsTiles_;
     int height_ = 200;
     int hover_ = -1;
     bool reduceMotion_ = false;
@@ -98,8 +158,10 @@ class StatusMenuView final : public QWidget {
     // Repaints the pulses and moving sprites while they are on screen.
     QTimer tick_;
     QElapsedTimer clock_;
-    // Where the away tile, the away hero's card and its walking pets are; empty when not shown.
-    QRectF awayTile_, hero_, walk_;
+    // Where the laser tile, the gift cells, the away tile (and its header's second line, empty when
+    // the key fits beside the title), the away hero's card and its walking pets are; empty when
+    // not shown.
+    QRectF laserTile_, gifts_, awayTile_, awayKeyLine_, hero_, walk_;
     // The card that says where the pets are while none is here: its rows, the rows' call buttons
     // (empty where none is offered) and the button that calls them all.
     QRectF elsewhere_, callAll_;
