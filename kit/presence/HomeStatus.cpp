@@ -11,7 +11,7 @@ namespace jr = jsonread;
 
 namespace {
 
-HomePlace readPlace(const json& v) {
+HomePlace readHomePlace(const json& v) {
     jr::object(v);
     return HomePlace{jr::string(jr::need(v, "id")), jr::string(jr::need(v, "client")),
                      jr::string(jr::need(v, "name")), jr::instant(jr::need(v, "since"))};
@@ -25,7 +25,7 @@ json HomePlace::toJson() const {
 
 std::optional<HomePlace> HomePlace::fromJson(const json& j) {
     try {
-        return readPlace(j);
+        return readHomePlace(j);
     } catch (const jr::Unreadable&) {
     }
     return std::nullopt;
@@ -40,7 +40,7 @@ APIResult<HomeStatus> HomeStatus::decode(const std::string& body) {
         HomeStatus s;
         s.here = jr::boolean(jr::need(j, "here"));
         if (auto* p = jr::opt(j, "place"))
-            s.place = readPlace(*p);
+            s.place = readHomePlace(*p);
         s.version = jr::count(jr::need(j, "version"));
         s.serverTime = jr::instant(jr::need(j, "serverTime"));
         return s;
