@@ -1,12 +1,159 @@
 #include "platform/linux/XConnection.h"
 
-#include <xcb/randr.h>
+#include "kit/core/Log.h"
 
+#include <xcb/randr.h>
+#include <xcb/res.h>
+#include <xcb/screensaver.h>
+#include <xcb/shape.h>
+#include <xcb/xfixes.h>
+
+#include <array>
+#include <chrono>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
 namespace px {
+
+namespace {
+
+// The core protocol's requests by major opcode (1 to 119, and 127).
+constexpr std::array<const char*, 120> coreRequests = {nullptr,
+                                                       "CreateWindow",
+                                                       "ChangeWindowAttributes",
+                                                       "GetWindowAttributes",
+                                                       "DestroyWindow",
+                                                       "DestroySubwindows",
+                                                       "ChangeSaveSet",
+                                                       "ReparentWindow",
+                                                       "MapWindow",
+                                                       "MapSubwindows",
+                                                       "UnmapWindow",
+                                                       "UnmapSubwindows",
+                                                       "ConfigureWindow",
+                                                       "CirculateWindow",
+                                                       "GetGeometry",
+                                                       "QueryTree",
+                                                       "InternAtom",
+                                                       "GetAtomName",
+                                                       "ChangeProperty",
+                                                       "DeleteProperty",
+                                                       "GetProperty",
+                                                       "ListProperties",
+                                                       "SetSelectionOwner",
+                                                       "GetSelectionOwner",
+                                                       "ConvertSelection",
+                                                       "SendEvent",
+                                                       "GrabPointer",
+                                                       "UngrabPointer",
+                                                       "GrabButton",
+                                                       "UngrabButton",
+                                                       "ChangeActivePointerGrab",
+                                                       "GrabKeyboard",
+                                                       "UngrabKeyboard",
+                                                       "GrabKey",
+                                                       "UngrabKey",
+                                                       "AllowEvents",
+                                                       "GrabServer",
+                                                       "UngrabServer",
+                                                       "QueryPointer",
+                                                       "GetMotionEvents",
+                                                       "TranslateCoordinates",
+                                                       "WarpPointer",
+                                                       "SetInputFocus",
+                                                       "GetInputFocus",
+                                                       "QueryKeymap",
+                                                       "OpenFont",
+                                                       "CloseFont",
+                                                       "QueryFont",
+                                                       "QueryTextExtents",
+                                                       "ListFonts",
+                                                       "ListFontsWithInfo",
+                                                       "SetFontPath",
+                                                       "GetFontPath",
+                                                       "CreatePixmap",
+                                                       "FreePixmap",
+                                                       "CreateGC",
+                                                       "ChangeGC",
+                                                       "CopyGC",
+                                                       "SetDashes",
+                                                       "SetClipRectangles",
+                                                       "FreeGC",
+                                                       "ClearArea",
+                                                       "CopyArea",
+                                                       "CopyPlane",
+                                                       "PolyPoint",
+                                                       "PolyLine",
+                                                       "PolySegment",
+                                                       "PolyRectangle",
+                                                       "PolyArc",
+                                                       "FillPoly",
+                                                       "PolyFillRectangle",
+                                                       "PolyFillArc",
+                                                       "PutImage",
+                                                       "GetImage",
+                                                       "PolyText8",
+                                                       "PolyText16",
+                                                       "ImageText8",
+                                                       "ImageText16",
+                                                       "CreateColormap",
+                                                       "FreeColormap",
+                                                       "CopyColormapAndFree",
+                                                       "InstallColormap",
+                                                       "UninstallColormap",
+                                                       "ListInstalledColormaps",
+                                                       "AllocColor",
+                                                       "AllocNamedColor",
+                                                       "AllocColorCells",
+                                                       "AllocColorPlanes",
+                                                       "FreeColors",
+                                                       "StoreColors",
+                                                       "StoreNamedColor",
+                                                       "QueryColors",
+                                                       "LookupColor",
+                                                       "CreateCursor",
+                                                       "CreateGlyphCursor",
+                                                       "FreeCursor",
+                                                       "RecolorCursor",
+                                                       "QueryBestSize",
+                                                       "QueryExtension",
+                                                       "ListExtensions",
+                                                       "ChangeKeyboardMapping",
+                                                       "GetKeyboardMapping",
+                                                       "ChangeKeyboardControl",
+                                                       "GetKeyboardControl",
+                                                       "Bell",
+                                                       "ChangePointerControl",
+                                                       "GetPointerControl",
+                                                       "SetScreenSaver",
+                                                       "GetScreenSaver",
+                                                       "ChangeHosts",
+                                                       "ListHosts",
+                                                       "SetAccessControl",
+                                                       "SetCloseDownMode",
+                                                       "KillClient",
+                                                       "RotateProperties",
+                                                       "ForceScreenSaver",
+                                                       "SetPointerMapping",
+                                                       "GetPointerMapping",
+                                                       "SetModifierMapping",
+                                                       "GetModifierMapping"};
+
+// The core protocol's errors by code (1 to 17).
+constexpr std::array<const char*, 18> coreErrors = {
+    nullptr,       "BadRequest", "BadValue",    "BadWindow",   "BadPixmap", "BadAtom",
+    "BadCursor",   "BadFont",    "BadMatch",    "BadDrawable", "BadAccess", "BadAlloc",
+    "BadColormap", "BadGC",      "BadIDChoice", "BadName",     "BadLength", "BadImplementation"};
+
+// A few lines a minute: a run that makes many failing requests says so without filling the log.
+constexpr int xErrorLinesPerMinute = 5;
+
+double xErrorClock() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
 
 Result<std::shared_ptr<XConnection>> XConnection::open(const char* display) {
     int screenNumber = 0;
@@ -149,6 +296,9 @@ void XConnection::handOn(bool read) {
             e = xcb_poll_for_event(c_);
         if (!e)
             break;
+        // An error for a request that no reply waited on: nothing else would ever tell of it.
+        if (e->response_type == 0)
+            noteError(*reinterpret_cast<const xcb_generic_error_t*>(e));
         if (noteLayoutChange(*e)) {
             refreshPrimaryMonitor();
             layoutChanged_.emit();
@@ -156,6 +306,47 @@ void XConnection::handOn(bool read) {
         events_.emit(*e);
         std::free(e);
     }
+}
+
+std::string XConnection::requestName(std::uint8_t major, std::uint16_t minor) {
+    if (major < coreRequests.size() && coreRequests[major])
+        return coreRequests[major];
+    if (major == 127)
+        return "NoOperation";
+    struct Known {
+        xcb_extension_t* id;
+        const char* name;
+    };
+    const Known extensions[] = {{&xcb_shape_id, "SHAPE"},    {&xcb_xfixes_id, "XFIXES"},
+                                {&xcb_randr_id, "RANDR"},    {&xcb_screensaver_id, "MIT-SCREEN-SAVER"},
+                                {&xcb_res_id, "X-Resource"}};
+    for (const auto& k : extensions)
+        if (const auto* data = xcb_get_extension_data(c_, k.id);
+            data && data->present && data->major_opcode == major)
+            return std::string(k.name) + " request " + std::to_string(minor);
+    return "request " + std::to_string(major) + "." + std::to_string(minor);
+}
+
+void XConnection::noteError(const xcb_generic_error_t& e) {
+    const double now = xErrorClock();
+    if (errorMinuteStart_ < 0 || now - errorMinuteStart_ >= 60) {
+        errorMinuteStart_ = now;
+        errorsLogged_ = 0;
+    }
+    if (errorsLogged_ >= xErrorLinesPerMinute) {
+        ++errorsLeftOut_;
+        return;
+    }
+    ++errorsLogged_;
+    const std::string error = e.error_code < coreErrors.size() && coreErrors[e.error_code]
+                                  ? std::string(coreErrors[e.error_code])
+                                  : "error " + std::to_string(e.error_code);
+    std::string line = "X error " + error + " for " + requestName(e.major_code, e.minor_code) +
+                       " (resource " + std::to_string(e.resource_id) + ", sequence " +
+                       std::to_string(e.sequence) + ")";
+    if (errorsLeftOut_ > 0)
+        line += "; " + std::to_string(std::exchange(errorsLeftOut_, 0)) + " more before it were not logged";
+    log::warn(line);
 }
 
 bool XConnection::noteLayoutChange(const xcb_generic_event_t& e) {

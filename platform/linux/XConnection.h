@@ -88,6 +88,10 @@ class XConnection {
     void handOn(bool read);
     // True when `e` tells of a change of the display layout; the screen's new size is kept.
     bool noteLayoutChange(const xcb_generic_event_t& e);
+    // Logs an error the server sent for a request nobody waited on, a few a minute at most.
+    void noteError(const xcb_generic_error_t& e);
+    // The request an error names: "MapWindow", "SHAPE request 1", "request 200.3".
+    std::string requestName(std::uint8_t major, std::uint16_t minor);
 
     xcb_connection_t* c_ = nullptr;
     std::string displayName_;
@@ -97,6 +101,10 @@ class XConnection {
     std::uint8_t randrEventBase_ = 0;
     bool hasRandr_ = false;
     bool dispatching_ = false;
+    // Errors logged in the current minute, and those left out since the last line.
+    double errorMinuteStart_ = -1;
+    int errorsLogged_ = 0;
+    std::uint64_t errorsLeftOut_ = 0;
     xcb_rectangle_t primary_{};
     // Looked up by a view: the frame's many lookups by literal name allocate nothing.
     std::map<std::string, xcb_atom_t, std::less<>> atoms_;

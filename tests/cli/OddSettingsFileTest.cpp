@@ -104,3 +104,40 @@ TEST(OddSettingsFile, NoHomeAtAllMeansSettingsForThisRunOnly) {
     EXPECT_EQ(occurrences(e.err, "settings are kept for this run only"), 1u) << e.err;
     EXPECT_FALSE(fs::exists(home.path / ".config"));
 }
+
+// One invalid byte in one cat's name used to make the whole file unreadable: the next start was a
+// first start with no cats. The byte now reads as U+FFFD and everything else as it was. Stored
+// records of the wrong shape start anew, each with a line in the log.
+TEST(OddSettingsFile, OneBadByteCostsOneCharacterAndBadRecordsAreLogged) {
+    px::test::TempDir home("px-home");
+    const fs::path file = defaultsFile(home.path);
+    fs::create_directories(file.parent_path());
+    const std::string cat = R"({"id": "ID", "name": "NAME", "enabled": true,
+        "appearance": {"pattern": "solid", "base": "#000000", "secondary": "#FFFFFF", "accent": "#111111",
+                       "eyes": "#00FF00", "nose": "#FF0000"},
+        "personality": {"activity": 1, "sleepiness": 0, "curiosity": 0.5, "shyness": 0.5, "sociability": 0.5}})";
+    auto catNamed = [&cat](const std::string& id, const std::string& name) {
+        std::string c = cat;
+        c.replace(c.find("ID"), 2, id);
+        c.replace(c.find("NAME"), 4, name);
+        return c;
+    };
+    std::ofstream(file, std::ios::binary)
+        << R"({"Purrmanorix.welcomed": true, "Purrmanorix.onboarded": true, )"
+        << R"("Purrmanorix.settings.v1": {"cats": [)" << catNamed("a1", "Mau\xff") << ", "
+        << catNamed("b2", "Minka") << R"(]}, )"
+        << R"("Purrmanorix.hunger.v1": "full", "Purrmanorix.props.v1": [1, 2], "Purrmanorix.fountainOn": "ja", )"
+        << R"("Purrmanorix.hiddenDogs.v1": {"x": 1}})";
+
+    auto e = startAndTerminate(home.path);
+    EXPECT_TRUE(e.started) << e.err;
+    EXPECT_EQ(e.status, 0) << e.err;
+    EXPECT_NE(e.err.find("started with 2 cats"), std::string::npos) << e.err;
+    EXPECT_NE(e.err.find("1 bytes of invalid UTF-8 read as U+FFFD"), std::string::npos) << e.err;
+    for (const char* key : {"Purrmanorix.props.v1", "Purrmanorix.fountainOn", "Purrmanorix.hiddenDogs.v1"})
+        EXPECT_NE(e.err.find("stored record " + std::string(key) + " did not decode"), std::string::npos)
+            << key << "\n"
+            << e.err;
+    for (auto& entry : fs::directory_iterator(file.parent_path()))
+        EXPECT_FALSE(entry.path().filename().string().contains(".corrupt-")) << entry.path();
+}

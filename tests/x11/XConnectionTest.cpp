@@ -4,8 +4,10 @@
 #include "platform/linux/XScreens.h"
 
 #include <gtest/gtest.h>
+#include <xcb/shape.h>
 
 #include <cstdlib>
+#include <string>
 
 using namespace px;
 using px::test::eventually;
@@ -114,4 +116,45 @@ TEST(XConnection, MonitorsSetByAClientMoveTheWorldOriginAndTheScreenListTogether
         return x.primaryMonitor().width == 2400 && screens.screens().size() == 1;
     }));
     EXPECT_EQ(screens.screens()[0].frame, (Rect{0, 0, 2400, 900}));
+}
+
+// An error for a request nobody waited on arrives as an event: it is logged with the request that
+// caused it (core and extension requests by name), a few lines a minute at most however many
+// arrive, and still handed on to the subscribers.
+TEST(XConnection, ErrorsArrivingAsEventsAreLoggedWithTheirRequest) {
+    pxtest::OverlayDesktop display;
+    ASSERT_TRUE(display.ok());
+    auto opened = XConnection::open(display.name().c_str());
+    ASSERT_TRUE(opened.has_value()) << opened.error().describe();
+    auto conn = *opened;
+    xcb_connection_t* c = conn->raw();
+    int errorsSeen = 0;
+    auto sub =
+        conn->events().connect([&](const xcb_generic_event_t& e) { errorsSeen += e.response_type == 0; });
+    // A reply waited for comes after the errors of the requests before it: they are all read then.
+    auto roundTrip = [c] { free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); };
+    const xcb_window_t nowhere = 0x1fffff; // no window of any client
+
+    testing::internal::CaptureStderr();
+    xcb_map_window(c, nowhere);
+    xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, nowhere, 0, 0, XCB_NONE);
+    roundTrip();
+    conn->dispatch();
+    for (int i = 0; i < 200; ++i)
+        xcb_unmap_window(c, nowhere);
+    roundTrip();
+    conn->dispatch();
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(errorsSeen, 202);
+    EXPECT_NE(err.find("X error BadWindow for MapWindow (resource 2097151, sequence "), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("X error BadWindow for SHAPE request 2 (resource 2097151"), std::string::npos) << err;
+    EXPECT_NE(err.find("X error BadWindow for UnmapWindow"), std::string::npos) << err;
+    // Five lines a minute; two minutes' worth even if a minute ended in the middle.
+    std::size_t lines = 0;
+    for (auto at = err.find("X error "); at != std::string::npos; at = err.find("X error ", at + 1))
+        ++lines;
+    EXPECT_GE(lines, 3u);
+    EXPECT_LE(lines, 10u) << err;
 }

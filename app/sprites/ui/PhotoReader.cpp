@@ -1,5 +1,7 @@
 #include "app/sprites/ui/PhotoReader.h"
 
+#include "kit/core/Log.h"
+
 #include <QImage>
 #include <QImageReader>
 #include <QString>
@@ -18,6 +20,12 @@ std::optional<PixelCanvas> thumbnail(const std::filesystem::path& file) {
     reader.setAutoTransform(true);
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
+    if (size.isValid() && std::int64_t(size.width()) * size.height() > maxPhotoPixels) {
+        log::warn("photo " + file.string() + " not read: its header claims " + std::to_string(size.width()) +
+                  " x " + std::to_string(size.height()) + " pixels, more than the " +
+                  std::to_string(maxPhotoPixels) + " a photo may have");
+        return std::nullopt;
+    }
     // Scaling while decoding keeps a 50-megapixel photo from being held whole; the longer side is
     // the same before and after the orientation is applied.
     if (size.isValid() && std::max(size.width(), size.height()) > CatLooks::thumbnailSide)

@@ -2,6 +2,7 @@
 #include "kit/sprites/CatLooks.h"
 #include "kit/sprites/PixelCanvas.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -15,6 +16,10 @@ namespace PhotoReader {
 
 // Megabytes the reader may allocate for one decoded image.
 inline constexpr int allocationLimitMB = 256;
+// The most pixels a photo's header may claim (a 200-megapixel camera's pictures fit). A JPEG is
+// decoded at an eighth of its size at the least, so what it claims decides the memory and time its
+// decoding costs, whatever the file holds: a 2 KB file can claim 65500 x 65500 pixels.
+inline constexpr std::int64_t maxPhotoPixels = 256'000'000;
 
 std::optional<PixelCanvas> thumbnail(const std::filesystem::path& file);
 // The coat analysis of the photo; this platform has no animal recogniser, so the colours always
