@@ -6,6 +6,7 @@
 #include "app/onboarding/OnboardingMacText.h"
 #include "app/onboarding/ui/Brand.h"
 #include "app/onboarding/ui/OnboardingWindow.h"
+#include "app/onboarding/ui/Pieces.h"
 #include "tests/app/OnboardingFixture.h"
 #include "tests/common/TestShots.h"
 
@@ -345,6 +346,36 @@ TEST_F(OnboardingWindowQtTest, TickingAndUntickingACardKeepsTheListWhereItWas) {
         pump(60);
         EXPECT_EQ(model->sampleChosen("cat4"), chosen);
         EXPECT_EQ(bar->value(), at) << "after " << (chosen ? "ticking" : "unticking");
+    }
+}
+
+TEST(OnboardingPieces, AboutLinesTakeTwoLinesAtMostAndEndInAnEllipsis) {
+    qtApp();
+    const QFont font = Brand::system(11);
+    const QFontMetricsF m(font);
+    struct Case {
+        QString text;
+        double width;
+        int lines;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"Neugierig und wild.", 1000, 1, false},
+        {"Ein bisschen schüchtern und verschmust.", 1000, 1, false},
+        {"Ein bisschen schüchtern und verschmust.", m.horizontalAdvance("Ein bisschen schüchtern"), 2, false},
+        {"Ein bisschen schüchtern und verschmust.", m.horizontalAdvance("Ein bisschen") + 2, 2, true},
+        {"Golden Retriever. Verschmust und geduldig mit Kindern, liebt Wasser.", 110, 2, true},
+        {"", 110, 0, false},
+    };
+    for (const auto& c : cases) {
+        const QString shown = OnboardingPieces::elidedLines(c.text, font, c.width, 2);
+        const QStringList lines = shown.isEmpty() ? QStringList() : shown.split('\n');
+        EXPECT_EQ(lines.size(), c.lines) << shown.toStdString();
+        EXPECT_EQ(shown.endsWith(QStringLiteral("…")), c.cut) << shown.toStdString();
+        for (const QString& line : lines)
+            EXPECT_LE(m.horizontalAdvance(line), c.width + 0.5) << line.toStdString();
+        if (!c.cut)
+            EXPECT_EQ(lines.join(' '), c.text);
     }
 }
 
