@@ -138,11 +138,11 @@ void Account::start() {
     auto& queue = parts_.queue;
     std::weak_ptr<bool> alive = alive_;
     parts_.keychainQueue.run([this, alive, account, &keychain, &queue, awaitService = parts_.awaitService] {
+        auto stored = keychain.read(APIClient::keychainService, account);
         // The session is restored against a service that answers: the first sync and the gate's
         // question go out only then.
         if (awaitService)
             awaitService();
-        auto stored = keychain.read(APIClient::keychainService, account);
         queue.post([this, alive, account, stored = std::move(stored)] {
             if (alive.expired())
                 return;

@@ -103,7 +103,7 @@ TEST(OwnService, EachUserGetsAServiceAndADatabaseOfTheirOwn) {
     }
 }
 
-TEST(OwnService, AServiceThatCannotStartIsLoggedAndNamedOnTheSignInPage) {
+TEST(OwnService, AServiceThatCannotStartIsLoggedWithItsPathAndReason) {
     px::test::TempDir dir("px-own");
     // Where the service's socket folder belongs there is a file: the service cannot listen.
     fs::create_directories(dir.path / ".runtime");
