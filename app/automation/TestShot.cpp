@@ -13,6 +13,7 @@
 #include "platform/ScreenGrab.h"
 
 #include <cmath>
+#include <fstream>
 #include <system_error>
 
 namespace px {
@@ -155,16 +156,15 @@ void TestShot::saveMenu() {
     if (!dir)
         return;
     const int n = ++count_;
+    const MenuShot shot = c_.menuShot ? c_.menuShot() : MenuShot{};
     if (c_.note)
-        c_.note("test menu shot " + std::to_string(n) + ": " + (c_.menuHeadline ? c_.menuHeadline() : ""));
-    auto window = c_.showMenu ? c_.showMenu() : std::nullopt;
-    if (!window)
+        c_.note("test menu shot " + std::to_string(n) + ": " + shot.headline);
+    std::error_code ec;
+    std::filesystem::create_directories(*dir, ec);
+    if (shot.png.empty())
         return;
-    c_.queue.after(menuDelay, [this, window = *window, file = *dir / ("menu-" + std::to_string(n) + ".png")] {
-        writeWindow(window, file);
-        if (window.close)
-            window.close();
-    });
+    std::ofstream out(*dir / ("menu-" + std::to_string(n) + ".png"), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(shot.png.data()), std::streamsize(shot.png.size()));
 }
 
 void TestShot::saveAccount() {
@@ -189,8 +189,7 @@ void TestShot::saveAccount() {
 namespace {
 
 struct ShotWindows {
-    std::function<std::string()> menuHeadline;
-    std::function<std::optional<TestShot::ShotWindow>()> showMenu;
+    std::function<TestShot::MenuShot()> menuShot;
     std::function<std::optional<TestShot::ShotWindow>()> showAccount;
 };
 
@@ -201,9 +200,9 @@ ShotWindows& shotWindows() {
 
 } // namespace
 
-void TestShot::install(std::function<std::string()> menuHeadline, std::function<std::optional<ShotWindow>()> showMenu,
+void TestShot::install(std::function<MenuShot()> menuShot,
                        std::function<std::optional<ShotWindow>()> showAccount) {
-    shotWindows() = {std::move(menuHeadline), std::move(showMenu), std::move(showAccount)};
+    shotWindows() = {std::move(menuShot), std::move(showAccount)};
     auto& actions = TestScenarios::programActions();
     actions["shot"] = [] { TestShot::shared().save(); };
     actions["menushot"] = [] { TestShot::shared().saveMenu(); };
@@ -220,8 +219,7 @@ TestShot& TestShot::shared() {
         c.note = [](std::string_view text) { CatManager::note(text); };
         if (s.overlays)
             c.entries = [] { return desktopEntries(CatManager::shared(), &ToyManager::shared()); };
-        c.menuHeadline = [] { return shotWindows().menuHeadline ? shotWindows().menuHeadline() : ""; };
-        c.showMenu = [] { return shotWindows().showMenu ? shotWindows().showMenu() : std::nullopt; };
+        c.menuShot = [] { return shotWindows().menuShot ? shotWindows().menuShot() : MenuShot{}; };
         c.showAccount = [] { return shotWindows().showAccount ? shotWindows().showAccount() : std::nullopt; };
         return TestShot(std::move(c));
     }();

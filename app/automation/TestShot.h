@@ -31,6 +31,12 @@ class TestShot {
         std::string label;
         bool operator==(const Entry&) const = default;
     };
+    // The panel's picture for a shot: the headline of the model it shows, and the picture as PNG
+    // bytes (empty when none could be made).
+    struct MenuShot {
+        std::string headline;
+        std::vector<std::uint8_t> png;
+    };
     // A window of the program's own, shown for a shot: its native id and how to put it away again.
     struct ShotWindow {
         std::uint64_t nativeId = 0;
@@ -46,17 +52,14 @@ class TestShot {
         std::function<void(std::string_view)> note = {};
         // The desktop's pets, flap and toys, in that order.
         std::function<std::vector<Entry>()> entries = {};
-        // The headline of a freshly refreshed panel model.
-        std::function<std::string()> menuHeadline = {};
-        // Shows the panel, or the account tab in a window of its own; none when it cannot.
-        std::function<std::optional<ShotWindow>()> showMenu = {};
+        // A freshly refreshed panel model's headline and the panel drawn on it off the screen.
+        std::function<MenuShot()> menuShot = {};
+        // Shows the account tab in a window of its own; none when it cannot.
         std::function<std::optional<ShotWindow>()> showAccount = {};
     };
 
     static constexpr const char* folderVariable = "PX_TEST_SHOT";
-    // The panel is read once it has had time to appear; the account tab once it had time to ask
-    // the service.
-    static constexpr double menuDelay = 0.6;
+    // The account tab is read once it had time to ask the service.
     static constexpr double accountDelay = 2.5;
     static constexpr double accountWidth = 728;
     static constexpr double accountHeight = 980;
@@ -67,8 +70,7 @@ class TestShot {
     // The program's shots, on the desktop's services. The windowed parts (panel, account tab) are
     // given with install() before the first shot.
     static TestShot& shared();
-    static void install(std::function<std::string()> menuHeadline,
-                        std::function<std::optional<ShotWindow>()> showMenu,
+    static void install(std::function<MenuShot()> menuShot,
                         std::function<std::optional<ShotWindow>()> showAccount);
 
     void save();

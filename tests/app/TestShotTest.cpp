@@ -38,7 +38,8 @@ struct TestShots : ::testing::Test {
     ShotLabelText text;
     std::vector<std::string> notes;
     std::vector<TestShot::Entry> entries;
-    int windowsShown = 0, windowsClosed = 0;
+    int windowsShown = 0, windowsClosed = 0, menusDrawn = 0;
+    bool menuDrawable = true;
     std::unique_ptr<TestShot> shots;
 
     TestShot& shot() {
@@ -48,13 +49,20 @@ struct TestShots : ::testing::Test {
             c.text = &text;
             c.note = [this](std::string_view t) { notes.emplace_back(t); };
             c.entries = [this] { return entries; };
-            c.menuHeadline = [] { return std::string("Alle schlafen"); };
-            auto show = [this]() -> std::optional<TestShot::ShotWindow> {
+            // The panel drawn off the screen: a picture of 40 x 20, handed over at once.
+            c.menuShot = [this] {
+                ++menusDrawn;
+                PixelCanvas panel(40, 20);
+                panel.fill(RGBA{0xF0, 0xE0, 0xD0, 255});
+                if (!menuDrawable)
+                    return TestShot::MenuShot{"Alle schlafen", {}};
+                return TestShot::MenuShot{"Alle schlafen",
+                                          panel.pngData().value_or(std::vector<std::uint8_t>{})};
+            };
+            c.showAccount = [this]() -> std::optional<TestShot::ShotWindow> {
                 ++windowsShown;
                 return TestShot::ShotWindow{7, [this] { ++windowsClosed; }};
             };
-            c.showMenu = show;
-            c.showAccount = show;
             grab.windows[7] = {500, 300, 40, 20};
             shots = std::make_unique<TestShot>(std::move(c));
         }
@@ -68,22 +76,25 @@ TEST_F(TestShots, OneNumberCountsEveryKindAndTheLinesSayWhatWasTaken) {
     shot().save();
     shot().saveMenu();
     shot().saveAccount();
-    EXPECT_EQ(notes, (std::vector<std::string>{"test shot 1: Mia, Bello (Hund)", "test menu shot 2: Alle schlafen"}));
+    EXPECT_EQ(notes, (std::vector<std::string>{"test shot 1: Mia, Bello (Hund)",
+                                               "test menu shot 2: Alle schlafen"}));
     EXPECT_TRUE(exists("pets-1.png"));
-    // the windows are read once they had time to appear, and put away again
-    queue.advance(TestShot::menuDelay + 0.01);
+    // The panel is drawn off the screen and written at once; the account window is read once it
+    // had time to appear, and put away again.
     EXPECT_TRUE(exists("menu-2.png"));
+    EXPECT_EQ(menusDrawn, 1);
     EXPECT_FALSE(exists("konto-3.png"));
     queue.advance(TestShot::accountDelay);
     EXPECT_TRUE(exists("konto-3.png"));
     EXPECT_EQ(notes.back(), "test account shot 3");
-    EXPECT_EQ(windowsShown, 2);
-    EXPECT_EQ(windowsClosed, 2);
+    EXPECT_EQ(windowsShown, 1);
+    EXPECT_EQ(windowsClosed, 1);
 
     auto menu = PixelCanvas::load(dir.path / "shots" / "menu-2.png");
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->width(), 40);
     EXPECT_EQ(menu->height(), 20);
+    EXPECT_EQ(menu->at(3, 3), (RGBA{0xF0, 0xE0, 0xD0, 255}));
 }
 
 TEST_F(TestShots, NobodyOnTheDesktopUsesUpANumberWithoutAPicture) {
@@ -105,6 +116,7 @@ TEST_F(TestShots, WithoutTheFolderVariableNothingHappensAtAll) {
     EXPECT_TRUE(notes.empty());
     EXPECT_EQ(shot().count(), 0);
     EXPECT_EQ(windowsShown, 0);
+    EXPECT_EQ(menusDrawn, 0);
     EXPECT_FALSE(std::filesystem::exists(dir.path / "shots"));
 }
 
@@ -141,12 +153,16 @@ TEST_F(TestShots, AScreenThatCannotBeReadLeavesTheGreyAndTheLine) {
     grab.broken = true;
     entries = {{{100, 100, 32, 32}, "Mia"}};
     shot().save();
-    shot().saveMenu();
-    queue.advance(1);
-    EXPECT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes.size(), 1u);
     EXPECT_TRUE(exists("pets-1.png"));
-    EXPECT_FALSE(exists("menu-2.png"));
-    EXPECT_EQ(windowsClosed, 1);
+}
+
+TEST_F(TestShots, APanelThatDrawsNoPictureLeavesTheFileOutButNotTheLine) {
+    menuDrawable = false;
+    shot().saveMenu();
+    EXPECT_EQ(notes, (std::vector<std::string>{"test menu shot 1: Alle schlafen"}));
+    EXPECT_FALSE(exists("menu-1.png"));
+    EXPECT_EQ(shot().count(), 1);
 }
 
 // The desktop as a pet shot sees it: pets inside with a window that shows, a dog named as one.
@@ -157,7 +173,8 @@ TEST(TestShotEntries, NameThePetsThatShowInRosterOrder) {
     random.lenient = true;
     desktop.settings.set(&SettingsValues::cats,
                          std::vector<CatProfile>{PetFixture::profile("Mia"), PetFixture::profile("Luna")});
-    CatManager::Collaborators c{*desktop.world, desktop.settings, desktop.queue, desktop.clock, random, overlays};
+    CatManager::Collaborators c{*desktop.world, desktop.settings, desktop.queue,
+                                desktop.clock,  random,           overlays};
     c.spritesFor = [](const CatProfile&) { return tinySprites(); };
     c.dogs = [] { return std::vector<CatProfile>{PetFixture::profile("Bello", true)}; };
     CatManager roster(std::move(c));

@@ -2,10 +2,11 @@
 
 #include "app/automation/TestScenarios.h"
 #include "app/automation/TestShot.h"
-#include "app/menu/PanelWindow.h"
 #include "app/menu/StatusMenuModel.h"
 #include "app/menu/StatusPanelController.h"
+#include "app/menu/ui/MenuPreviews.h"
 #include "app/menu/ui/PhotoApp.h"
+#include "app/menu/ui/PngFile.h"
 #include "app/menu/ui/StatusPanelApp.h"
 #include "app/onboarding/ui/IntroApp.h"
 #include "app/settings/ui/SettingsApp.h"
@@ -19,24 +20,15 @@ namespace px {
 
 namespace {
 
-std::string freshHeadline() {
+// A fresh panel model refreshed from the household, and the panel drawn on it off the screen, two
+// pixels a point, in the light appearance: the same picture as the settings snapshots' panel.
+TestShot::MenuShot freshMenu() {
     StatusMenuModel model;
     model.refresh(StatusPanelApp::controller().sources());
-    return model.headline().text;
-}
-
-// The panel as the user opens it; closed again after the picture unless it was open before.
-std::optional<TestShot::ShotWindow> showPanel() {
-    auto& panel = StatusPanelApp::controller();
-    const bool wasOpen = panel.isOpen();
-    panel.open();
-    auto* widget = dynamic_cast<QWidget*>(panel.window());
-    if (!widget)
-        return std::nullopt;
-    return TestShot::ShotWindow{std::uint64_t(widget->winId()), [wasOpen] {
-                                    if (!wasOpen)
-                                        StatusPanelApp::controller().close();
-                                }};
+    TestShot::MenuShot shot{model.headline().text, {}};
+    const QByteArray png = PngFile::encode(MenuPreviews::panelPicture(model, Appearance::light));
+    shot.png.assign(png.begin(), png.end());
+    return shot;
 }
 
 // The account tab alone in a titled window, centred on the screen, in front but without the keys.
@@ -64,7 +56,7 @@ std::optional<TestShot::ShotWindow> showAccount() {
 } // namespace
 
 void TestShotApp::install() {
-    TestShot::install(freshHeadline, showPanel, showAccount);
+    TestShot::install(freshMenu, showAccount);
     auto& actions = TestScenarios::programActions();
     actions["menu"] = [] { StatusPanelApp::controller().open(); };
     actions["photo"] = [] { PhotoApp::snap(); };
