@@ -280,7 +280,6 @@ std::optional<QPoint> panelSpot(const px::MenuAction& action) {
     anni.id = "a1";
     anni.name = "Anni";
     model.cats = {px::StatusMenuModel::CatInfo{anni}};
-    model.canFeed = true;
     model.bowl = 0.5;
     model.fountain = true;
     model.litter = 0.5;
