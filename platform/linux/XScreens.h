@@ -13,7 +13,7 @@ namespace px {
 // The displays from RandR's monitors, the primary first, each with the part of the desktop's work
 // area (_NET_WORKAREA of the current desktop) that lies on it. Read once and again only after the
 // display layout (XConnection::layoutChanged()) or the work area changed (events come through
-// XConnection::dispatch()).
+// XConnection::dispatch()). `changed` follows the layout and the current workspace.
 class XScreens final : public Screens {
   public:
     explicit XScreens(XConnection& x);
@@ -28,11 +28,14 @@ class XScreens final : public Screens {
 
   private:
     void read();
+    // The current workspace, none when the window manager names none.
+    std::optional<std::uint32_t> currentDesktop();
 
     XConnection& x_;
     std::vector<Screen> screens_;
     bool dirty_ = true;
     bool hasRandr_ = false;
+    std::optional<std::uint32_t> desktop_;
     Connection events_;
     Connection layout_;
 };
