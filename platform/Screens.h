@@ -1,5 +1,6 @@
 #pragma once
 #include "kit/core/Geometry.h"
+#include "kit/core/Signal.h"
 
 #include <optional>
 #include <vector>
@@ -38,6 +39,10 @@ class Screens {
             return std::nullopt;
         return all.front();
     }
+
+    // Emitted on the main thread when a display was added, removed, moved or resized, or when
+    // another workspace is shown: what lies on the desktop may have changed under the pets' feet.
+    Signal<> changed;
 };
 
 } // namespace px

@@ -149,6 +149,10 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     std::optional<std::uint32_t> grabbing;
     bool mayCatch = false;
     std::optional<std::uint32_t> noCatch;
+    // The window top a jump or fall started from: no landing place while the pet is still below it
+    // and over it, or a pet that leaves a high top with its speed already pointing down would land
+    // back on it at once. Forgotten once the pet has risen above it or flown off its width.
+    std::optional<std::uint32_t> takeoff;
     bool hangMoving = false;
     std::vector<Particle> particles;
     double zzzTimer = 0;
@@ -488,6 +492,8 @@ class Cat : public MouseOwner, public std::enable_shared_from_this<Cat> {
     void onFloor(double dt);
     void inAir(double dt);
     void inHand(double dt);
+    // Leaves the current support for the air: remembers the window top it leaves (see takeoff).
+    void takeOff();
     // The frame of window id as the world knows it; the Dock block for the Dock's number.
     std::optional<Rect> frameOf(std::uint32_t id) const;
     void follow(const Rect& frame, bool withTop);

@@ -9,8 +9,12 @@
 namespace px {
 
 void Cat::startFalling() {
-    noCatch =
-        support.kind == Support::Kind::hang ? std::optional<std::uint32_t>(support.windowID) : std::nullopt;
+    // The window it hung under or stood on is no catch in this fall: a pet dropping through a
+    // top does not grab the same window's underside on its way past.
+    noCatch = support.kind == Support::Kind::hang || support.kind == Support::Kind::platform
+                  ? std::optional<std::uint32_t>(support.windowID)
+                  : std::nullopt;
+    takeOff();
     support = Support::air();
     vel = {0, 0};
     leaping = false;
@@ -18,8 +22,14 @@ void Cat::startFalling() {
     mayCatch = true;
     plan.clear();
     leaveStep();
-    // A falling pet holds on to nothing: gift, box, prop and claimed treats go.
-    releaseHeld();
+    // The bowl, fountain or litter box it was using is free for others; the gift in its mouth, the
+    // ball of a game and the treats it is after stay its own. It is out of the box it sat in.
+    if (usingProp)
+        ctx_.items.releaseProps(id);
+    usingProp.reset();
+    propWorked = false;
+    leaveBox();
+    boxLift = 0;
     if (!zMode.isFront())
         setZ(ZMode::front());
 }
@@ -32,11 +42,18 @@ void Cat::launch(Point target) {
     vel = {dx / t, gravity / 2 * t + dy / t};
     if (std::fabs(dx) > 2)
         facingRight = dx > 0;
+    takeOff();
     support = Support::air();
     leaping = true;
     mayCatch = false;
     leaveStep();
     setAnim(AnimKind::jump, false);
+}
+
+void Cat::takeOff() {
+    takeoff.reset();
+    if (support.kind == Support::Kind::platform)
+        takeoff = support.windowID;
 }
 
 void Cat::letGo() {
@@ -54,6 +71,7 @@ void Cat::letGo() {
 void Cat::catchEdge(std::uint32_t windowID, const Rect& frame) {
     double s = scale();
     grabbing.reset();
+    takeoff.reset();
     mayCatch = false;
     leaping = false;
     vel = {0, 0};
@@ -78,6 +96,7 @@ void Cat::endSlide() {
 
 void Cat::land(const LandingHit& hit) {
     grabbing.reset();
+    takeoff.reset();
     mayCatch = false;
     double v = vel.dy;
     pos.y = hit.y;

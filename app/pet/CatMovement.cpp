@@ -347,8 +347,15 @@ void Cat::inAir(double dt) {
         }
     }
 
+    if (takeoff) {
+        auto top = world.platforms.find(*takeoff);
+        auto frame = frameOf(*takeoff);
+        if (top == world.platforms.end() || !frame || pos.y > top->second.y + 0.5 || pos.x < frame->minX() ||
+            pos.x > frame->maxX())
+            takeoff.reset();
+    }
     if (vel.dy <= 0) {
-        if (auto hit = world.landing(pos.x, prev.y, pos.y))
+        if (auto hit = world.landing(pos.x, prev.y, pos.y, takeoff))
             land(*hit);
     }
 }

@@ -236,6 +236,7 @@ void Cat::comeIn(double x, double floorY, std::optional<double> introduceAt) {
     leaping = false;
     grabbing.reset();
     noCatch.reset();
+    takeoff.reset();
     mayCatch = false;
     dragging = false;
     releasePointer();

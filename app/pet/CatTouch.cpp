@@ -90,6 +90,7 @@ void Cat::pickUp() {
     // Claw marks of a slide start fading; either way the pet lets go of them.
     ctx_.roster.clawsLeft(id);
     support = Support::held();
+    takeoff.reset();
     // Out of the box, the carried gift dropped, the prop and the claimed treats let go.
     releaseHeld();
     // Whatever the pet was doing ends the way every step ends (a fade-in shows again, a brawl

@@ -29,6 +29,7 @@
 #include "kit/core/Environment.h"
 #include "kit/core/Numbers.h"
 #include "kit/props/FlapArt.h"
+#include "kit/props/PropArt.h"
 #include "kit/sprites/SpriteFactory.h"
 #include "platform/OverlayHost.h"
 
@@ -233,6 +234,8 @@ CatManager::CatManager(Collaborators c)
 CatManager::~CatManager() {
     if (timer_)
         queue_.cancel(*timer_);
+    if (screensTimer_)
+        queue_.cancel(*screensTimer_);
 }
 
 std::vector<Cat*> CatManager::pets() {
@@ -359,6 +362,16 @@ void CatManager::saveNeeds() {
 void CatManager::start() {
     sync();
     reschedule();
+    // A change of the displays comes as a burst of events: the pets fall once, on the next turn,
+    // when the new layout can be read.
+    connections_.push_back(world_.displaysChanged().connect([this] {
+        if (screensTimer_)
+            return;
+        screensTimer_ = queue_.after(0, [this] {
+            screensTimer_.reset();
+            screensChanged();
+        });
+    }));
 }
 
 void CatManager::reschedule() {
@@ -591,8 +604,13 @@ std::optional<double> CatManager::sunSpotFor(PetId id) {
 // ---------------------------------------------------------------- fight clouds and claw marks
 
 void CatManager::showFightCloud(Point center, double seconds) {
-    clouds_.push_back(
-        std::make_unique<FightCloud>(overlays_, random_, sounds_, settings_->scale, center, seconds));
+    // The cloud's frames are prop art: drawn ones, or the user's own "cloud" strip.
+    std::vector<PixelImagePtr> frames;
+    for (const auto& f : PropArt::frames("cloud"))
+        if (f)
+            frames.push_back(f->image(true));
+    clouds_.push_back(std::make_unique<FightCloud>(overlays_, random_, sounds_, settings_->scale, center,
+                                                   seconds, std::move(frames)));
 }
 
 void CatManager::startClaws(PetId pet, double x, double top) {
@@ -619,6 +637,8 @@ void CatManager::clawsRemoved(PetId pet) {
 }
 
 void CatManager::effectsTick(double dt) {
+    for (auto& m : claws_)
+        m->setHidden(context_.monitors.hides(m->foot()));
     std::erase_if(claws_, [&](const auto& m) { return !m->fade(dt); });
     std::erase_if(clouds_, [&](const auto& c) { return !c->tick(dt); });
 }

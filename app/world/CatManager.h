@@ -139,7 +139,7 @@ class CatManager final : public PetRoster, public PetItems, public PetReactions 
     // variable, for the rest of the process. The frame loop's away line and the status dump go here too.
     static DebugLog* debugHandle();
 
-    // The first synchronisation and the frame timer.
+    // The first synchronisation, the frame timer and the watch on the displays and workspaces.
     void start();
     // Brings the roster in line with the profiles: the settings' cats, then the dog store's dogs.
     void sync();
@@ -346,6 +346,8 @@ class CatManager final : public PetRoster, public PetItems, public PetReactions 
     bool windowVisitForced_ = false;
     std::uint64_t nextId_ = 1;
     std::optional<TimerId> timer_;
+    // screensChanged() is due on the next turn of the queue
+    std::optional<TimerId> screensTimer_;
     // the time of the last frame; none before the first, which shows the pets where they appeared
     std::optional<double> last_;
     double appliedScale_ = 0;

@@ -32,12 +32,26 @@ bool ClawMarks::fade(double dt) {
     if (fade_ < 0)
         return true;
     fade_ += dt;
-    double alpha = fade_ < 1.2 ? 1 : std::max(0.0, 1 - (fade_ - 1.2) / 1.5);
-    window_->setAlpha(alpha);
-    if (alpha > 0)
+    showAlpha();
+    if (fadeAlpha() > 0)
         return true;
     window_->orderOut();
     return false;
+}
+
+void ClawMarks::setHidden(bool hidden) {
+    if (hidden == hidden_)
+        return;
+    hidden_ = hidden;
+    showAlpha();
+}
+
+double ClawMarks::fadeAlpha() const {
+    return fade_ < 1.2 ? 1 : std::max(0.0, 1 - (fade_ - 1.2) / 1.5);
+}
+
+void ClawMarks::showAlpha() {
+    window_->setAlpha(hidden_ ? 0 : fadeAlpha());
 }
 
 // Four scratches in two pairs, one under each front paw: a dark stroke with a light edge to its

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/world/ItemWindow.h"
+#include "kit/core/Geometry.h"
 #include "kit/model/PetId.h"
 
 namespace px {
@@ -17,6 +18,11 @@ class ClawMarks {
     void release();
     // One frame of fading; false once the marks are gone (their window is then out).
     bool fade(double dt);
+    // Hidden while a full-screen window covers them, as the other items are; growing or fading
+    // meanwhile.
+    void setHidden(bool hidden);
+    // The lower end of the marks' middle, where they are judged covered.
+    Point foot() const { return {x_, bottom_}; }
 
     PetId pet() const { return pet_; }
     bool growing() const { return fade_ < 0; }
@@ -24,11 +30,15 @@ class ClawMarks {
 
   private:
     void draw();
+    // Fully there while growing and for 1.2 s after, then gone over 1.5 s.
+    double fadeAlpha() const;
+    void showAlpha();
 
     ItemWindow window_;
     PetId pet_;
     double x_, top_, bottom_;
     double fade_ = -1;
+    bool hidden_ = false;
     double s_;
 };
 

@@ -417,9 +417,12 @@ std::vector<XRange> World::floorStretches(const Screen& scr, double margin) cons
 
 // ---------------------------------------------------------------- landing and segments
 
-std::optional<LandingHit> World::landing(double x, double fromY, double toY) const {
+std::optional<LandingHit> World::landing(double x, double fromY, double toY,
+                                         std::optional<std::uint32_t> passing) const {
     const Platform* best = nullptr;
     for (auto& [id, p] : platforms) {
+        if (passing && *passing == id)
+            continue;
         if (!(toY <= p.y && p.y <= fromY + 0.5))
             continue;
         bool holds =

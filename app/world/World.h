@@ -72,6 +72,8 @@ class World {
     // The display the user works on, else the first one; nothing without displays.
     std::optional<Screen> mainScreen() const;
     const std::vector<Screen>& allScreens() const;
+    // The displays or the shown workspace changed.
+    Signal<>& displaysChanged() { return screens_.changed; }
 
     // ---- queries
     // The pet size in points: 32 times the settings' scale.
@@ -81,7 +83,10 @@ class World {
     double freeFloorX(double x, double halfWidth, const Screen& screen) const;
     XRange floorSegment(Point near) const;
     std::vector<XRange> floorStretches(const Screen& screen, double margin) const;
-    std::optional<LandingHit> landing(double x, double fromY, double toY) const;
+    // Where a body falling at x from fromY to toY comes to rest. `passing` is a window top the
+    // body flies through without landing on it (the one a pet has just jumped off).
+    std::optional<LandingHit> landing(double x, double fromY, double toY,
+                                      std::optional<std::uint32_t> passing = std::nullopt) const;
     std::optional<LandingHit> nearbyPlatform(double x, double y, double tolerance) const;
     bool isUncovered(std::uint32_t windowID, double x, double inset) const;
     std::optional<XRange> segment(std::uint32_t windowID, double near) const;

@@ -1,6 +1,7 @@
 #include "kit/props/PropDrawing.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace px::PropDrawing {
@@ -271,10 +272,124 @@ PixelCanvas litter() {
     return c;
 }
 
+// The dogs' red rubber ball: a disc lit from the top left, with a pale band around it.
+PixelCanvas ball() {
+    const int w = 10, h = 10;
+    PixelCanvas c(w, h);
+    const RGBA body = hex("#C8423C"), shade = hex("#9C2F2B"), light = hex("#EE9A94"), band = hex("#F3E3C3");
+    const double cx = 4.5, cy = 4.5, r = 4.1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double dx = x - cx, dy = y - cy;
+            if (dx * dx + dy * dy > r * r)
+                continue;
+            RGBA col = body;
+            if (dx + dy > 2.6)
+                col = shade;
+            else if (y == 5 || (y == 4 && (x == 1 || x == 8)))
+                col = band;
+            c.set(x, y, col);
+        }
+    c.set(3, 2, light);
+    c.set(2, 3, light);
+    c.set(3, 3, light.lighter(0.4));
+    c.addOutline(outline);
+    return c;
+}
+
+// One frame of the dust cloud of a brawl: round puffs that swell and shrink from frame to frame,
+// with a paw, a tail and stars poking out of it on different sides.
+PixelCanvas cloud(int frame) {
+    const int w = 96, h = 72;
+    PixelCanvas c(w, h);
+    const RGBA body = hex("#D8D0C4"), light = hex("#F1ECE4"), shade = hex("#B3A897"), seam = hex("#9C907E");
+    const RGBA fur = hex("#8A7F76"), furDark = hex("#675D56"), star = hex("#F4D03F"),
+               starDark = hex("#D9A21B");
+    struct Puff {
+        double x, y, r;
+    };
+    static constexpr Puff puffs[] = {{0, 2, 19},   {-25, 6, 13}, {-14, -11, 15}, {7, -15, 16},
+                                     {26, -3, 14}, {21, 14, 12}, {-3, 16, 14},   {-24, 17, 10}};
+    const double cx = 47.5, cy = 38;
+    const double turn = frame * 0.35;
+    std::vector<Puff> here;
+    for (std::size_t i = 0; i < std::size(puffs); ++i) {
+        const Puff& p = puffs[i];
+        double a = std::atan2(p.y, p.x) + (i == 0 ? 0 : turn * 0.25);
+        double d = std::hypot(p.x, p.y);
+        double swell = double((int(i) + frame) % 3 - 1);
+        here.push_back({cx + d * std::cos(a), cy + d * std::sin(a) * 0.9, p.r + swell});
+    }
+    auto inside = [](const Puff& p, double x, double y) {
+        return (x - p.x) * (x - p.x) + (y - p.y) * (y - p.y) <= p.r * p.r;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Puff* in = nullptr;
+            bool seamHere = false;
+            for (const Puff& p : here)
+                if (inside(p, x, y)) {
+                    // the rim of a later puff laid over an earlier one draws their seam
+                    double d = std::hypot(x - p.x, y - p.y);
+                    if (in && d > p.r - 1.2)
+                        seamHere = true;
+                    if (!in || d < p.r - 1.2)
+                        in = &p;
+                }
+            if (!in)
+                continue;
+            double dx = (x - in->x) / in->r, dy = (y - in->y) / in->r;
+            RGBA col = body;
+            if (dx + dy < -0.85)
+                col = light;
+            else if (dx + dy > 0.75)
+                col = shade;
+            if (seamHere)
+                col = seam;
+            c.set(x, y, col);
+        }
+    // specks of dust in the cloud
+    for (int y = 12; y < h - 8; ++y)
+        for (int x = 10; x < w - 10; ++x)
+            if ((x * 7 + y * 11 + frame * 5) % 53 == 0 && c.at(x, y) == body)
+                c.set(x, y, shade);
+    auto blob = [&](double bx, double by, double rx, double ry, RGBA col) {
+        for (int y = int(by - ry) - 1; y <= int(by + ry) + 1; ++y)
+            for (int x = int(bx - rx) - 1; x <= int(bx + rx) + 1; ++x)
+                if (x >= 0 && y >= 0 && x < w && y < h && inEllipse(x, y, bx, by, rx, ry))
+                    c.set(x, y, col);
+    };
+    // a paw sticking out, going round the cloud
+    static constexpr double pawAt[][2] = {{14, 33}, {33, 13}, {81, 29}, {73, 57}};
+    const auto& pa = pawAt[frame % 4];
+    blob(pa[0], pa[1], 4.2, 3.4, fur);
+    for (int t = -1; t <= 1; ++t)
+        c.set(int(pa[0]) + 2 * t, int(pa[1]) + 2, furDark);
+    // a tail on the other side
+    static constexpr double tailAt[][2] = {{75, 25}, {82, 46}, {18, 50}, {22, 24}};
+    const auto& ta = tailAt[frame % 4];
+    for (int k = 0; k < 7; ++k) {
+        double tx = ta[0] + (ta[0] < 48 ? -k : k) * 0.9, ty = ta[1] - k * 0.8 + (k > 4 ? (k - 4) * 1.2 : 0);
+        blob(tx, ty, 1.6, 1.6, k == 6 ? furDark : fur);
+    }
+    // stars of the scuffle
+    static constexpr int starAt[][2] = {{20, 10}, {70, 8}, {88, 62}, {8, 62}};
+    for (int k = 0; k < 2; ++k) {
+        const auto& st = starAt[(frame + k * 2) % 4];
+        for (int d = -2; d <= 2; ++d) {
+            c.set(st[0] + d, st[1], star);
+            c.set(st[0], st[1] + d, star);
+        }
+        c.set(st[0], st[1], starDark);
+    }
+    c.addOutline(outline);
+    return c;
+}
+
 } // namespace
 
 bool draws(std::string_view name) {
-    return bowlLook(name) || fountainLook(name) || name == "litter";
+    return bowlLook(name) || fountainLook(name) || name == "litter" || name == "ball" || name == "cloud";
 }
 
 std::optional<std::vector<PixelCanvas>> frames(std::string_view name) {
@@ -288,6 +403,14 @@ std::optional<std::vector<PixelCanvas>> frames(std::string_view name) {
     }
     if (name == "litter")
         return std::vector<PixelCanvas>{litter()};
+    if (name == "ball")
+        return std::vector<PixelCanvas>{ball()};
+    if (name == "cloud") {
+        std::vector<PixelCanvas> out;
+        for (int f = 0; f < 4; ++f)
+            out.push_back(cloud(f));
+        return out;
+    }
     return std::nullopt;
 }
 

@@ -48,16 +48,39 @@ XScreens::XScreens(XConnection& x) : x_(x) {
     const auto* ext = xcb_get_extension_data(x_.raw(), &xcb_randr_id);
     hasRandr_ = ext && ext->present;
     const xcb_atom_t workArea = x_.atom("_NET_WORKAREA");
-    const xcb_atom_t currentDesktop = x_.atom("_NET_CURRENT_DESKTOP");
-    events_ = x_.events().connect([this, workArea, currentDesktop](const xcb_generic_event_t& e) {
+    const xcb_atom_t desktopAtom = x_.atom("_NET_CURRENT_DESKTOP");
+    events_ = x_.events().connect([this, workArea, desktopAtom](const xcb_generic_event_t& e) {
         if ((e.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             return;
         auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
-        if (p.window == x_.root() && (p.atom == workArea || p.atom == currentDesktop))
-            dirty_ = true;
+        if (p.window != x_.root() || (p.atom != workArea && p.atom != desktopAtom))
+            return;
+        dirty_ = true;
+        // The window manager may set the same workspace again; only a switch counts.
+        if (p.atom == desktopAtom) {
+            auto now = currentDesktop();
+            if (now != desktop_) {
+                desktop_ = now;
+                changed.emit();
+            }
+        }
     });
     // The same changes of the display layout as the world/root conversion.
-    layout_ = x_.layoutChanged().connect([this] { dirty_ = true; });
+    layout_ = x_.layoutChanged().connect([this] {
+        dirty_ = true;
+        changed.emit();
+    });
+    desktop_ = currentDesktop();
+}
+
+std::optional<std::uint32_t> XScreens::currentDesktop() {
+    auto* c = x_.raw();
+    XReply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, x_.root(), x_.atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1),
+        nullptr));
+    if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 4)
+        return std::nullopt;
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
 }
 
 const std::vector<Screen>& XScreens::screens() {

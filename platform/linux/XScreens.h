@@ -16,7 +16,7 @@ namespace px {
 // above a monitor's bottom than the clients' struts reach, the window manager draws a panel there
 // itself: that gap is the screen's bottomPanel. Read once and again only after the
 // display layout (XConnection::layoutChanged()) or the work area changed (events come through
-// XConnection::dispatch()).
+// XConnection::dispatch()). `changed` follows the layout and the current workspace.
 class XScreens final : public Screens {
   public:
     explicit XScreens(XConnection& x);
@@ -37,11 +37,14 @@ class XScreens final : public Screens {
         double height = 0, from = 0, to = 0;
     };
     std::vector<BottomStrut> clientBottomStruts(xcb_get_property_cookie_t clientsCookie);
+    // The current workspace, none when the window manager names none.
+    std::optional<std::uint32_t> currentDesktop();
 
     XConnection& x_;
     std::vector<Screen> screens_;
     bool dirty_ = true;
     bool hasRandr_ = false;
+    std::optional<std::uint32_t> desktop_;
     Connection events_;
     Connection layout_;
 };

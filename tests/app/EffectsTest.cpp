@@ -6,6 +6,7 @@
 #include "app/world/ClawMarks.h"
 #include "app/world/FightCloud.h"
 #include "app/world/OverlayLevel.h"
+#include "kit/props/PropArt.h"
 
 #include <cmath>
 
@@ -113,10 +114,17 @@ TEST_F(Effects, ClawMarksStayWhileTheSlideLastsThenFade) {
 
 // ---------------------------------------------------------------- in the roster
 
+// A full-screen window over the right half of the desktop.
+struct RightHalfCovered final : PetMonitors {
+    bool covered = false;
+    bool hides(Point at) override { return covered && at.x > 720; }
+};
+
 struct RosterEffects : WorldFixture {
     FakeOverlayHost overlays;
     Random random{7};
     SoundRecorder sounds;
+    RightHalfCovered monitors;
     std::unique_ptr<CatManager> roster;
     bool awayMode = false;
 
@@ -124,6 +132,7 @@ struct RosterEffects : WorldFixture {
         CatManager::Collaborators c{*world, settings, queue, clock, random, overlays};
         c.spritesFor = [](const CatProfile&) { return tinySprites(); };
         c.sounds = &sounds;
+        c.monitors = &monitors;
         c.awayMode = [this] { return awayMode; };
         roster = std::make_unique<CatManager>(std::move(c));
         std::vector<CatProfile> cats{PetFixture::profile("Mia"), PetFixture::profile("Tom")};
@@ -192,6 +201,40 @@ TEST_F(RosterEffects, ASecondSlideReleasesTheFirstMarksAndAwayModeTakesThemAll) 
     roster->updateAway(true);
     EXPECT_TRUE(roster->claws().empty());
     EXPECT_TRUE(roster->clouds().empty());
+}
+
+// The cloud of a brawl shows the drawn dust cloud (or the user's own), not the stand-in box.
+TEST_F(RosterEffects, ABrawlsCloudShowsTheCloudArt) {
+    settings.set(&SettingsValues::scale, 3.0); // a point to each pixel of the art
+    roster->showFightCloud({700, 100}, 2.6);
+    overlays.flush();
+    auto clouds = atLevel(OverlayLevel::fightClouds);
+    ASSERT_EQ(clouds.size(), 1u);
+    const auto& art = PropArt::frames("cloud");
+    ASSERT_GT(art.size(), 1u);
+    ASSERT_TRUE(clouds[0]->image());
+    EXPECT_EQ(clouds[0]->image()->width, art.front()->width());
+    EXPECT_NE(clouds[0]->image()->width, FightCloud::placeholder()->width);
+    EXPECT_EQ(clouds[0]->image()->argb, art.front()->image(true)->argb);
+}
+
+// Claw marks, growing or fading, are hidden where a full-screen window covers the desktop, as the
+// items are, and show again when it goes.
+TEST_F(RosterEffects, ClawMarksHideUnderAFullScreenWindow) {
+    PetId mia = roster->cats()[0]->id, tom = roster->cats()[1]->id;
+    roster->startClaws(mia, 1000, 500); // under the window, still growing
+    roster->startClaws(tom, 300, 500);  // beside it
+    monitors.covered = true;
+    frames(1.0 / 30);
+    EXPECT_EQ(roster->claws()[0]->window().alpha(), 0);
+    EXPECT_EQ(roster->claws()[1]->window().alpha(), 1);
+    roster->clawsLeft(mia);
+    frames(1.5); // fading, still hidden
+    EXPECT_EQ(roster->claws()[0]->window().alpha(), 0);
+    monitors.covered = false;
+    frames(1.0 / 30);
+    EXPECT_GT(roster->claws()[0]->window().alpha(), 0.5);
+    EXPECT_LT(roster->claws()[0]->window().alpha(), 1);
 }
 
 } // namespace

@@ -318,6 +318,53 @@ TEST_F(Pets, AFallingPetLandsOnTheWindowBelowOrTheFloor) {
     EXPECT_DOUBLE_EQ(beside.pos.y, 0);
 }
 
+// A jump down leaves a high top with its speed already pointing down; it must not land back on
+// the top it leaves while it is still over it, at any height and pet size.
+TEST_F(Pets, AJumpDownReachesTheFloorFromATopOfAnyHeight) {
+    random.lenient = true; // where on the floor it lands does not matter here
+    std::uint32_t id = 0;
+    for (double scale : {1.0, 3.0}) {
+        settings.set(&SettingsValues::scale, scale);
+        for (double height : {100.0, 190.0, 480.0, 700.0, 800.0}) {
+            // a new window each time: one that changed its size would look like one being shrunk
+            show({win(++id, {400, height - 100, 600, 100})});
+            Cat& c = standing(Support::platform(id), {950, height});
+            auto plan = c.jumpDownPlan();
+            ASSERT_TRUE(plan) << "scale " << scale << ", top at " << height << ", tops "
+                              << world->platforms.size();
+            c.interrupt(*plan);
+            bool jumped = false;
+            for (int f = 0; f < 30 * 5 && c.support != Support::floor(); ++f) {
+                run(1.0 / 30);
+                jumped |= c.support == Support::air();
+            }
+            EXPECT_TRUE(jumped) << "scale " << scale << ", top at " << height;
+            EXPECT_EQ(c.support, Support::floor()) << "scale " << scale << ", top at " << height;
+            EXPECT_GT(c.pos.x, 1000) << "scale " << scale << ", top at " << height;
+            roster.cats.clear();
+        }
+    }
+}
+
+// What the pet just left is no landing place only while it is below it and over it: a hop on the
+// spot comes down on the same top, and a pet let fall where it stands goes through its top to the
+// window beneath.
+TEST_F(Pets, AFlightSkipsTheTopItLeftOnlyUntilItRoseAboveIt) {
+    random.lenient = true;
+    show({win(1, {200, 500, 600, 100}), win(2, {100, 100, 1000, 200})}); // tops at 600 and 300
+    Cat& hop = standing(Support::platform(1), {500, 600}, "Mia");
+    hop.launch({510, 600});
+    Cat& drop = standing(Support::platform(1), {500, 600}, "Tom");
+    drop.startFalling();
+    for (int f = 0; f < 45; ++f)
+        run(1.0 / 30);
+    EXPECT_EQ(hop.support, Support::platform(1));
+    EXPECT_DOUBLE_EQ(hop.pos.y, 600);
+    EXPECT_EQ(drop.support, Support::platform(2));
+    EXPECT_DOUBLE_EQ(drop.pos.y, 300);
+    EXPECT_FALSE(hop.takeoff || drop.takeoff);
+}
+
 TEST_F(Pets, LetGoOnlyFromAnUndersideAndNeverCatchesTheSameOneAgain) {
     Cat& floor = standing(Support::floor(), {300, 0});
     floor.letGo();
@@ -434,6 +481,28 @@ TEST_F(Pets, FallingFromAWindowTopBringsThePetToTheFront) {
     run(1.0 / 30);
     EXPECT_EQ(c.zMode, ZMode::front());
     EXPECT_EQ(overlays.windows().back()->level(), 3);
+}
+
+// A pet that falls lets go of the bowl it was at, but not of what it carries: the gift in its
+// mouth, the ball of a game. (It is out of its box: see the toy plans.)
+TEST_F(Pets, AFallFreesThePropButNotWhatThePetCarries) {
+    show({win(1, {200, 100, 600, 300})});
+    Cat& c = standing(Support::platform(1), {300, 400}, "Rex");
+    c.usingProp = PropKind::dogBowl;
+    c.propWorked = true;
+    c.carrying = true;
+    items.carried = GiftKind::leaf;
+    items.toys[ToyKind::ball].heldBy = c.id;
+    c.fetchPhase = Cat::FetchPhase::carry;
+    c.startFalling();
+    EXPECT_EQ(items.propReleases, 1);
+    EXPECT_FALSE(c.usingProp);
+    EXPECT_FALSE(c.propWorked);
+    EXPECT_EQ(items.giftDrops, 0);
+    EXPECT_TRUE(c.carrying);
+    EXPECT_TRUE(c.holdsBall());
+    EXPECT_TRUE(items.droppedBalls.empty());
+    EXPECT_EQ(c.fetchPhase, Cat::FetchPhase::carry);
 }
 
 TEST_F(Pets, AClimbingPetWhoseWindowClosesDropsBesideIt) {

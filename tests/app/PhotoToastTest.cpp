@@ -16,7 +16,10 @@ struct Toast : ::testing::Test {
     std::vector<std::filesystem::path> revealed;
 
     PhotoToast::Collaborators collaborators() {
-        return {overlays, queue, [] { return std::optional<Rect>(Rect{0, 0, 1440, 875}); },
+        return {overlays, queue,
+                [] {
+                    return std::optional<Rect>(Rect{0, 0, 1440, 875});
+                },
                 [this](const std::filesystem::path& f) { revealed.push_back(f); }};
     }
     FakeOverlayWindow& window() { return static_cast<FakeOverlayWindow&>(PhotoToast::current()->window()); }
@@ -53,10 +56,13 @@ TEST_F(Toast, SlidesDownStaysThenFadesAndGoes) {
 
 TEST_F(Toast, TheNextPhotoReplacesItAndAClickShowsTheFile) {
     PhotoToast::show(collaborators(), nullptr, {656, 380}, std::filesystem::path("/p/a.png"));
-    FakeOverlayWindow* first = &window();
     queue.advance(1);
     PhotoToast::show(collaborators(), nullptr, {656, 380}, std::filesystem::path("/p/b.png"));
-    EXPECT_NE(&window(), first);
+    // A new toast for the new file, its clock at the start: the old one is gone with its window.
+    // (Addresses say nothing here: the new toast may well reuse the old one's memory.)
+    ASSERT_TRUE(PhotoToast::current());
+    EXPECT_EQ(PhotoToast::current()->file(), std::filesystem::path("/p/b.png"));
+    EXPECT_EQ(PhotoToast::current()->time(), 0);
     EXPECT_EQ(window().frame().y, 885); // the new one starts from the top
     EXPECT_EQ(overlays.windows().size(), 1u);
 

@@ -154,6 +154,44 @@ TEST_F(Roster, AMovingWindowWithARiderRunsAtTheDisplaysRateHeldTo60To120) {
     }
 }
 
+// A change of the displays or of the workspace drops every pet standing on a window top straight
+// down, once for a burst of announcements; a pet hanging under a window or on the floor stays.
+TEST_F(Roster, ADisplayChangeDropsThePetsOnWindowTops) {
+    settings.set(&SettingsValues::allowClimbing, true);
+    household(3);
+    make();
+    roster->start();
+    for (int i = 0; i < 30 * 3; ++i)
+        frame(1.0 / 30);
+    show({win(1, {200, 300, 600, 200})}); // top at 500, underside at 300
+    Cat& top = *roster->cats()[0];
+    Cat& under = *roster->cats()[1];
+    Cat& floor = *roster->cats()[2];
+    top.support = Support::platform(1);
+    top.pos = {400, 500};
+    top.supportFrame = Rect{200, 300, 600, 200};
+    under.support = Support::hang(1);
+    under.pos = {600, 300 - 29};
+    under.supportFrame = Rect{200, 300, 600, 200};
+    for (Cat* c : {&top, &under, &floor}) {
+        c->plan.clear();
+        c->current = step::Pose{AnimKind::idle, 1000};
+    }
+    for (int i = 0; i < 3; ++i)
+        screens.changed.emit();
+    EXPECT_EQ(top.support, Support::platform(1)); // on the next turn, when the layout can be read
+    queue.runPending();
+    EXPECT_EQ(top.support, Support::air());
+    EXPECT_TRUE(top.plan.empty());
+    EXPECT_FALSE(top.current);
+    for (int i = 0; i < 30 && top.support == Support::air(); ++i)
+        frame(1.0 / 30);
+    EXPECT_EQ(top.support, Support::floor()); // through its window's top, which it stood on
+    EXPECT_DOUBLE_EQ(top.pos.x, 400);
+    EXPECT_EQ(under.support, Support::hang(1));
+    EXPECT_EQ(floor.support, Support::floor());
+}
+
 TEST_F(Roster, TwoProfilesWithOneIdMakeOnePetAndOneNote) {
     auto a = PetFixture::profile("Mia");
     auto b = PetFixture::profile("Bello", true);

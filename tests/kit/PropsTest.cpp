@@ -163,18 +163,28 @@ TEST_F(PropArtFolders, TheUserPictureWinsAndLookupsAreCached) {
     std::filesystem::remove(userProps / "bowl.png");
     std::filesystem::remove(resProps / "bowl.png");
     EXPECT_EQ(PropArt::frames("bowl").size(), 3u);
+    EXPECT_EQ(PropArt::frames("ball").size(), 1u);
+    EXPECT_EQ(PropArt::frames("cloud").size(), 4u);
     struct Case {
         const char* name;
         int w, h;
     } boxes[] = {{"nothing-here", 30, 16}, {"ball", 10, 10}, {"cloud", 92, 72}};
     for (const auto& c : boxes) {
-        const auto& frames = PropArt::frames(c.name);
-        ASSERT_EQ(frames.size(), 1u);
-        EXPECT_EQ(frames[0]->width(), c.w);
-        EXPECT_EQ(frames[0]->height(), c.h);
-        EXPECT_EQ(frames[0]->canvas().at(0, 0), RGBA::clear);
-        EXPECT_EQ(frames[0]->canvas().at(1, 0), (RGBA{0x28, 0x22, 0x2C, 255}));
+        SpriteFramePtr box = PropArt::placeholder(c.name);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->width(), c.w);
+        EXPECT_EQ(box->height(), c.h);
+        EXPECT_EQ(box->canvas().at(0, 0), RGBA::clear);
+        EXPECT_EQ(box->canvas().at(1, 0), (RGBA{0x28, 0x22, 0x2C, 255}));
     }
+    const auto& nothing = PropArt::frames("nothing-here");
+    ASSERT_EQ(nothing.size(), 1u);
+    EXPECT_TRUE(nothing[0]->canvas() == PropArt::placeholder("nothing-here")->canvas());
+    // The user's own cloud replaces the drawn one.
+    PropArt::forget();
+    strip(userProps / "cloud.png", 180, 60, {9, 8, 7, 255});
+    ASSERT_EQ(PropArt::frames("cloud").size(), 3u);
+    EXPECT_EQ(PropArt::frames("cloud")[0]->canvas().at(5, 5), (RGBA{9, 8, 7, 255}));
     EXPECT_EQ(PropArt::placeholder("litter")->width(), 82);
     EXPECT_EQ(PropArt::placeholder("litter")->height(), 20);
 }
@@ -282,6 +292,22 @@ TEST(PropLook, SheetOfEveryPropAndState) {
         litterRow.push_back(PropLook::withLitter(litter[0]->canvas(), dirt));
     EXPECT_EQ(litterRow[3].at(25, 10), (RGBA{148, 107, 69, 255})); // spot 0's light top at 26 rows
     rows.push_back(litterRow);
+
+    // The ball, and the fight cloud whose frames differ one from the next, so that it churns.
+    auto ball = drawn("ball");
+    ASSERT_EQ(ball.size(), 1u);
+    EXPECT_EQ(ball[0]->width(), 10);
+    EXPECT_EQ(ball[0]->canvas().at(4, 4), RGBA::fromHex("#C8423C"));
+    auto cloud = drawn("cloud");
+    ASSERT_EQ(cloud.size(), 4u);
+    std::vector<PixelCanvas> cloudRow{ball[0]->canvas()};
+    for (std::size_t i = 0; i < cloud.size(); ++i) {
+        EXPECT_EQ(cloud[i]->width(), 96);
+        EXPECT_EQ(cloud[i]->height(), 72);
+        EXPECT_FALSE(cloud[i]->canvas() == cloud[(i + 1) % cloud.size()]->canvas()) << i;
+        cloudRow.push_back(cloud[i]->canvas());
+    }
+    rows.push_back(cloudRow);
 
     if (auto dir = test::testShotsFolder())
         ASSERT_TRUE(test::artSheet(rows).writePNG(*dir / "prop-sheet.png"));

@@ -1,22 +1,26 @@
 // Pets travelling over real windows: the program as users start it, on a private X server with
 // openbox, made to tour (PX_FORCE), followed through the pet lines of its debug log.
+#include "OverlayDesktop.h"
 #include "ProgramDesktop.h"
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 
 using namespace px::test;
 
 namespace {
-
 
 ChildProcess window(const std::string& display, std::vector<std::string> args) {
     std::vector<std::string> argv{testWindowTool, "--display", display};
@@ -85,14 +89,29 @@ struct Travels {
     }
 };
 
+// The pet as the last state line of the debug log shows it.
+std::optional<PetSeen> lastSeen(const std::filesystem::path& log, const std::string& name) {
+    auto lines = readStateLines(log);
+    if (lines.empty())
+        return std::nullopt;
+    if (const PetSeen* p = lines.back().pet(name))
+        return *p;
+    return std::nullopt;
+}
+
 } // namespace
 
-// Two windows: a low one near the floor (its side climbable, its underside within a leap from the
-// floor) and a higher one beside it whose top is one jump up from the low top. Touring cats climb
-// or leap up and hang, climb up from hanging, jump across from one top to the other, and slide or
-// jump down again. Every way between the floor and the two tops is open: a layout with a top that
-// can only be reached by dropping in from above leaves the outcome to where the pets happen to
-// drop in.
+// Two windows on a 1440 x 900 screen, at scale 3: a low one standing on the floor (x 100..500,
+// top 350 up) and a higher one beside it (x 600..1100, its underside 350 up and its top 550 up).
+// Every tour that the layout allows goes one fixed way, whatever the pets draw on the way:
+// - from the floor to the low top: the top is too high for a hop and its window has no underside,
+//   so the cat climbs its side;
+// - from the floor to the high top: its sides are too high to climb and no lower top is a hop
+//   away, so the cat leaps up to its underside, hangs and pulls itself up (or, when it draws
+//   against the leap, it does not set out at all);
+// - between the two tops: a jump across, or a slide down the front and a climb back from the floor.
+// Which tours come first is the pets' choice; so the test waits for a number of tours, not for a
+// time: however slow the machine, enough tours show every way.
 TEST(PetPlansOnX11, TouringCatsClimbJumpAndHangFromWindowToWindow) {
     XvfbServer server;
     ASSERT_FALSE(server.display().empty());
@@ -104,23 +123,194 @@ TEST(PetPlansOnX11, TouringCatsClimbJumpAndHangFromWindowToWindow) {
 
     TempDir home("px-plans-home");
     const auto log = debugLogFile(home.path);
-    // three cats, so that one of them is bound to find its way soon
     nlohmann::json cats = nlohmann::json::array();
     for (const char* name : {"Anni", "Bela", "Cleo"})
         cats.push_back(catProfile(std::string("id-") + name, name));
     writeHousehold(home.path, cats);
     auto program = startProgram(server.display(), home.path, {"PX_FORCE=tour"});
 
+    auto events = [&] {
+        std::ifstream in(log);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    auto count = [](const std::string& all, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = all.find(what); at != std::string::npos; at = all.find(what, at + 1))
+            ++n;
+        return n;
+    };
     Travels travels;
-    bool done = eventually(
+    std::size_t tours = 0;
+    auto shown = [&] {
+        travels.read(log);
+        const std::string all = events();
+        tours = count(all, " tours to ");
+        // a hang is short: its note tells of it even when no state line fell into it
+        return travels.someoneWentOn() && travels.anyone("wall(") && count(all, " hangs under ") > 0 &&
+               travels.anyone("air");
+    };
+    // Forty tours all but certainly hold each way; the time is only a guard against a program
+    // that stopped touring altogether.
+    eventually([&] { return shown() || tours >= 40; }, 900);
+    EXPECT_TRUE(shown()) << "after " << tours << " tours:\n" << travels.dump();
+    EXPECT_GT(tours, 0u);
+}
+
+// A cat on a window whose top is 480 points above the floor, startled by a notification banner,
+// runs off the window's end and comes down on the floor. (A startled cat now and then only hisses
+// and stays: then another banner comes, as they do.)
+TEST(PetPlansOnX11, AStartledCatJumpsDownFromAHighWindowToTheFloor) {
+    XvfbServer server;
+    ASSERT_FALSE(server.display().empty());
+    ChildProcess wm;
+    ASSERT_TRUE(startWindowManager(wm, server.display())) << "openbox does not manage windows";
+    // 1440 x 900: the top at root y 420 is 480 points above the floor
+    auto high =
+        window(server.display(), {"--geometry", "600x150+420+420", "--undecorated", "--title", "high"});
+
+    TempDir home("px-startle-home");
+    writeHousehold(home.path, nlohmann::json::array({catProfile("id-Mia", "Mia")}));
+    const auto log = debugLogFile(home.path);
+    auto program = startProgram(server.display(), home.path, {"PX_TEST_AT=2:topwindow"});
+
+    auto onTop = [&] {
+        auto p = lastSeen(log, "Mia");
+        return p && p->support == "platform" && std::fabs(p->y - 480) < 1;
+    };
+    ASSERT_TRUE(eventually(onTop, 30)) << programOutput(home.path);
+
+    bool left = false;
+    for (int banner = 0; banner < 6 && !left; ++banner) {
+        auto shown = window(server.display(), {"--geometry", "350x80+1060+40", "--type", "notification",
+                                               "--override-redirect", "--title", "banner"});
+        left = eventually([&] { return !onTop(); }, 15);
+        shown.stop();
+        // the next banner must find the last one gone, or it is no new banner
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    ASSERT_TRUE(left) << "the cat stayed on the window through six banners";
+    EXPECT_TRUE(eventually(
         [&] {
-            travels.read(log);
-            return travels.someoneWentOn() && travels.anyone("wall(") && travels.anyone("hang(") &&
-                   travels.anyone("air");
+            auto p = lastSeen(log, "Mia");
+            return p && p->support == "floor";
         },
-        180);
-    EXPECT_TRUE(done) << travels.dump();
-    std::ifstream in(log);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(all.find(" tours to "), std::string::npos);
+        30))
+        << "the cat never reached the floor";
+}
+
+// A dog carried onto a high window by the user, and put down there calmly, gets down by itself:
+// dogs do not climb, so a jump down is its only way.
+TEST(PetPlansOnX11, ADogPutOnAHighWindowGetsDownByItself) {
+    pxtest::OverlayDesktop display;
+    ASSERT_TRUE(display.ok());
+    ASSERT_TRUE(display.startWindowManager());
+    const int height = pxtest::OverlayDesktop::height;
+    const double scale = 3; // the settings' default size
+    auto rootY = [&](double worldY) { return int(height - worldY); };
+    // the top 600 points above the floor
+    auto high = window(display.name(), {"--geometry", "500x120+500+200", "--undecorated", "--title", "high"});
+
+    TempDir home("px-dog-top-home");
+    auto rex = catProfile("id-Rex", "Rex");
+    rex["species"] = "dog";
+    writeHousehold(home.path, nlohmann::json::array({rex}));
+    const auto log = debugLogFile(home.path);
+    auto program = startProgram(display.name(), home.path);
+    auto state = [&] { return lastSeen(log, "Rex"); };
+    auto move = [&](int x, int y) {
+        display.xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+    };
+
+    // Picked up on the floor and set down on the window's top; a dog that wriggles free is picked
+    // up again.
+    bool putUp = false;
+    for (int attempt = 0; attempt < 6 && !putUp; ++attempt) {
+        ASSERT_TRUE(eventually(
+            [&] {
+                auto s = state();
+                return s && s->support == "floor";
+            },
+            60));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        auto s = state();
+        ASSERT_TRUE(s);
+        int x = int(s->x), y = rootY(s->y + 12 * scale);
+        move(x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        display.xdotool("mousedown 1");
+        for (int step = 1; step <= 5; ++step)
+            move(x, y - 30 * step);
+        bool held = eventually(
+            [&] {
+                auto now = state();
+                return now && now->support == "held";
+            },
+            2);
+        if (!held) {
+            display.xdotool("mouseup 1");
+            continue;
+        }
+        // The hand holds the dog 23 sprite pixels above its feet: its feet just above the top.
+        const int gx = 750, gy = rootY(600 + 6 + 23 * scale);
+        for (int step = 1; step <= 10; ++step)
+            move(x + (gx - x) * step / 10, (y - 150) + (gy - (y - 150)) * step / 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400)); // at rest: no throw
+        display.xdotool("mouseup 1");
+        putUp = eventually(
+            [&] {
+                auto now = state();
+                return now && now->support == "platform" && std::fabs(now->y - 600) < 1;
+            },
+            3);
+    }
+    ASSERT_TRUE(putUp) << "the dog was never put down on the window";
+    EXPECT_TRUE(eventually(
+        [&] {
+            auto s = state();
+            return s && s->support == "floor";
+        },
+        120))
+        << "the dog stayed on the window";
+}
+
+// A monitor added beside the first one (as a second display is plugged in) makes a cat standing on
+// a window top fall where it stands, down to the floor under it.
+TEST(PetPlansOnX11, PetsOnWindowTopsFallWhenTheMonitorsChange) {
+    XvfbServer server("2400x900x24");
+    ASSERT_FALSE(server.display().empty());
+    ASSERT_TRUE(runOnDisplay({"xrandr", "--output", "screen", "--primary"}, server.display()));
+    ChildProcess wm;
+    ASSERT_TRUE(startWindowManager(wm, server.display())) << "openbox does not manage windows";
+    auto high =
+        window(server.display(), {"--geometry", "600x150+420+420", "--undecorated", "--title", "high"});
+
+    TempDir home("px-monitors-home");
+    writeHousehold(home.path, nlohmann::json::array({catProfile("id-Mia", "Mia")}));
+    const auto log = debugLogFile(home.path);
+    // put on the top, it loafs there for 45 s
+    auto program = startProgram(server.display(), home.path, {"PX_TEST_AT=2:topwindow"});
+    std::optional<PetSeen> top;
+    ASSERT_TRUE(eventually(
+        [&] {
+            top = lastSeen(log, "Mia");
+            return top && top->support == "platform" && std::fabs(top->y - 480) < 1;
+        },
+        30))
+        << programOutput(home.path);
+
+    ASSERT_TRUE(runOnDisplay({"xrandr", "--setmonitor", "PX-LEFT", "1440/360x900/225+0+0", "screen"},
+                             server.display()));
+    ASSERT_TRUE(runOnDisplay({"xrandr", "--setmonitor", "PX-RIGHT", "960/240x900/225+1440+0", "none"},
+                             server.display()));
+    // Straight down: a jump of its own would land beyond the window's end, 300 points away.
+    std::optional<PetSeen> down;
+    EXPECT_TRUE(eventually(
+        [&] {
+            down = lastSeen(log, "Mia");
+            return down && down->support != "platform" && down->support != "air";
+        },
+        30));
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->support, "floor");
+    EXPECT_NEAR(down->x, top->x, 2);
 }

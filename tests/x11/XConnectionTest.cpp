@@ -158,3 +158,55 @@ TEST(XConnection, ErrorsArrivingAsEventsAreLoggedWithTheirRequest) {
     EXPECT_GE(lines, 3u);
     EXPECT_LE(lines, 10u) << err;
 }
+
+// What may have moved under the pets is announced: a monitor set by a client, and a switch to
+// another workspace, but not the window manager setting the workspace it already shows.
+TEST(XScreens, AnnouncesMonitorChangesAndWorkspaceSwitches) {
+    px::test::XvfbServer server("2400x900x24");
+    ASSERT_FALSE(server.display().empty());
+    px::test::ChildProcess wm;
+    ASSERT_TRUE(px::test::startWindowManager(wm, server.display()));
+    auto opened = XConnection::open(server.display().c_str());
+    ASSERT_TRUE(opened.has_value());
+    auto& x = **opened;
+    XScreens screens(x);
+    int changes = 0;
+    auto counted = screens.changed.connect([&] { ++changes; });
+    // a round trip: whatever the server had to say so far has arrived
+    auto settle = [&] {
+        std::free(xcb_get_input_focus_reply(x.raw(), xcb_get_input_focus(x.raw()), nullptr));
+        x.dispatch();
+    };
+    settle();
+    EXPECT_EQ(changes, 0);
+
+    ASSERT_TRUE(runOnDisplay({"xrandr", "--setmonitor", "PX-LEFT", "1440/360x900/225+0+0", "screen"},
+                             server.display()));
+    EXPECT_TRUE(eventually([&] {
+        x.dispatch();
+        return changes > 0;
+    }));
+
+    changes = 0;
+    ASSERT_TRUE(runOnDisplay({"xdotool", "set_desktop", "1"}, server.display()));
+    EXPECT_TRUE(eventually([&] {
+        x.dispatch();
+        return changes == 1;
+    }));
+    // the same workspace again: nothing moved; then back to the first one
+    ASSERT_TRUE(runOnDisplay({"xdotool", "set_desktop", "1"}, server.display()));
+    ASSERT_TRUE(runOnDisplay({"xdotool", "set_desktop", "0"}, server.display()));
+    const xcb_atom_t current = x.atom("_NET_CURRENT_DESKTOP");
+    auto desktopNow = [&] {
+        auto* r = xcb_get_property_reply(
+            x.raw(), xcb_get_property(x.raw(), 0, x.root(), current, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        long d = r && xcb_get_property_value_length(r) >= 4
+                     ? long(*static_cast<std::uint32_t*>(xcb_get_property_value(r)))
+                     : -1;
+        std::free(r);
+        return d;
+    };
+    EXPECT_TRUE(eventually([&] { return desktopNow() == 0; }));
+    settle();
+    EXPECT_EQ(changes, 2);
+}
