@@ -312,5 +312,22 @@ TEST(PetPlansOnX11, PetsOnWindowTopsFallWhenTheMonitorsChange) {
         30));
     ASSERT_TRUE(down);
     EXPECT_EQ(down->support, "floor");
-    EXPECT_NEAR(down->x, top->x, 2);
+    // Where it stood last on the top, and where the first line after the fall shows it: the same x,
+    // up to the few steps a pet that has landed may take before the next state line. A jump of its
+    // own would be 300 points away.
+    std::optional<PetSeen> lastOnTop, firstDown;
+    for (const auto& line : readStateLines(log)) {
+        const PetSeen* p = line.pet("Mia");
+        if (!p)
+            continue;
+        if (p->support == "platform") {
+            lastOnTop = *p;
+            firstDown.reset();
+        } else if (lastOnTop && !firstDown && p->support != "air") {
+            firstDown = *p;
+        }
+    }
+    ASSERT_TRUE(lastOnTop && firstDown);
+    EXPECT_EQ(firstDown->support, "floor");
+    EXPECT_NEAR(firstDown->x, lastOnTop->x, 40);
 }
