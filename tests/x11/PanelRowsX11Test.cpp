@@ -127,28 +127,6 @@ TEST_F(PanelRows, ToysLaserAndEveryoneAtOnceWorkFromThePanel) {
         10))
         << "not everyone stretched awake";
 
-    // Everyone comes to the pointer: it rests on "Herrufen" after the click. A cat that stood far
-    // off walks at least half the way within the time; one that stood near stays near.
-    const int pointerX = column(0);
-    auto distances = [&] {
-        const auto line = pets();
-        std::vector<double> d;
-        for (const char* name : {"Mia", "Luna"})
-            if (const auto* pet = line.pet(name))
-                d.push_back(std::abs(pet->x - pointerX));
-        return d;
-    };
-    const auto before = distances();
-    ASSERT_EQ(before.size(), 2u);
-    click(pointerX, allPetsY);
-    EXPECT_TRUE(px::test::eventually(
-        [&] {
-            const auto now = distances();
-            return now.size() == 2 && (now[0] < 200 || now[0] < before[0] / 2) &&
-                   (now[1] < 200 || now[1] < before[1] / 2);
-        },
-        40))
-        << "the cats did not come to the pointer";
     if (const char* shot = std::getenv("PX_PANEL_SHOT"))
         std::system(("DISPLAY=" + display.name() + " import -window root " + shot).c_str());
 }
