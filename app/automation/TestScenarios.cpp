@@ -1,6 +1,6 @@
 #include "app/automation/TestScenarios.h"
 
-#include "app/world/CatManager.h"
+#include "app/roster/CatManager.h"
 #include "app/world/World.h"
 #include "kit/core/Clamp.h"
 #include "kit/core/Environment.h"

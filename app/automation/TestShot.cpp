@@ -1,10 +1,10 @@
 #include "app/automation/TestShot.h"
 
 #include "app/automation/TestScenarios.h"
+#include "app/core/Services.h"
 #include "app/items/Toy.h"
 #include "app/items/ToyManager.h"
-#include "app/shell/Services.h"
-#include "app/world/CatManager.h"
+#include "app/roster/CatManager.h"
 #include "app/world/TextRenderer.h"
 #include "kit/core/Environment.h"
 #include "kit/core/MainQueue.h"

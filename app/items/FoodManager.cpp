@@ -1,8 +1,8 @@
 #include "app/items/FoodManager.h"
 
+#include "app/core/AppSettings.h"
 #include "app/pet/Cat.h"
 #include "app/pet/PetContext.h"
-#include "app/shell/AppSettings.h"
 #include "app/world/World.h"
 #include "kit/core/Random.h"
 

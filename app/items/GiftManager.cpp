@@ -1,8 +1,8 @@
 #include "app/items/GiftManager.h"
 
+#include "app/core/AppSettings.h"
 #include "app/pet/Cat.h"
 #include "app/senses/PetSounds.h"
-#include "app/shell/AppSettings.h"
 #include "app/world/OverlayLevel.h"
 #include "app/world/World.h"
 #include "kit/core/Clamp.h"

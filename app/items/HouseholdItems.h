@@ -1,6 +1,6 @@
 #pragma once
 #include "app/pet/PetContext.h"
-#include "app/world/CatManager.h"
+#include "app/roster/CatManager.h"
 
 #include <functional>
 

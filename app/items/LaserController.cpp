@@ -1,7 +1,7 @@
 #include "app/items/LaserController.h"
 
+#include "app/core/AppSettings.h"
 #include "app/pet/Cat.h"
-#include "app/shell/AppSettings.h"
 #include "app/world/OverlayLevel.h"
 #include "app/world/World.h"
 #include "kit/core/Clamp.h"

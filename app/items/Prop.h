@@ -1,6 +1,6 @@
 #pragma once
-#include "app/items/PropKind.h"
 #include "app/items/PropView.h"
+#include "app/pet/PropKind.h"
 #include "app/world/Body.h"
 #include "app/world/ItemWindow.h"
 #include "kit/core/Geometry.h"

@@ -1,10 +1,10 @@
 #include "app/items/PropManager.h"
 
+#include "app/core/AppSettings.h"
 #include "app/pet/Cat.h"
 #include "app/pet/PetContext.h"
+#include "app/roster/CatManager.h"
 #include "app/senses/PetSounds.h"
-#include "app/shell/AppSettings.h"
-#include "app/world/CatManager.h"
 #include "app/world/World.h"
 #include "kit/core/Clamp.h"
 #include "kit/core/Environment.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "app/items/Prop.h"
-#include "app/items/PropKind.h"
+#include "app/pet/PropKind.h"
 #include "kit/core/Geometry.h"
 #include "kit/model/CatProfile.h"
 #include "kit/model/PetId.h"

@@ -1,8 +1,8 @@
 #include "app/items/SunSpot.h"
 
+#include "app/core/AppSettings.h"
 #include "app/senses/DayClock.h"
 #include "app/senses/Power.h"
-#include "app/shell/AppSettings.h"
 #include "app/world/OverlayLevel.h"
 #include "app/world/Painter.h"
 #include "app/world/World.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "app/items/ToyKind.h"
 #include "app/items/ToyView.h"
+#include "app/pet/ToyKind.h"
 #include "app/world/Body.h"
 #include "app/world/ItemWindow.h"
 #include "kit/core/Geometry.h"

@@ -1,11 +1,11 @@
 #include "app/items/ToyManager.h"
 
+#include "app/core/AppSettings.h"
 #include "app/items/DogFetch.h"
 #include "app/pet/Cat.h"
 #include "app/pet/PetContext.h"
+#include "app/roster/CatManager.h"
 #include "app/senses/PetSounds.h"
-#include "app/shell/AppSettings.h"
-#include "app/world/CatManager.h"
 #include "app/world/World.h"
 #include "kit/core/Clock.h"
 #include "kit/core/Environment.h"

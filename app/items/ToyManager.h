@@ -1,6 +1,6 @@
 #pragma once
 #include "app/items/Toy.h"
-#include "app/items/ToyKind.h"
+#include "app/pet/ToyKind.h"
 #include "kit/core/Geometry.h"
 #include "kit/model/CatProfile.h"
 

@@ -5,8 +5,8 @@
 #include "app/items/LaserController.h"
 #include "app/items/PropManager.h"
 #include "app/items/ToyManager.h"
+#include "app/roster/CatManager.h"
 #include "app/world/AwayController.h"
-#include "app/world/CatManager.h"
 
 namespace px {
 

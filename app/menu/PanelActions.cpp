@@ -1,8 +1,8 @@
 #include "app/menu/PanelActions.h"
 
+#include "app/core/AppSettings.h"
 #include "app/menu/PanelHousehold.h"
 #include "app/pet/Cat.h"
-#include "app/shell/AppSettings.h"
 #include "kit/core/Clamp.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
-#include "app/items/PropKind.h"
-#include "app/items/ToyKind.h"
+#include "app/pet/PropKind.h"
+#include "app/pet/ToyKind.h"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/items/PropKind.h"
+#include "app/pet/PropKind.h"
 #include "kit/sprites/AnimKind.h"
 
 #include <optional>

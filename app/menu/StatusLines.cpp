@@ -1,6 +1,6 @@
 #include "app/menu/StatusMenuModel.h"
 
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 #include "kit/core/Clamp.h"
 #include "kit/core/Numbers.h"
 #include "kit/props/DogText.h"

@@ -1,7 +1,7 @@
 #include "app/menu/StatusMenuModel.h"
 
 #include "app/account/Places.h"
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 
 #include <algorithm>
 

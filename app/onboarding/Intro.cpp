@@ -1,8 +1,8 @@
 #include "app/onboarding/Intro.h"
 
+#include "app/core/AppSettings.h"
 #include "app/onboarding/IntroWords.h"
 #include "app/pet/Cat.h"
-#include "app/shell/AppSettings.h"
 #include "kit/core/Clamp.h"
 #include "kit/core/Utf8.h"
 #include "kit/props/DogText.h"

@@ -1,6 +1,6 @@
 #include "app/onboarding/StageModel.h"
 
-#include "app/world/CatManager.h"
+#include "app/roster/CatManager.h"
 #include "kit/core/Clamp.h"
 #include "kit/core/Environment.h"
 #include "kit/core/Random.h"

@@ -1,8 +1,8 @@
 #pragma once
-#include "app/items/PropKind.h"
-#include "app/items/ToyKind.h"
 #include "app/pet/PetContext.h"
+#include "app/pet/PropKind.h"
 #include "app/pet/Step.h"
+#include "app/pet/ToyKind.h"
 #include "app/pet/ZMode.h"
 #include "app/world/CatView.h"
 #include "app/world/CatWindow.h"

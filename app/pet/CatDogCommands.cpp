@@ -2,7 +2,7 @@
 // and heeling at the pointer afterwards, and any pet coming over to a place on the floor.
 #include "app/pet/Cat.h"
 
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 #include "app/world/World.h"
 #include "kit/core/Clamp.h"
 #include "kit/core/Random.h"

@@ -1,7 +1,7 @@
 // Plans after a fright, after the hand let the pet go, and the night-time crazies.
 #include "app/pet/Cat.h"
 
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 #include "kit/core/Random.h"
 
 #include <cmath>

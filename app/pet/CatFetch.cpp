@@ -3,8 +3,8 @@
 // throws, barks under a ball it cannot reach, and one dog sometimes keeps the ball.
 #include "app/pet/Cat.h"
 
+#include "app/core/AppSettings.h"
 #include "app/senses/PetSounds.h"
-#include "app/shell/AppSettings.h"
 #include "app/world/World.h"
 #include "kit/core/Clamp.h"
 #include "kit/core/Random.h"

@@ -2,7 +2,7 @@
 // that it shows the pet as it is now.
 #include "app/pet/Cat.h"
 
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 #include "kit/props/DogText.h"
 
 #include <memory>

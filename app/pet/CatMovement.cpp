@@ -1,6 +1,6 @@
 #include "app/pet/Cat.h"
 
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 #include "app/world/World.h"
 #include "kit/core/Clamp.h"
 #include "kit/core/Random.h"

@@ -2,7 +2,7 @@
 // short outings, the way to the flap, leaving and arriving.
 #include "app/pet/Cat.h"
 
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 #include "app/world/World.h"
 #include "kit/core/Clamp.h"
 #include "kit/core/Clock.h"

@@ -1,8 +1,8 @@
 // Petting, the hearts it shows, the jealousy of the other pets and the thanks for a brought gift.
 #include "app/pet/Cat.h"
 
+#include "app/core/AppSettings.h"
 #include "app/senses/PetSounds.h"
-#include "app/shell/AppSettings.h"
 #include "app/world/World.h"
 #include "kit/core/Clamp.h"
 #include "kit/core/Random.h"

@@ -2,9 +2,9 @@
 // replacing the plan from outside. Every way a running step ends goes through leaveStep().
 #include "app/pet/Cat.h"
 
+#include "app/core/AppSettings.h"
 #include "app/pet/Meeting.h"
 #include "app/senses/PetSounds.h"
-#include "app/shell/AppSettings.h"
 #include "app/world/World.h"
 #include "kit/core/Clamp.h"
 #include "kit/core/Random.h"

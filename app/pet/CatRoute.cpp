@@ -3,7 +3,7 @@
 // ends; only a goal on the pet's own ground gets the caller's arrival steps.
 #include "app/pet/Cat.h"
 
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 #include "app/world/World.h"
 #include "kit/core/Clamp.h"
 #include "kit/core/Random.h"

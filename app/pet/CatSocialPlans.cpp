@@ -3,8 +3,8 @@
 // pets by id, so either can see when the other arrived, and when the other went.
 #include "app/pet/Cat.h"
 
+#include "app/core/AppSettings.h"
 #include "app/pet/Meeting.h"
-#include "app/shell/AppSettings.h"
 #include "app/world/World.h"
 #include "kit/core/Clamp.h"
 #include "kit/core/Random.h"

@@ -3,7 +3,7 @@
 // next decision reads `justDropped` or `fleeing`.
 #include "app/pet/Cat.h"
 
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 #include "app/world/World.h"
 #include "kit/core/Clock.h"
 #include "kit/core/Random.h"

@@ -3,7 +3,7 @@
 // looking when the cup crashes down.
 #include "app/pet/Cat.h"
 
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 #include "app/world/World.h"
 #include "kit/core/Random.h"
 

@@ -1,6 +1,6 @@
 // Going for treats: which one, the way there, turning them down, and the reaction to a drop.
+#include "app/core/AppSettings.h"
 #include "app/pet/Cat.h"
-#include "app/shell/AppSettings.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "app/items/PropKind.h"
-#include "app/items/ToyKind.h"
+#include "app/pet/PropKind.h"
+#include "app/pet/ToyKind.h"
 #include "app/world/Support.h"
 #include "kit/core/Geometry.h"
 #include "kit/model/PetId.h"

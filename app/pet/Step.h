@@ -1,5 +1,5 @@
 #pragma once
-#include "app/items/PropKind.h"
+#include "app/pet/PropKind.h"
 #include "app/pet/ZMode.h"
 #include "app/world/WallSide.h"
 #include "kit/core/Geometry.h"

@@ -1,6 +1,6 @@
 #include "app/senses/DayClock.h"
 
-#include "app/shell/Services.h"
+#include "app/core/Services.h"
 #include "kit/core/Clock.h"
 #include "kit/core/Environment.h"
 

@@ -1,8 +1,8 @@
 #include "app/senses/Greeter.h"
 
+#include "app/core/Services.h"
+#include "app/roster/CatManager.h"
 #include "app/senses/PetReactions.h"
-#include "app/shell/Services.h"
-#include "app/world/CatManager.h"
 #include "kit/core/Clock.h"
 #include "kit/core/Environment.h"
 

@@ -1,10 +1,10 @@
 #include "app/senses/NotificationWatcher.h"
 
+#include "app/core/AppSettings.h"
+#include "app/core/Services.h"
+#include "app/roster/CatManager.h"
 #include "app/senses/PetReactions.h"
 #include "app/senses/Power.h"
-#include "app/shell/AppSettings.h"
-#include "app/shell/Services.h"
-#include "app/world/CatManager.h"
 #include "kit/core/Clock.h"
 #include "platform/BannerWatch.h"
 #include "platform/Screens.h"

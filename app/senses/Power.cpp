@@ -1,6 +1,6 @@
 #include "app/senses/Power.h"
 
-#include "app/shell/Services.h"
+#include "app/core/Services.h"
 #include "kit/core/Environment.h"
 #include "platform/Power.h"
 

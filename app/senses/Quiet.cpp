@@ -1,5 +1,5 @@
 #include "app/senses/Quiet.h"
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include "app/senses/QuietMonitor.h"
 
+#include "app/core/AppSettings.h"
+#include "app/core/Services.h"
+#include "app/roster/CatManager.h"
 #include "app/senses/PetReactions.h"
-#include "app/shell/AppSettings.h"
-#include "app/shell/Services.h"
-#include "app/world/CatManager.h"
 #include "kit/core/Environment.h"
 #include "platform/CaptureDevices.h"
 #include "platform/Screens.h"

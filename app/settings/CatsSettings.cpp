@@ -1,6 +1,6 @@
 #include "app/settings/CatsSettings.h"
 
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 
 #include <algorithm>
 

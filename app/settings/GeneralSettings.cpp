@@ -1,7 +1,7 @@
 #include "app/settings/GeneralSettings.h"
 
+#include "app/core/AppSettings.h"
 #include "app/onboarding/OnboardingMacText.h"
-#include "app/shell/AppSettings.h"
 #include "kit/core/Numbers.h"
 
 namespace px {

@@ -1,7 +1,7 @@
 #include "app/settings/RemoveEverything.h"
 
-#include "app/shell/DefaultsMigration.h"
-#include "app/shell/Updater.h"
+#include "app/core/DefaultsMigration.h"
+#include "app/core/Updater.h"
 #include "kit/core/Clock.h"
 #include "kit/core/Environment.h"
 #include "kit/core/Log.h"

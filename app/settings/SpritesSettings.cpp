@@ -1,6 +1,6 @@
 #include "app/settings/SpritesSettings.h"
 
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 #include "app/sprites/PreviewCache.h"
 #include "kit/core/SafePath.h"
 #include "kit/sprites/AnimKind.h"

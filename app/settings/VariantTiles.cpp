@@ -1,6 +1,6 @@
 #include "app/settings/VariantTiles.h"
 
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 
 namespace px::VariantTiles {
 

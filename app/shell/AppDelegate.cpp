@@ -1,8 +1,8 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/core/AppSettings.h"
+#include "app/core/Updater.h"
 #include "app/menu/StatusIcon.h"
-#include "app/shell/AppSettings.h"
-#include "app/shell/Updater.h"
 #include "kit/core/Environment.h"
 #include "kit/core/Log.h"
 #include "platform/Defaults.h"

@@ -1,8 +1,8 @@
 #include "app/world/AwayController.h"
 
+#include "app/core/Services.h"
 #include "app/items/FeedingController.h"
-#include "app/shell/Services.h"
-#include "app/world/CatManager.h"
+#include "app/roster/CatManager.h"
 #include "app/world/Whereabouts.h"
 #include "kit/core/Clock.h"
 #include "kit/core/MainQueue.h"

@@ -1,6 +1,6 @@
 #include "app/world/CatFlap.h"
 
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 #include "app/world/OverlayLevel.h"
 #include "app/world/World.h"
 #include "kit/core/Clamp.h"

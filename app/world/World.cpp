@@ -1,7 +1,7 @@
 #include "app/world/World.h"
 
-#include "app/shell/AppSettings.h"
-#include "app/shell/Services.h"
+#include "app/core/AppSettings.h"
+#include "app/core/Services.h"
 #include "kit/core/Clock.h"
 #include "platform/DockInfo.h"
 #include "platform/MissionControl.h"

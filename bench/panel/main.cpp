@@ -7,10 +7,10 @@
 // Target: at most 2 % of one core while open; nothing while closed.
 //
 //   bench_panel [--seconds N]   each part lasts N seconds (default 10)
+#include "app/core/AppSettings.h"
 #include "app/menu/PanelHousehold.h"
 #include "app/menu/StatusPanelController.h"
 #include "app/menu/ui/StatusPanelWindow.h"
-#include "app/shell/AppSettings.h"
 #include "kit/model/CatProfile.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "platform/qt/QtMainQueue.h"

@@ -6,10 +6,10 @@
 // answer). The walk itself is timed too. Run under xvfb-run.
 #include "tests/x11/TestDisplay.h"
 
+#include "app/core/AppSettings.h"
 #include "app/senses/Greeter.h"
 #include "app/senses/NotificationWatcher.h"
 #include "app/senses/QuietMonitor.h"
-#include "app/shell/AppSettings.h"
 #include "kit/core/Clock.h"
 #include "kit/core/Environment.h"
 #include "kit/core/MainQueue.h"

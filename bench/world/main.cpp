@@ -3,7 +3,7 @@
 // a window manager on the display first.
 #include "tests/x11/TestDisplay.h"
 
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 #include "app/world/World.h"
 #include "kit/core/Clock.h"
 #include "kit/core/MainQueue.h"

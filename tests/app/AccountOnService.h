@@ -2,8 +2,8 @@
 // The app's account side over in-memory defaults and keychain, on a real px-service, in virtual
 // main-queue time with requests run at once.
 #include "app/account/Account.h"
-#include "app/shell/AppSettings.h"
-#include "app/shell/DogStore.h"
+#include "app/core/AppSettings.h"
+#include "app/core/DogStore.h"
 #include "kit/core/Background.h"
 #include "kit/core/Clock.h"
 #include "kit/core/MainQueue.h"

@@ -2,8 +2,8 @@
 // a real px-service: edits go out a moment later, the sync's own writes never echo, a sign-out
 // sends nothing.
 #include "app/account/Account.h"
-#include "app/shell/AppSettings.h"
-#include "app/shell/DogStore.h"
+#include "app/core/AppSettings.h"
+#include "app/core/DogStore.h"
 #include "kit/api/PetSyncAnswer.h"
 #include "kit/api/PetSyncPush.h"
 #include "kit/core/Background.h"

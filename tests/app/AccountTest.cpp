@@ -1,7 +1,7 @@
 // The app's account wiring on fakes: the token from the keychain at start, the sign-out hook, and
 // a keychain that cannot keep the token.
 #include "app/account/Account.h"
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 #include "kit/core/Background.h"
 #include "kit/core/Clock.h"
 #include "kit/core/MainQueue.h"

@@ -1,4 +1,4 @@
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 #include "kit/core/MainQueue.h"
 #include "platform/fake/MemoryDefaults.h"
 

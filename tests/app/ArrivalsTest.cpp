@@ -2,7 +2,7 @@
 // state, the visit to the active window and the household's reactions.
 #include "PetFixture.h"
 
-#include "app/world/CatManager.h"
+#include "app/roster/CatManager.h"
 #include "kit/core/Clock.h"
 
 #include <cmath>

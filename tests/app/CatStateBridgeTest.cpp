@@ -1,6 +1,6 @@
 // The pets' state for the account sync: what the roster hands over, and what it takes from
 // elsewhere (only pets that are away take anything).
-#include "app/shell/CatStateBridge.h"
+#include "app/account/CatStateBridge.h"
 #include "PetFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/shell/DefaultsMigration.h"
+#include "app/core/DefaultsMigration.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "tests/common/TempDir.h"
 

@@ -3,7 +3,7 @@
 
 #include "app/menu/DesktopHousehold.h"
 #include "app/menu/PanelActions.h"
-#include "app/world/CatManager.h"
+#include "app/roster/CatManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "PetFixture.h"
 
 #include "app/pet/Meeting.h"
+#include "app/roster/CatManager.h"
 #include "app/senses/PetSounds.h"
-#include "app/world/CatManager.h"
 #include "app/world/ClawMarks.h"
 #include "app/world/FightCloud.h"
 #include "app/world/OverlayLevel.h"

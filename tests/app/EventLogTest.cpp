@@ -1,5 +1,5 @@
-#include "app/world/CatManager.h"
-#include "app/world/DebugLog.h"
+#include "app/core/DebugLog.h"
+#include "app/roster/CatManager.h"
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>

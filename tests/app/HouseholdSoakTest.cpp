@@ -10,7 +10,7 @@
 #include "app/items/LaserController.h"
 #include "app/items/PropManager.h"
 #include "app/items/ToyManager.h"
-#include "app/world/CatManager.h"
+#include "app/roster/CatManager.h"
 #include "kit/core/Environment.h"
 #include "kit/core/Random.h"
 #include "platform/fake/FakeCaptureScreens.h"

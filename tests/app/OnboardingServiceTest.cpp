@@ -2,10 +2,10 @@
 // sync over the settings and the dog store, the onboarding calls and the sample-pet calls. What the
 // user picks ends up in the account and, through the sync, on this computer.
 #include "app/account/Account.h"
+#include "app/core/AppSettings.h"
+#include "app/core/DogStore.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/ServicePets.h"
-#include "app/shell/AppSettings.h"
-#include "app/shell/DogStore.h"
 #include "kit/api/PetSyncAnswer.h"
 #include "kit/core/Background.h"
 #include "kit/core/Clock.h"

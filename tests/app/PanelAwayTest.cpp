@@ -1,9 +1,9 @@
 // The panel on the program's own away mode: the away chips send the pets out, the panel shows the
 // away state, and Return calls them back.
+#include "app/core/AppSettings.h"
 #include "app/menu/DesktopHousehold.h"
 #include "app/menu/PanelWindow.h"
 #include "app/menu/StatusPanelController.h"
-#include "app/shell/AppSettings.h"
 #include "app/world/AwayController.h"
 #include "app/world/Whereabouts.h"
 #include "kit/core/Clock.h"

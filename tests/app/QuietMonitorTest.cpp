@@ -1,6 +1,6 @@
 #include "app/senses/QuietMonitor.h"
 #include "SensesFixture.h"
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 #include "kit/core/Clock.h"
 #include "kit/core/Environment.h"
 #include "kit/core/MainQueue.h"

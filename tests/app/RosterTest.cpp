@@ -1,8 +1,8 @@
 #include "PetFixture.h"
 
+#include "app/core/DebugLog.h"
 #include "app/pet/Meeting.h"
-#include "app/world/CatManager.h"
-#include "app/world/DebugLog.h"
+#include "app/roster/CatManager.h"
 #include "kit/core/Numbers.h"
 #include "kit/core/Random.h"
 

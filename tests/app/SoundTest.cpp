@@ -1,8 +1,8 @@
 // The sound player on a fake output in virtual time: mute rules, rate limits, the node pool,
 // purring and the idle pause.
 #include "app/senses/Sound.h"
+#include "app/core/AppSettings.h"
 #include "app/senses/Quiet.h"
-#include "app/shell/AppSettings.h"
 #include "kit/core/Clock.h"
 #include "kit/core/MainQueue.h"
 #include "kit/core/Random.h"

@@ -1,8 +1,8 @@
 #include "app/menu/StatusMenuModel.h"
+#include "app/core/AppSettings.h"
 #include "app/menu/CareTiles.h"
 #include "app/menu/MenuPalette.h"
 #include "app/menu/PanelRows.h"
-#include "app/shell/AppSettings.h"
 #include "kit/props/DogText.h"
 
 #include <gtest/gtest.h>

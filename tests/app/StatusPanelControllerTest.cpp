@@ -1,6 +1,6 @@
 #include "app/menu/StatusPanelController.h"
+#include "app/core/AppSettings.h"
 #include "app/menu/PanelWindow.h"
-#include "app/shell/AppSettings.h"
 #include "kit/core/MainQueue.h"
 #include "platform/fake/MemoryDefaults.h"
 

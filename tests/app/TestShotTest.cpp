@@ -1,7 +1,7 @@
 #include "PetFixture.h"
 
 #include "app/automation/TestShot.h"
-#include "app/world/CatManager.h"
+#include "app/roster/CatManager.h"
 #include "app/world/TextRenderer.h"
 #include "kit/core/Environment.h"
 #include "kit/sprites/PixelCanvas.h"

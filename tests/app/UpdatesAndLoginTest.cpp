@@ -1,5 +1,5 @@
-#include "app/shell/LaunchAtLogin.h"
-#include "app/shell/Updater.h"
+#include "app/core/LaunchAtLogin.h"
+#include "app/core/Updater.h"
 #include "kit/core/Environment.h"
 #include "platform/fake/FakeAppIdentity.h"
 #include "platform/fake/FakeLoginItem.h"

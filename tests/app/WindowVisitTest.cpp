@@ -1,6 +1,6 @@
 #include "PetFixture.h"
 
-#include "app/world/CatManager.h"
+#include "app/roster/CatManager.h"
 
 namespace px::test {
 namespace {

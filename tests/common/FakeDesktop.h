@@ -2,9 +2,9 @@
 // A desktop of fakes for the pets, shared by the tests and the pet benchmark: the real World on a
 // fake screen list and window list, settings in memory, a virtual clock, an overlay host in memory
 // and the roster of the pets put on it. No test framework here, so a benchmark can use it as well.
+#include "app/core/AppSettings.h"
 #include "app/pet/Cat.h"
 #include "app/pet/PetContext.h"
-#include "app/shell/AppSettings.h"
 #include "app/world/World.h"
 #include "kit/core/Clock.h"
 #include "kit/core/MainQueue.h"

@@ -1,5 +1,5 @@
 // The settings record stored in the real settings file, as the program keeps it.
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 #include "kit/core/MainQueue.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "platform/linux/FileDefaults.h"

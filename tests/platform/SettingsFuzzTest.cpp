@@ -1,6 +1,6 @@
 // Random and mutated settings files for a few seconds: whatever is on disk, the start neither
 // crashes nor hangs, and the first save afterwards leaves a file the next start reads.
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 #include "kit/core/JsonText.h"
 #include "kit/core/MainQueue.h"
 #include "platform/linux/FileDefaults.h"

@@ -1,6 +1,8 @@
 // The settings window rendered offscreen: each tab into a PNG (in the build folder's
 // "settings-shots"), its size and a few pixels checked, and the controls driven as a user would.
 #include "QtApp.h"
+#include "app/core/AppSettings.h"
+#include "app/core/LaunchAtLogin.h"
 #include "app/settings/CatsSettings.h"
 #include "app/settings/GeneralSettings.h"
 #include "app/settings/SpritesSettings.h"
@@ -11,8 +13,6 @@
 #include "app/settings/ui/HexColorPicker.h"
 #include "app/settings/ui/SettingsWindow.h"
 #include "app/settings/ui/TraitSlider.h"
-#include "app/shell/AppSettings.h"
-#include "app/shell/LaunchAtLogin.h"
 #include "app/sprites/PreviewCache.h"
 #include "app/sprites/ui/PhotoReader.h"
 #include "kit/core/MainQueue.h"

@@ -2,12 +2,12 @@
 // the pointer, a click throws treats there and a hungry pet eats one; Esc gives the pointer back.
 #include "OverlayDesktop.h"
 
+#include "app/core/AppSettings.h"
 #include "app/items/FeedingController.h"
 #include "app/items/FoodManager.h"
 #include "app/items/HouseholdItems.h"
 #include "app/items/PropManager.h"
-#include "app/shell/AppSettings.h"
-#include "app/world/CatManager.h"
+#include "app/roster/CatManager.h"
 #include "app/world/World.h"
 #include "kit/core/Clock.h"
 #include "kit/core/Environment.h"

@@ -3,8 +3,8 @@
 #include "ProgramDesktop.h"
 #include "tests/common/TempDir.h"
 
+#include "app/core/AppSettings.h"
 #include "app/senses/QuietMonitor.h"
-#include "app/shell/AppSettings.h"
 #include "kit/core/Clock.h"
 #include "kit/core/Environment.h"
 #include "kit/core/MainQueue.h"

@@ -1,7 +1,7 @@
 // The world on a real X server: windows of other processes, with and without a window manager.
 #include "TestDisplay.h"
 
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 #include "app/world/World.h"
 #include "kit/core/Clock.h"
 #include "kit/core/MainQueue.h"

@@ -5,8 +5,8 @@
 #include "app/automation/OnboardingAuto.h"
 #include "app/automation/ui/QtKeyTarget.h"
 #include "app/automation/ui/WindowPicture.h"
-#include "app/shell/Services.h"
-#include "app/world/CatManager.h"
+#include "app/core/Services.h"
+#include "app/roster/CatManager.h"
 #include "kit/core/Environment.h"
 
 #include <QWidget>

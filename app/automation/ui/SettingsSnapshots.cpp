@@ -1,13 +1,13 @@
 #include "app/automation/ui/SettingsSnapshots.h"
 
 #include "app/automation/ui/WindowPicture.h"
+#include "app/core/Services.h"
 #include "app/menu/StatusMenuModel.h"
 #include "app/menu/ui/MenuPreviews.h"
 #include "app/menu/ui/PngFile.h"
 #include "app/menu/ui/StatusPanelApp.h"
+#include "app/roster/CatManager.h"
 #include "app/settings/ui/SettingsApp.h"
-#include "app/shell/Services.h"
-#include "app/world/CatManager.h"
 #include "kit/core/Environment.h"
 #include "kit/core/MainQueue.h"
 

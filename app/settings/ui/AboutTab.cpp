@@ -1,9 +1,9 @@
 #include "app/settings/ui/AboutTab.h"
 
+#include "app/core/Updater.h"
 #include "app/settings/AboutText.h"
 #include "app/settings/ui/CatSpriteView.h"
 #include "app/settings/ui/SettingsLook.h"
-#include "app/shell/Updater.h"
 
 #include <QDesktopServices>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "app/settings/ui/CatsTab.h"
 
+#include "app/core/AppSettings.h"
 #include "app/settings/ui/CatEditorView.h"
 #include "app/settings/ui/CatSpriteView.h"
 #include "app/settings/ui/SettingsLook.h"
-#include "app/shell/AppSettings.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

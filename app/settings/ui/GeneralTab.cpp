@@ -1,11 +1,11 @@
 #include "app/settings/ui/GeneralTab.h"
 
+#include "app/core/AppSettings.h"
+#include "app/core/Updater.h"
 #include "app/menu/AwayScene.h"
 #include "app/settings/VariantTiles.h"
 #include "app/settings/ui/SettingsLook.h"
 #include "app/settings/ui/VariantPicker.h"
-#include "app/shell/AppSettings.h"
-#include "app/shell/Updater.h"
 #include "kit/core/Clamp.h"
 #include "kit/props/DogText.h"
 

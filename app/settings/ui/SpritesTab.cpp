@@ -1,7 +1,7 @@
 #include "app/settings/ui/SpritesTab.h"
 
+#include "app/core/AppSettings.h"
 #include "app/settings/ui/SettingsLook.h"
-#include "app/shell/AppSettings.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "app/shell/DogStore.h"
+#include "app/core/DogStore.h"
 
-#include "app/shell/Services.h"
-#include "app/world/CatManager.h"
+#include "app/core/Services.h"
+#include "app/roster/CatManager.h"
 #include "kit/core/StoredRecord.h"
 #include "platform/Defaults.h"
 

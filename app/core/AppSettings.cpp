@@ -1,6 +1,6 @@
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 
-#include "app/shell/Services.h"
+#include "app/core/Services.h"
 #include "kit/core/JsonText.h"
 #include "kit/core/Log.h"
 #include "kit/core/MainQueue.h"

@@ -1,4 +1,4 @@
-#include "app/shell/DefaultsMigration.h"
+#include "app/core/DefaultsMigration.h"
 
 #include "kit/core/Log.h"
 #include "kit/sprites/SpriteFactory.h"

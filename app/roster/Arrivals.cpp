@@ -1,9 +1,9 @@
 // The traffic through the cat flap: the arrival queue, pets sent away because they belong
 // elsewhere, short outings coming back, the away state, and the visit to the active window.
-#include "app/world/CatManager.h"
+#include "app/roster/CatManager.h"
 
+#include "app/core/AppSettings.h"
 #include "app/senses/PetSounds.h"
-#include "app/shell/AppSettings.h"
 #include "app/world/World.h"
 #include "kit/core/Clamp.h"
 #include "kit/core/Clock.h"

@@ -1,7 +1,7 @@
-#include "app/shell/NeedsStore.h"
+#include "app/core/NeedsStore.h"
 
-#include "app/shell/Services.h"
-#include "app/shell/StoreDictionary.h"
+#include "app/core/Services.h"
+#include "app/core/StoreDictionary.h"
 #include "kit/core/Environment.h"
 #include "kit/core/Numbers.h"
 #include "kit/core/StoredRecord.h"

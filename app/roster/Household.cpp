@@ -1,8 +1,8 @@
 // What the whole household does at once: the welcome when the user is back, calming down for a
 // call, sleep for all, jealousy of a petted pet, and the introduction parade.
-#include "app/world/CatManager.h"
+#include "app/roster/CatManager.h"
 
-#include "app/shell/AppSettings.h"
+#include "app/core/AppSettings.h"
 #include "app/world/World.h"
 #include "kit/core/Random.h"
 

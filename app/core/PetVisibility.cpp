@@ -1,7 +1,7 @@
-#include "app/shell/PetVisibility.h"
+#include "app/core/PetVisibility.h"
 
-#include "app/shell/AppSettings.h"
-#include "app/shell/DogStore.h"
+#include "app/core/AppSettings.h"
+#include "app/core/DogStore.h"
 
 #include <algorithm>
 

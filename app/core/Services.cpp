@@ -1,4 +1,4 @@
-#include "app/shell/Services.h"
+#include "app/core/Services.h"
 
 #include "kit/core/Environment.h"
 

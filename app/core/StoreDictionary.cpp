@@ -1,4 +1,4 @@
-#include "app/shell/StoreDictionary.h"
+#include "app/core/StoreDictionary.h"
 
 #include "kit/core/StoredRecord.h"
 #include "platform/Defaults.h"

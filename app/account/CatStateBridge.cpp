@@ -1,4 +1,4 @@
-#include "app/shell/CatStateBridge.h"
+#include "app/account/CatStateBridge.h"
 
 #include "app/pet/Cat.h"
 #include "app/pet/PetContext.h"

@@ -1,7 +1,7 @@
-#include "app/shell/GiftCollection.h"
+#include "app/core/GiftCollection.h"
 
-#include "app/shell/Services.h"
-#include "app/shell/StoreDictionary.h"
+#include "app/core/Services.h"
+#include "app/core/StoreDictionary.h"
 #include "platform/Defaults.h"
 
 #include <limits>

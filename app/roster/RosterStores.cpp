@@ -1,8 +1,8 @@
-#include "app/world/RosterStores.h"
+#include "app/roster/RosterStores.h"
 
+#include "app/core/AffectionStore.h"
+#include "app/core/NeedsStore.h"
 #include "app/pet/Cat.h"
-#include "app/shell/AffectionStore.h"
-#include "app/shell/NeedsStore.h"
 
 namespace px {
 

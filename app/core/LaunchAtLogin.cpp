@@ -1,7 +1,7 @@
-#include "app/shell/LaunchAtLogin.h"
+#include "app/core/LaunchAtLogin.h"
 
-#include "app/shell/Services.h"
-#include "app/world/CatManager.h"
+#include "app/core/Services.h"
+#include "app/roster/CatManager.h"
 #include "kit/core/Environment.h"
 #include "platform/Defaults.h"
 #include "platform/LoginItem.h"

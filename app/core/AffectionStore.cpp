@@ -1,7 +1,7 @@
-#include "app/shell/AffectionStore.h"
+#include "app/core/AffectionStore.h"
 
-#include "app/shell/Services.h"
-#include "app/shell/StoreDictionary.h"
+#include "app/core/Services.h"
+#include "app/core/StoreDictionary.h"
 #include "kit/core/Environment.h"
 #include "kit/model/CatProfile.h"
 #include "platform/Defaults.h"

@@ -1,6 +1,6 @@
-#include "app/shell/Updater.h"
+#include "app/core/Updater.h"
 
-#include "app/shell/Services.h"
+#include "app/core/Services.h"
 #include "platform/AppIdentity.h"
 #include "platform/Defaults.h"
 

@@ -1,4 +1,4 @@
-#include "app/world/DebugLog.h"
+#include "app/core/DebugLog.h"
 
 #include "kit/core/Log.h"
 
