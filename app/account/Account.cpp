@@ -4,6 +4,7 @@
 #include "app/account/Places.h"
 #include "app/core/AppSettings.h"
 #include "app/core/DogStore.h"
+#include "app/core/EventLog.h"
 #include "app/core/Services.h"
 #include "app/roster/CatManager.h"
 #include "kit/core/Background.h"
@@ -173,7 +174,7 @@ void Account::persist(const std::string& account, std::optional<std::string> tok
 }
 
 void Account::signedIn() {
-    CatManager::note("account: signed in");
+    EventLog::note("account: signed in");
     sync_->signedIn();
     if (Places::exists())
         Places::shared().model().signedIn(false);
@@ -198,7 +199,7 @@ void Account::signedOut() {
     std::string line = "account: signed out";
     if (auto& notice = session_->notice())
         line += " (" + *notice + ")";
-    CatManager::note(line);
+    EventLog::note(line);
     if (storageNotice_) {
         storageNotice_.reset();
         changed.emit();

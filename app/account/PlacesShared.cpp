@@ -1,13 +1,14 @@
 // The program's one presence side, put together from the account, the settings and the desktop.
 #include "app/account/Account.h"
 #include "app/account/Places.h"
+#include "app/core/AppParts.h"
 #include "app/core/AppSettings.h"
 #include "app/core/DogStore.h"
+#include "app/core/EventLog.h"
 #include "app/core/Services.h"
 #include "app/items/FeedingController.h"
 #include "app/roster/CatManager.h"
 #include "app/settings/PresenceSettings.h"
-#include "app/shell/AppDelegate.h"
 #include "kit/core/Clock.h"
 #include "kit/core/Environment.h"
 #include "kit/core/WorkerPool.h"
@@ -109,7 +110,7 @@ Places& Places::shared() {
     std::shared_ptr<PlacesService> service = DemoPlaces::fromEnvironment(
         programEnvironment(), AppSettings::shared()->cats, mac, [&wall] { return wall.now(); });
     if (service)
-        CatManager::note("home: demo presence service");
+        EventLog::note("home: demo presence service");
     else
         service = std::make_shared<PlacesAPI>(account.client(), true);
 
@@ -142,9 +143,9 @@ Places& Places::shared() {
                 feeding.stopLaser();
         };
     }
-    parts.note = [](std::string_view line) { CatManager::note(line); };
+    parts.note = [](std::string_view line) { EventLog::note(line); };
     parts.refreshViews = [] {
-        AppDelegate::refreshStatusIconIfRunning();
+        RunningApp::refreshStatusIconIfRunning();
         if (auto& refresh = panelRefresh())
             refresh();
     };

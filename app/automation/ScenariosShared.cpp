@@ -1,6 +1,7 @@
 #include "app/account/Account.h"
 #include "app/account/Places.h"
 #include "app/automation/TestScenarios.h"
+#include "app/core/AppParts.h"
 #include "app/core/DogStore.h"
 #include "app/core/PetVisibility.h"
 #include "app/core/Services.h"
@@ -9,7 +10,6 @@
 #include "app/items/PropManager.h"
 #include "app/items/ToyManager.h"
 #include "app/roster/CatManager.h"
-#include "app/shell/AppDelegate.h"
 #include "app/world/AwayController.h"
 #include "app/world/World.h"
 #include "kit/api/AccountSession.h"
@@ -87,7 +87,7 @@ TestScenarios& TestScenarios::shared() {
         a["hideDogs"] = [] { showDogs(false); };
         a["showDogs"] = [] { showDogs(true); };
         a["quit"] = [] {
-            if (auto* delegate = AppDelegate::current())
+            if (auto* delegate = RunningApp::current())
                 delegate->requestQuit();
         };
         c.sendHereAway = [] { sendAwayInTurn(std::make_shared<std::deque<std::string>>(petsHere())); };

@@ -1,6 +1,7 @@
 #include "app/automation/TestShot.h"
 
 #include "app/automation/TestScenarios.h"
+#include "app/core/EventLog.h"
 #include "app/core/Services.h"
 #include "app/items/Toy.h"
 #include "app/items/ToyManager.h"
@@ -216,7 +217,7 @@ TestShot& TestShot::shared() {
         Collaborators c{env, *s.mainQueue};
         c.grab = s.screenGrab;
         c.text = s.textRenderer;
-        c.note = [](std::string_view text) { CatManager::note(text); };
+        c.note = [](std::string_view text) { EventLog::note(text); };
         if (s.overlays)
             c.entries = [] { return desktopEntries(CatManager::shared(), &ToyManager::shared()); };
         c.menuShot = [] { return shotWindows().menuShot ? shotWindows().menuShot() : MenuShot{}; };

@@ -1,7 +1,7 @@
 #include "app/core/DogStore.h"
 
+#include "app/core/EventLog.h"
 #include "app/core/Services.h"
-#include "app/roster/CatManager.h"
 #include "kit/core/StoredRecord.h"
 #include "platform/Defaults.h"
 
@@ -12,7 +12,7 @@ namespace px {
 DogStore::DogStore(Defaults& defaults, std::vector<CatProfile> account, Note note)
     : defaults_(defaults), note_(std::move(note)), account_(std::move(account)) {
     if (!note_)
-        note_ = [](std::string_view line) { CatManager::note(line); };
+        note_ = [](std::string_view line) { EventLog::note(line); };
     defaults_.remove(oldDogsKey);
     if (auto stored = defaults_.value(hiddenKey); stored && stored->is_array()) {
         for (const auto& id : *stored)

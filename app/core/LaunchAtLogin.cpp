@@ -1,7 +1,7 @@
 #include "app/core/LaunchAtLogin.h"
 
+#include "app/core/EventLog.h"
 #include "app/core/Services.h"
-#include "app/roster/CatManager.h"
 #include "kit/core/Environment.h"
 #include "platform/Defaults.h"
 #include "platform/LoginItem.h"
@@ -26,7 +26,7 @@ bool LaunchAtLogin::dryRunFrom(const Environment& env) {
 
 Result<void> LaunchAtLogin::set(bool on) {
     if (dryRun_) {
-        CatManager::note(std::string("onboarding: launch at login ") + (on ? "true" : "false") +
+        EventLog::note(std::string("onboarding: launch at login ") + (on ? "true" : "false") +
                          " (test run, nothing registered)");
         return {};
     }

@@ -1,6 +1,7 @@
 // The program's one prop manager, food manager, treat mode and toy manager, built on the services.
 #include "app/core/AppSettings.h"
 #include "app/core/DogStore.h"
+#include "app/core/EventLog.h"
 #include "app/core/GiftCollection.h"
 #include "app/core/Services.h"
 #include "app/items/FeedingController.h"
@@ -99,7 +100,7 @@ LaserController& LaserController::shared() {
         Collaborators c{*s.overlays, World::shared(), AppSettings::shared(), *s.random,
                         screens,     *s.mainQueue,    s.textRenderer};
         c.pets = [] { return CatManager::shared().pets(); };
-        c.note = [](std::string_view text) { CatManager::note(text); };
+        c.note = [](std::string_view text) { EventLog::note(text); };
         c.endTreatMode = [] { FeedingController::shared().end(); };
         OverlayHost* host = s.overlays;
         c.mouse = [host] { return host->mouseLocation(); };

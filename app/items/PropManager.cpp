@@ -1,9 +1,9 @@
 #include "app/items/PropManager.h"
 
 #include "app/core/AppSettings.h"
+#include "app/core/EventLog.h"
 #include "app/pet/Cat.h"
 #include "app/pet/PetContext.h"
-#include "app/roster/CatManager.h"
 #include "app/senses/PetSounds.h"
 #include "app/world/World.h"
 #include "kit/core/Clamp.h"
@@ -410,7 +410,7 @@ void PropManager::migrateBowls() {
         defaults_.set(positionsKey, *positions);
     }
     props_.erase(PropKind::bowl);
-    CatManager::note("bowls: the old bowl is now the dog bowl");
+    EventLog::note("bowls: the old bowl is now the dog bowl");
 }
 
 void PropManager::create(PropKind kind, Point at) {
@@ -494,7 +494,7 @@ void PropManager::tick(double dt) {
             if (emptyFor_[kind] >= autoRefillAfter_[kind]) {
                 emptyFor_[kind] = 0;
                 autoRefillAfter_[kind] = feederDelay();
-                CatManager::note("auto feeder refills the " + std::string(propKind::toString(kind)));
+                EventLog::note("auto feeder refills the " + std::string(propKind::toString(kind)));
                 refill(kind, "Morse", 0.4f);
             }
         } else {

@@ -1,10 +1,10 @@
 #include "app/items/ToyManager.h"
 
 #include "app/core/AppSettings.h"
+#include "app/core/EventLog.h"
 #include "app/items/DogFetch.h"
 #include "app/pet/Cat.h"
 #include "app/pet/PetContext.h"
-#include "app/roster/CatManager.h"
 #include "app/senses/PetSounds.h"
 #include "app/world/World.h"
 #include "kit/core/Clock.h"
@@ -59,7 +59,7 @@ void ToyManager::note(std::string_view text) const {
     if (roster_)
         roster_->noteEvent(text);
     else
-        CatManager::note(text);
+        EventLog::note(text);
 }
 
 bool ToyManager::quietForCall() const {

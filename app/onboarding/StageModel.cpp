@@ -1,6 +1,6 @@
 #include "app/onboarding/StageModel.h"
 
-#include "app/roster/CatManager.h"
+#include "app/core/EventLog.h"
 #include "kit/core/Clamp.h"
 #include "kit/core/Environment.h"
 #include "kit/core/Random.h"
@@ -437,7 +437,7 @@ void StageModel::tap(Point at, double unit, Size size) {
     if (note_)
         note_(line);
     else
-        CatManager::note(line);
+        EventLog::note(line);
 }
 
 } // namespace px

@@ -75,7 +75,7 @@ class StageModel {
         const FlapArt* flap = nullptr;
         // A pet's sprites; the pet's own (StagePet::sprites) when absent.
         std::function<SpriteSetPtr(const StagePet&)> spritesFor;
-        // The event log; CatManager::note when absent.
+        // The event log; EventLog::note when absent.
         std::function<void(std::string_view)> note;
     };
 

@@ -3,6 +3,7 @@
 #include "app/roster/CatManager.h"
 
 #include "app/core/AppSettings.h"
+#include "app/core/EventLog.h"
 #include "app/senses/PetSounds.h"
 #include "app/world/World.h"
 #include "kit/core/Clamp.h"
@@ -145,7 +146,7 @@ void CatManager::setHere(std::optional<std::set<std::string>> ids, bool animated
         for (const auto& id : *hereIDs_)
             list += (list.empty() ? "" : ",") + id;
     }
-    note("home: here " + list);
+    EventLog::note("home: here " + list);
     std::erase_if(comingIn_, [&](PetId id) {
         Cat* c = find(id);
         return !c || !placedHere(*c);
@@ -318,7 +319,7 @@ void CatManager::windowVisit(double now) {
     auto sit = leader->windowSitPlan(*w, std::nullopt, 0);
     if (!sit)
         return;
-    note(leader->profile.name + " goes to sit on the active window");
+    EventLog::note(leader->profile.name + " goes to sit on the active window");
     Plan p{step::Pose{AnimKind::lookAround, random_.rnd(0.6, 1.4)}};
     p.insert(p.end(), sit->begin(), sit->end());
     leader->interrupt(std::move(p));

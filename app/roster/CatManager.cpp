@@ -3,9 +3,11 @@
 #include "app/account/Account.h"
 #include "app/automation/TestScenarios.h"
 #include "app/core/AffectionStore.h"
+#include "app/core/AppParts.h"
 #include "app/core/AppSettings.h"
 #include "app/core/DebugLog.h"
 #include "app/core/DogStore.h"
+#include "app/core/EventLog.h"
 #include "app/core/NeedsStore.h"
 #include "app/core/Services.h"
 #include "app/items/FeedingController.h"
@@ -21,7 +23,6 @@
 #include "app/senses/Power.h"
 #include "app/senses/QuietMonitor.h"
 #include "app/senses/Sound.h"
-#include "app/shell/AppDelegate.h"
 #include "app/world/AwayController.h"
 #include "app/world/World.h"
 #include "kit/core/Clamp.h"
@@ -42,23 +43,9 @@
 
 namespace px {
 
-DebugLog* CatManager::debugHandle() {
-    static std::unique_ptr<DebugLog> handle = DebugLog::fromEnvironment();
-    return handle.get();
-}
-
-void CatManager::note(std::string_view text) {
-    DebugLog* log = debugHandle();
-    if (!log)
-        return;
-    std::string line = "EVENT ";
-    line += text;
-    log->line(line);
-}
-
 void CatManager::noteEvent(std::string_view text) {
     if (!debugLog_) {
-        note(text);
+        EventLog::note(text);
         return;
     }
     std::string line = "EVENT ";
@@ -137,20 +124,20 @@ CatManager& CatManager::shared() {
         sun.power = c.power;
         if (quietSeen)
             sun.hides = [](Point at) { return QuietMonitor::shared().hides(at); };
-        sun.note = [](std::string_view text) { note(text); };
+        sun.note = [](std::string_view text) { EventLog::note(text); };
         c.sun = new SunSpot(std::move(sun));
         c.wall = wallClock;
         c.places = s.places;
         // Until the keychain has answered it is not known whether the program is locked: the pets
         // stay where they are rather than go out and walk back in at every start.
         c.locked = [] {
-            auto* delegate = AppDelegate::current();
+            auto* delegate = RunningApp::current();
             auto& account = Account::shared();
             return delegate && account.restored() && delegate->locked();
         };
         c.awayMode = [] { return AwayController::shared().isAway(); };
         c.awayCheck = [] { AwayController::shared().check(); };
-        c.refreshStatusIcon = [] { AppDelegate::refreshStatusIconIfRunning(); };
+        c.refreshStatusIcon = [] { RunningApp::refreshStatusIconIfRunning(); };
         if (auto speed = env.value("PX_TEST_LEAVE_SPEED")) {
             char* end = nullptr;
             double v = std::strtod(speed->c_str(), &end);
@@ -266,7 +253,7 @@ void CatManager::sync() {
             if (clashNoted_.insert(p.id).second) {
                 auto kept = std::find_if(wanted.begin(), wanted.end(),
                                          [&](const CatProfile& w) { return w.id == p.id; });
-                note("roster: two pets with the id " + p.id + "; " +
+                EventLog::note("roster: two pets with the id " + p.id + "; " +
                      (kept != wanted.end() ? kept->name : p.id) + " keeps it, " + p.name + " is left out");
             }
             return;
@@ -507,7 +494,7 @@ void CatManager::awayBranch(double now, double dt) {
     if (inside.empty()) {
         if (now > lastLog_ + 2) {
             lastLog_ = now;
-            DebugLog* log = debugLog_ ? debugLog_ : debugHandle();
+            DebugLog* log = debugLog_ ? debugLog_ : EventLog::debugHandle();
             if (log)
                 log->line("t=" + std::to_string(truncatedInt(now)) + " AWAY");
         }
@@ -757,7 +744,7 @@ std::string CatManager::stateLine(double now) const {
 }
 
 void CatManager::debugDump(double now) {
-    DebugLog* log = debugLog_ ? debugLog_ : debugHandle();
+    DebugLog* log = debugLog_ ? debugLog_ : EventLog::debugHandle();
     if (!log)
         return;
     if (now - lastLog_ < 0.5)

@@ -95,7 +95,7 @@ class CatManager final : public PetRoster, public PetItems, public PetReactions 
         // A profile's sprites; the sprite factory (custom sprites included) when absent.
         std::function<SpriteSetPtr(const CatProfile&)> spritesFor;
         PetEnvironment environment;
-        // The debug log for the state line; CatManager::debugHandle() when absent.
+        // The debug log for the state line; EventLog::debugHandle() when absent.
         DebugLog* debugLog = nullptr;
         // Voices and purring; the pets are silent when absent.
         PetSounds* sounds = nullptr;
@@ -131,13 +131,6 @@ class CatManager final : public PetRoster, public PetItems, public PetReactions 
 
     // The roster of the program, built on the services on first use.
     static CatManager& shared();
-
-    // Appends "EVENT " and the text as one line to the debug log when there is one; otherwise the
-    // note is dropped at no cost.
-    static void note(std::string_view text);
-    // The debug log file named by "PX_DEBUG_LOG", created empty at its first use; null without the
-    // variable, for the rest of the process. The frame loop's away line and the status dump go here too.
-    static DebugLog* debugHandle();
 
     // The first synchronisation, the frame timer and the watch on the displays and workspaces.
     void start();

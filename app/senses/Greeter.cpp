@@ -1,7 +1,7 @@
 #include "app/senses/Greeter.h"
 
+#include "app/core/EventLog.h"
 #include "app/core/Services.h"
-#include "app/roster/CatManager.h"
 #include "app/senses/PetReactions.h"
 #include "kit/core/Clock.h"
 #include "kit/core/Environment.h"
@@ -36,7 +36,7 @@ Greeter& Greeter::shared() {
     auto& s = services();
     static Greeter instance(Collaborators{*s.session, *s.mainQueue, *s.wallClock,
                                           programEnvironment(),
-                                          [](std::string_view t) { CatManager::note(t); }});
+                                          [](std::string_view t) { EventLog::note(t); }});
     return instance;
 }
 

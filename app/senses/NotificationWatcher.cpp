@@ -1,8 +1,8 @@
 #include "app/senses/NotificationWatcher.h"
 
 #include "app/core/AppSettings.h"
+#include "app/core/EventLog.h"
 #include "app/core/Services.h"
-#include "app/roster/CatManager.h"
 #include "app/senses/PetReactions.h"
 #include "app/senses/Power.h"
 #include "kit/core/Clock.h"
@@ -38,7 +38,7 @@ NotificationWatcher& NotificationWatcher::shared() {
                                                           auto& p = PowerMonitor::shared();
                                                           return Power{p.onBattery(), p.lowPower()};
                                                       },
-                                                      [](std::string_view t) { CatManager::note(t); }});
+                                                      [](std::string_view t) { EventLog::note(t); }});
     return instance;
 }
 

@@ -1,8 +1,8 @@
 #include "app/senses/QuietMonitor.h"
 
 #include "app/core/AppSettings.h"
+#include "app/core/EventLog.h"
 #include "app/core/Services.h"
-#include "app/roster/CatManager.h"
 #include "app/senses/PetReactions.h"
 #include "kit/core/Environment.h"
 #include "platform/CaptureDevices.h"
@@ -47,7 +47,7 @@ QuietMonitor& QuietMonitor::shared() {
     auto& s = services();
     static QuietMonitor instance(Collaborators{
         *s.captureDevices, *s.windowList, *s.screens, *s.mainQueue, AppSettings::shared(),
-        programEnvironment(), std::int32_t(::getpid()), [](std::string_view t) { CatManager::note(t); }});
+        programEnvironment(), std::int32_t(::getpid()), [](std::string_view t) { EventLog::note(t); }});
     return instance;
 }
 

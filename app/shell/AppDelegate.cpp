@@ -10,10 +10,6 @@
 
 namespace px {
 
-namespace {
-AppDelegate* running = nullptr;
-} // namespace
-
 LaunchEnvironment LaunchEnvironment::from(const Environment& environment) {
     LaunchEnvironment env;
     env.intro = environment.isSet("PX_INTRO");
@@ -23,18 +19,18 @@ LaunchEnvironment LaunchEnvironment::from(const Environment& environment) {
 
 AppDelegate::AppDelegate(Context context, AppParts parts, LaunchEnvironment env)
     : c_(std::move(context)), parts_(std::move(parts)), env_(env) {
-    running = this;
+    setCurrent(this);
 }
 
 AppDelegate::~AppDelegate() {
     if (quietTimer_)
         c_.queue.cancel(*quietTimer_);
-    if (running == this)
-        running = nullptr;
+    if (RunningApp::current() == this)
+        setCurrent(nullptr);
 }
 
 AppDelegate* AppDelegate::current() {
-    return running;
+    return dynamic_cast<AppDelegate*>(RunningApp::current());
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -162,11 +158,6 @@ void AppDelegate::accountRestored() {
     unlessLocked(action);
 }
 
-void AppDelegate::accountRestoredIfRunning() {
-    if (running)
-        running->accountRestored();
-}
-
 void AppDelegate::refreshStatusIcon() {
     const bool away = parts_.isAway ? parts_.isAway() : false;
     bool noneHere = false;
@@ -188,11 +179,6 @@ void AppDelegate::setToolTipHidden(bool hidden) {
         return;
     toolTipHidden_ = hidden;
     refreshStatusIcon();
-}
-
-void AppDelegate::refreshStatusIconIfRunning() {
-    if (running)
-        running->refreshStatusIcon();
 }
 
 void AppDelegate::addPendingWriter(std::function<void()> write) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/core/AppParts.h"
 #include "kit/core/MainQueue.h"
 
 #include <cstddef>
@@ -17,66 +18,6 @@ class Environment;
 class StatusItem;
 class Updater;
 
-// How many pets presence knows of, and how many of them are on this computer.
-struct PresenceCount {
-    std::size_t places = 0;
-    std::size_t here = 0;
-};
-
-// The parts of the program the start-up starts and the status item consults. Each part fills in
-// its entries where the program is put together; an entry left empty is a part this build does not
-// have, and its step is skipped.
-struct AppParts {
-    // The onboarding gate: created first; asked last whether the program is locked (true: locked,
-    // the onboarding window shows).
-    std::function<void()> createGate;
-    std::function<bool()> startGate;
-    std::function<void()> showOnboarding;
-    // Locked unless signed in and onboarding is complete (or still being checked) for the account.
-    // Without a gate nothing locks the program.
-    std::function<bool()> locked;
-    // Whether an account is signed in; tells the status item's tooltip why the program is locked.
-    std::function<bool()> signedIn;
-    // Whether the stored sign-in has been read yet (it is read off the main thread at the start).
-    // Until then the lock is only provisional.
-    std::function<bool()> accountKnown;
-
-    // The status panel: gets the status item to place itself by; opens and closes.
-    std::function<void(StatusItem&)> givePanelButton;
-    std::function<void()> togglePanel;
-    std::function<void()> openPanel;
-    // The settings window: shown (created on first use) and brought to the front.
-    std::function<void()> openSettingsWindow;
-
-    // The pet roster and frame loop; `resync` runs after every settings change.
-    std::function<void()> resync;
-    std::function<void()> startRoster;
-
-    // What the program notices of the system.
-    std::function<void()> startNotifications;
-    std::function<void()> pollQuiet; // calls and full screen, polled every 2 s
-    std::function<void()> startPower;
-    std::function<void()> startGreeter;
-
-    std::function<void()> startToys;
-    std::function<void()> startAway;
-    std::function<bool()> isAway;
-    std::function<std::string()> awayRemaining;
-
-    // The account, which starts sync and presence; what presence knows of where the pets are.
-    std::function<void()> startAccount;
-    std::function<std::optional<PresenceCount>()> presence;
-    // Tells presence that this computer stops reporting; true when it will run the callback once
-    // done (at the latest 1.5 s later), false when there was nothing to tell.
-    std::function<bool(std::function<void()>)> quitting;
-
-    // Snapshot and removal hooks of the test runs, in order; each does nothing unless asked.
-    std::vector<std::function<void()>> testHooks;
-
-    // The pets' introduction on the desktop.
-    std::function<void()> startIntro;
-};
-
 // What the start-up reads of the environment, once.
 struct LaunchEnvironment {
     bool intro = false;    // "PX_INTRO": introduce the pets even after the welcome
@@ -93,7 +34,7 @@ struct StatusLook {
 
 // The application: starts every long-lived part in a fixed order, owns the status item, decides
 // what a click or a second start opens, keeps the status item in step and quits in order.
-class AppDelegate {
+class AppDelegate final : public RunningApp {
   public:
     static constexpr double introDelay = 1.2;
     static constexpr double testMenuDelay = 3.0;
@@ -113,7 +54,7 @@ class AppDelegate {
     };
 
     AppDelegate(Context context, AppParts parts, LaunchEnvironment env);
-    ~AppDelegate();
+    ~AppDelegate() override;
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
@@ -124,35 +65,32 @@ class AppDelegate {
     void applicationDidFinishLaunching();
     // A click on the status item, left or right.
     void statusItemClicked();
-    void openSettings();
+    void openSettings() override;
     // Another start of the program asked this one to come forward.
     void applicationShouldHandleReopen();
     // Brings the status item's look and tooltip in step with the household.
-    void refreshStatusIcon();
-    // Reaches the running delegate, if any (for the parts that change what the icon shows).
-    static void refreshStatusIconIfRunning();
+    void refreshStatusIcon() override;
     // While a speech bubble points at the status item, the item shows no tooltip: the tray would
     // open it over the bubble.
-    void setToolTipHidden(bool hidden);
+    void setToolTipHidden(bool hidden) override;
     // The stored sign-in has been read: a click made before is answered now.
-    void accountRestored();
-    static void accountRestoredIfRunning();
+    void accountRestored() override;
 
     // Quits in order: presence is told, then everything pending is written, then the loop ends
     // with status 0. Asking again while quitting changes nothing.
-    void requestQuit();
+    void requestQuit() override;
     bool quitting() const { return quitting_; }
     // Something that must reach the disk before the process ends (settings, needs, items).
     void addPendingWriter(std::function<void()> write);
     // Writes everything pending now (also when the session is about to end).
     void writePending();
 
-    bool locked() const;
-    StatusItem* statusItem() const { return statusItem_.get(); }
+    bool locked() const override;
+    StatusItem* statusItem() const override { return statusItem_.get(); }
     // The launch's welcome: unless the user was welcomed before (and "PX_INTRO" is not set), it
     // is marked done and the pets' introduction starts 1.2 s later. Once per run; a launch that
     // found the program locked leaves it for the unlock that a late keychain answer brings.
-    void welcomeIfDue();
+    void welcomeIfDue() override;
 
     // Locked, the tooltip says why: nobody is signed in, or the account's set-up is not finished.
     static StatusLook statusLook(bool noneHere, bool away, bool locked, bool signedIn,

@@ -1,5 +1,5 @@
+#include "app/core/EventLog.h"
 #include "app/core/DebugLog.h"
-#include "app/roster/CatManager.h"
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -119,8 +119,8 @@ TEST_F(CatManagerNote, WithoutTheVariableNotesAreDroppedAndNoFileAppears) {
         {
             ::unsetenv("PX_DEBUG_LOG");
             ::chdir(folder.c_str());
-            CatManager::note("nobody reads this");
-            std::_Exit(CatManager::debugHandle() == nullptr && fs::is_empty(folder) ? 0 : 1);
+            EventLog::note("nobody reads this");
+            std::_Exit(EventLog::debugHandle() == nullptr && fs::is_empty(folder) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -134,9 +134,9 @@ TEST_F(CatManagerNote, WritesEventLinesIntoTheFileNamedByTheEnvironment) {
     EXPECT_EXIT(
         {
             ::setenv("PX_DEBUG_LOG", path.c_str(), 1);
-            CatManager::note("home: here A B");
-            CatManager::note("dogs: Bello hidden\nEVENT forged");
-            CatManager::note("intro starts für Kätzchen");
+            EventLog::note("home: here A B");
+            EventLog::note("dogs: Bello hidden\nEVENT forged");
+            EventLog::note("intro starts für Kätzchen");
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");

@@ -5,8 +5,8 @@
 #include "app/automation/OnboardingAuto.h"
 #include "app/automation/ui/QtKeyTarget.h"
 #include "app/automation/ui/WindowPicture.h"
+#include "app/core/EventLog.h"
 #include "app/core/Services.h"
-#include "app/roster/CatManager.h"
 #include "kit/core/Environment.h"
 
 #include <QWidget>
@@ -16,7 +16,7 @@ namespace px {
 namespace {
 
 void onboardingHooksNote(std::string_view line) {
-    CatManager::note(line);
+    EventLog::note(line);
 }
 
 } // namespace

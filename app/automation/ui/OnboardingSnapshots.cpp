@@ -2,12 +2,12 @@
 
 #include "app/account/Account.h"
 #include "app/automation/ui/WindowPicture.h"
+#include "app/core/EventLog.h"
 #include "app/core/Services.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/ui/Brand.h"
 #include "app/onboarding/ui/OnboardingApp.h"
 #include "app/onboarding/ui/OnboardingWindow.h"
-#include "app/roster/CatManager.h"
 #include "kit/core/Environment.h"
 #include "kit/core/MainQueue.h"
 #include "kit/model/SampleChoice.h"
@@ -158,7 +158,7 @@ void saveOnboardingShots(const std::filesystem::path& folder) {
         // The window goes before its model, which goes with this list.
         delete shot.window.data();
     }
-    CatManager::note("onboarding snapshots saved to " + folder.string());
+    EventLog::note("onboarding snapshots saved to " + folder.string());
 }
 
 } // namespace

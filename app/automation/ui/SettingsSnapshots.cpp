@@ -1,12 +1,12 @@
 #include "app/automation/ui/SettingsSnapshots.h"
 
 #include "app/automation/ui/WindowPicture.h"
+#include "app/core/EventLog.h"
 #include "app/core/Services.h"
 #include "app/menu/StatusMenuModel.h"
 #include "app/menu/ui/MenuPreviews.h"
 #include "app/menu/ui/PngFile.h"
 #include "app/menu/ui/StatusPanelApp.h"
-#include "app/roster/CatManager.h"
 #include "app/settings/ui/SettingsApp.h"
 #include "kit/core/Environment.h"
 #include "kit/core/MainQueue.h"
@@ -93,7 +93,7 @@ void saveSettingsShots(const std::filesystem::path& folder) {
         window->deleteLater();
     }
     settingsShotWindows().clear();
-    CatManager::note("settings snapshots saved to " + folder.string());
+    EventLog::note("settings snapshots saved to " + folder.string());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "app/menu/ui/PhotoApp.h"
 
+#include "app/core/AppParts.h"
 #include "app/core/AppSettings.h"
+#include "app/core/EventLog.h"
 #include "app/core/PetVisibility.h"
 #include "app/core/Services.h"
 #include "app/items/FeedingController.h"
@@ -19,7 +21,6 @@
 #include "app/roster/CatManager.h"
 #include "app/senses/DayClock.h"
 #include "app/senses/Sound.h"
-#include "app/shell/AppDelegate.h"
 #include "app/world/World.h"
 #include "kit/core/Log.h"
 #include "kit/props/GiftArt.h"
@@ -182,7 +183,7 @@ PhotoStudio& studio() {
                                  {double(polaroid->width), double(polaroid->height)}, std::move(file));
             },
         .beep = [] { QApplication::beep(); },
-        .note = [](std::string_view text) { CatManager::note(text); },
+        .note = [](std::string_view text) { EventLog::note(text); },
     });
     return studio;
 }

@@ -2,6 +2,7 @@
 
 #include "app/account/Places.h"
 #include "app/core/AffectionStore.h"
+#include "app/core/AppParts.h"
 #include "app/core/AppSettings.h"
 #include "app/core/DogStore.h"
 #include "app/core/GiftCollection.h"
@@ -19,7 +20,6 @@
 #include "app/roster/CatManager.h"
 #include "app/senses/QuietMonitor.h"
 #include "app/senses/Sound.h"
-#include "app/shell/AppDelegate.h"
 #include "app/world/AwayController.h"
 #include "app/world/World.h"
 #include "platform/Defaults.h"
@@ -122,13 +122,13 @@ StatusPanelController& StatusPanelApp::controller() {
                 .pointerX = [] { return services().pointer ? services().pointer->location().x : 0.0; },
                 .openSettings =
                     [] {
-                        if (auto* app = AppDelegate::current())
+                        if (auto* app = RunningApp::current())
                             app->openSettings();
                     },
                 .checkForUpdates = showUpdateAnswer,
                 .quit =
                     [] {
-                        if (auto* app = AppDelegate::current())
+                        if (auto* app = RunningApp::current())
                             app->requestQuit();
                     },
             },

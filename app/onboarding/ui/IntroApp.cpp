@@ -1,12 +1,13 @@
 #include "app/onboarding/ui/IntroApp.h"
 
+#include "app/core/AppParts.h"
 #include "app/core/AppSettings.h"
+#include "app/core/EventLog.h"
 #include "app/core/Services.h"
 #include "app/onboarding/Intro.h"
 #include "app/onboarding/ui/QtBubbleArt.h"
 #include "app/roster/CatManager.h"
 #include "app/senses/QuietMonitor.h"
-#include "app/shell/AppDelegate.h"
 #include "app/world/World.h"
 #include "platform/OverlayHost.h"
 #include "platform/Pointer.h"
@@ -29,7 +30,7 @@ std::optional<Rect> primaryFrame() {
 // The tray icon in world coordinates: the tray tells where it is on the X screen, whose origin is
 // the top left, while the world's is the primary monitor's bottom left.
 std::optional<Rect> trayIcon() {
-    auto* delegate = AppDelegate::current();
+    auto* delegate = RunningApp::current();
     StatusItem* item = delegate ? delegate->statusItem() : nullptr;
     auto g = item ? item->geometry() : std::nullopt;
     QScreen* primary = QGuiApplication::primaryScreen();
@@ -68,11 +69,11 @@ Intro& shared() {
         c.statusItem = trayIcon;
         c.primaryScreen = primaryFrame;
         c.statusTipShown = [](bool shown) {
-            if (auto* delegate = AppDelegate::current())
+            if (auto* delegate = RunningApp::current())
                 delegate->setToolTipHidden(shown);
         };
         c.items = &roster;
-        c.note = [](std::string_view line) { CatManager::note(line); };
+        c.note = [](std::string_view line) { EventLog::note(line); };
         auto* made = new Intro(std::move(c));
         roster.setIntro(made);
         return made;

@@ -3,8 +3,10 @@
 #include "app/account/Account.h"
 #include "app/account/Places.h"
 #include "app/automation/ui/OnboardingHooks.h"
+#include "app/core/AppParts.h"
 #include "app/core/AppSettings.h"
 #include "app/core/DogStore.h"
+#include "app/core/EventLog.h"
 #include "app/core/LaunchAtLogin.h"
 #include "app/core/Services.h"
 #include "app/onboarding/OnboardingGate.h"
@@ -15,7 +17,6 @@
 #include "app/onboarding/ui/QtOnboardingHost.h"
 #include "app/roster/CatManager.h"
 #include "app/settings/ui/SettingsApp.h"
-#include "app/shell/AppDelegate.h"
 #include "app/world/AwayController.h"
 #include "kit/core/Environment.h"
 #include "kit/core/Random.h"
@@ -98,7 +99,7 @@ void create() {
         QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
     };
     hooks.quit = [] {
-        if (auto* d = AppDelegate::current())
+        if (auto* d = RunningApp::current())
             d->requestQuit();
         else
             QCoreApplication::exit(0);
@@ -117,9 +118,9 @@ void create() {
                                   return OnboardingApp::makeModel(step, std::nullopt, std::nullopt);
                               }};
     c.catCount = [] { return AppSettings::shared()->cats.size(); };
-    c.refreshIcon = [] { AppDelegate::refreshStatusIconIfRunning(); };
+    c.refreshIcon = [] { RunningApp::refreshStatusIconIfRunning(); };
     c.clearHiddenDogs = [] { DogStore::shared().clearHidden(); };
-    c.note = [](std::string_view line) { CatManager::note(line); };
+    c.note = [](std::string_view line) { EventLog::note(line); };
     // The pets go out while the program is locked and come back when it opens; presence comes
     // later, so every pet belongs here.
     if (services().overlays) {
@@ -159,12 +160,12 @@ void create() {
         // The launch found the program locked only because the keychain had not answered yet:
         // its welcome comes now.
         if (wasLocked && !gate->locked())
-            if (auto* delegate = AppDelegate::current())
+            if (auto* delegate = RunningApp::current())
                 delegate->welcomeIfDue();
         // Now it is known whether the program is locked.
         if (services().overlays)
             CatManager::shared().updateAway(false);
-        AppDelegate::accountRestoredIfRunning();
+        RunningApp::accountRestoredIfRunning();
     });
 }
 
@@ -195,7 +196,7 @@ std::unique_ptr<OnboardingModel> OnboardingApp::makeModel(OnboardingModel::Step 
     m.shouldAskAutostart = [] { return LaunchAtLogin::shared().shouldAsk(); };
     m.dryRun = LaunchAtLogin::dryRunFrom(programEnvironment());
     m.reduceMotion = reduceMotion;
-    m.note = [](std::string_view line) { CatManager::note(line); };
+    m.note = [](std::string_view line) { EventLog::note(line); };
     m.welcomeArrivals = [] {
         if (Places::exists())
             Places::shared().openWelcome();

@@ -1,16 +1,16 @@
 #include "app/settings/ui/RemoveEverythingApp.h"
 
 #include "app/account/Account.h"
+#include "app/core/AppParts.h"
 #include "app/core/AppSettings.h"
+#include "app/core/EventLog.h"
 #include "app/core/LaunchAtLogin.h"
 #include "app/core/Services.h"
 #include "app/onboarding/OnboardingGate.h"
 #include "app/onboarding/ui/OnboardingApp.h"
-#include "app/roster/CatManager.h"
 #include "app/settings/RemoveEverything.h"
 #include "app/settings/ui/SettingsApp.h"
 #include "app/settings/ui/SettingsLook.h"
-#include "app/shell/AppDelegate.h"
 #include "kit/core/Environment.h"
 #include "kit/core/HomeFolder.h"
 #include "platform/AppIdentity.h"
@@ -119,7 +119,7 @@ void RemoveEverything::run() {
         .signingOut =
             [] { return Account::shared().session().logoutPending() || Account::shared().keychainBusy(); },
         .launchAtLoginOff = [] { return LaunchAtLogin::shared().set(false); },
-        .note = [](std::string_view line) { CatManager::note(line); },
+        .note = [](std::string_view line) { EventLog::note(line); },
         .exit =
             [](int status) {
                 // Without the normal quit: nothing may write the settings again.
@@ -147,7 +147,7 @@ void RemoveEverything::runIfAsked() {
         queue.after(4.0, [path = *path] {
             // A picture that cannot be written is only missing from the folder.
             (void)saveAlertPicture(path);
-            CatManager::note("remove: question saved to " + path);
+            EventLog::note("remove: question saved to " + path);
         });
     }
     if (environment.isSet("PX_TEST_REMOVE_NOW") && removalTestLibrary())

@@ -1,7 +1,9 @@
 #include "app/settings/ui/SettingsApp.h"
 
 #include "app/account/Account.h"
+#include "app/core/AppParts.h"
 #include "app/core/AppSettings.h"
+#include "app/core/EventLog.h"
 #include "app/core/LaunchAtLogin.h"
 #include "app/core/Services.h"
 #include "app/menu/PanelHousehold.h"
@@ -19,7 +21,6 @@
 #include "app/settings/ui/GeneralTab.h"
 #include "app/settings/ui/SettingsWindow.h"
 #include "app/settings/ui/VetsTab.h"
-#include "app/shell/AppDelegate.h"
 #include "app/sprites/Exporter.h"
 #include "app/sprites/PreviewCache.h"
 #include "kit/core/Environment.h"
@@ -73,7 +74,7 @@ struct Models {
         .replayIntro =
             [] {
                 if (hasRoster() && CatManager::shared().introduce())
-                    CatManager::note("intro starts");
+                    EventLog::note("intro starts");
             },
         .removeEverything =
             [] {
@@ -130,7 +131,7 @@ QWidget* SettingsApp::newAccountTab() {
         .deleteSwitch = DeleteAccountModel::TestSwitch::process(environment),
         .presence = SettingsApp::presence() ? SettingsApp::presence()() : nullptr,
         .openURL = openLink,
-        .note = [](const std::string& text) { CatManager::note(text); },
+        .note = [](const std::string& text) { EventLog::note(text); },
         .networkUsable = [] { return NetworkPath::usable(Account::shared().client().isLocal()); },
     });
 }
