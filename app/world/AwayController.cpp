@@ -1,8 +1,5 @@
 #include "app/world/AwayController.h"
 
-#include "app/core/Services.h"
-#include "app/items/FeedingController.h"
-#include "app/roster/CatManager.h"
 #include "app/world/Whereabouts.h"
 #include "kit/core/Clock.h"
 #include "kit/core/MainQueue.h"
@@ -14,22 +11,6 @@
 namespace px {
 
 AwayController::AwayController(Collaborators c) : c_(std::move(c)) {}
-
-AwayController& AwayController::shared() {
-    static AwayController* instance = [] {
-        auto& s = services();
-        static Whereabouts home;
-        return new AwayController(
-            Collaborators{*s.defaults, *s.wallClock, *s.mainQueue, s.places ? *s.places : home,
-                          [](bool animated) { CatManager::shared().updateAway(animated); },
-                          [] {
-                              // Only where the pets are on a desktop is there a treat mode to end.
-                              if (services().overlays)
-                                  FeedingController::shared().end();
-                          }});
-    }();
-    return *instance;
-}
 
 void AwayController::setUntil(std::optional<double> value) {
     until = value;
