@@ -1,7 +1,7 @@
 #include "app/menu/PanelPet.h"
 
-#include "app/items/SunSpot.h"
 #include "app/pet/Cat.h"
+#include "app/world/SunSpot.h"
 #include "app/world/World.h"
 
 namespace px {

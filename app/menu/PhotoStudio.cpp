@@ -2,8 +2,8 @@
 
 #include "app/items/Prop.h"
 #include "app/items/PropManager.h"
-#include "app/items/SunSpot.h"
 #include "app/pet/Cat.h"
+#include "app/world/SunSpot.h"
 #include "app/world/World.h"
 
 namespace px {

@@ -1,6 +1,6 @@
 #pragma once
+#include "app/account/LoginModel.h"
 #include "app/onboarding/OnboardingPets.h"
-#include "app/settings/LoginModel.h"
 #include "kit/core/Error.h"
 #include "kit/core/Signal.h"
 #include "kit/model/CatProfile.h"

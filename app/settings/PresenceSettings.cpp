@@ -1,6 +1,6 @@
 #include "app/settings/PresenceSettings.h"
 
-#include "app/settings/LoginModel.h"
+#include "app/account/LoginModel.h"
 #include "kit/presence/PlacesText.h"
 
 namespace px {

@@ -1,6 +1,6 @@
 #include "app/settings/VetSearch.h"
 
-#include "app/settings/LoginModel.h"
+#include "app/account/LoginModel.h"
 #include "kit/api/VetAPI.h"
 #include "platform/Defaults.h"
 

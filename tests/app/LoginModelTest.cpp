@@ -1,4 +1,4 @@
-#include "app/settings/LoginModel.h"
+#include "app/account/LoginModel.h"
 #include "OnboardingFixture.h"
 #include "app/onboarding/CodeInput.h"
 

@@ -1,9 +1,9 @@
 #include "PetFixture.h"
 
 #include "SensesFixture.h"
-#include "app/items/SunSpot.h"
 #include "app/senses/DayClock.h"
 #include "app/senses/Power.h"
+#include "app/world/SunSpot.h"
 #include "kit/core/Environment.h"
 #include "kit/core/Numbers.h"
 #include "kit/sprites/PixelCanvas.h"

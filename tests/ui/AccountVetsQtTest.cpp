@@ -3,7 +3,7 @@
 // would: the sign-in form, the household, where the pets are, the devices, the deletion request,
 // and a vet search against px-service.
 #include "QtApp.h"
-#include "app/settings/LoginModel.h"
+#include "app/account/LoginModel.h"
 #include "app/settings/VetSearch.h"
 #include "app/settings/ui/AccountTab.h"
 #include "app/settings/ui/VetsTab.h"

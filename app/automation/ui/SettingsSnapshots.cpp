@@ -5,9 +5,9 @@
 #include "app/core/Services.h"
 #include "app/menu/StatusMenuModel.h"
 #include "app/menu/ui/MenuPreviews.h"
-#include "app/menu/ui/PngFile.h"
 #include "app/menu/ui/StatusPanelApp.h"
 #include "app/settings/ui/SettingsApp.h"
+#include "app/sprites/ui/PngFile.h"
 #include "kit/core/Environment.h"
 #include "kit/core/MainQueue.h"
 

@@ -6,10 +6,10 @@
 #include "app/menu/StatusPanelController.h"
 #include "app/menu/ui/MenuPreviews.h"
 #include "app/menu/ui/PhotoApp.h"
-#include "app/menu/ui/PngFile.h"
 #include "app/menu/ui/StatusPanelApp.h"
 #include "app/onboarding/ui/IntroApp.h"
 #include "app/settings/ui/SettingsApp.h"
+#include "app/sprites/ui/PngFile.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "app/automation/ui/WindowPicture.h"
 
-#include "app/menu/ui/PngFile.h"
+#include "app/sprites/ui/PngFile.h"
 
 #include <QPixmap>
 #include <QWidget>

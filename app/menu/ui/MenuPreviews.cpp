@@ -1,8 +1,8 @@
 #include "app/menu/ui/MenuPreviews.h"
 
 #include "app/menu/StatusMenuModel.h"
-#include "app/menu/ui/PngFile.h"
 #include "app/menu/ui/StatusMenuView.h"
+#include "app/sprites/ui/PngFile.h"
 #include "kit/props/ToyArt.h"
 #include "kit/sprites/Glyph.h"
 #include "kit/sprites/GlyphCache.h"

@@ -1,9 +1,9 @@
 #include "app/onboarding/ui/BubbleExport.h"
 
-#include "app/menu/ui/PngFile.h"
 #include "app/onboarding/BubbleView.h"
 #include "app/onboarding/IntroWords.h"
 #include "app/onboarding/ui/QtBubbleArt.h"
+#include "app/sprites/ui/PngFile.h"
 #include "kit/model/CatProfile.h"
 
 #include <QImage>

@@ -1,10 +1,10 @@
 #include "app/settings/ui/AccountTab.h"
 
+#include "app/account/LoginModel.h"
 #include "app/onboarding/CodeInput.h"
 #include "app/onboarding/ui/Pieces.h"
 #include "app/settings/AccountTexts.h"
 #include "app/settings/HouseholdSettings.h"
-#include "app/settings/LoginModel.h"
 #include "app/settings/PresenceSettings.h"
 #include "app/settings/ui/PresenceSections.h"
 #include "app/settings/ui/SettingsLook.h"

@@ -1,4 +1,4 @@
-#include "app/menu/ui/PngFile.h"
+#include "app/sprites/ui/PngFile.h"
 
 #include <QBuffer>
 

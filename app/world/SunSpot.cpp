@@ -1,4 +1,4 @@
-#include "app/items/SunSpot.h"
+#include "app/world/SunSpot.h"
 
 #include "app/core/AppSettings.h"
 #include "app/senses/DayClock.h"

@@ -1,4 +1,4 @@
-#include "app/settings/LoginModel.h"
+#include "app/account/LoginModel.h"
 
 #include "kit/api/AccountSession.h"
 #include "kit/api/LoginCode.h"
