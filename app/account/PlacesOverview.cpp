@@ -1,5 +1,5 @@
 #include "app/account/Places.h"
-#include "app/onboarding/OnboardingMacText.h"
+#include "app/core/NameList.h"
 #include "kit/core/Background.h"
 #include "kit/core/MainQueue.h"
 #include "kit/presence/PlacesText.h"
@@ -11,7 +11,7 @@ namespace px {
 std::string PlacesMacText::comingSoon(const std::vector<std::string>& names) {
     if (names.size() == 1)
         return PlacesText::coming(names.front());
-    return OnboardingMacText::list(names) + " kommen gleich";
+    return nameList(names) + " kommen gleich";
 }
 
 namespace {
@@ -102,7 +102,7 @@ std::string Places::summary() const {
             it->second.push_back(r.name);
     }
     for (const auto& [text, names] : groups)
-        parts.push_back(OnboardingMacText::list(names) + ": " + text);
+        parts.push_back(nameList(names) + ": " + text);
     std::string out;
     for (const auto& p : parts)
         out += (out.empty() ? "" : " · ") + p;
@@ -126,7 +126,7 @@ std::string Places::petNames(const PetDevice& device) const {
         if ((where.isDevice() && where.device == device.id) || (where.isHere() && device.current))
             names.push_back(r.name);
     }
-    return OnboardingMacText::list(names);
+    return nameList(names);
 }
 
 void Places::call(const std::string& id, Done done) {

@@ -1,6 +1,7 @@
 // The program's one presence side, put together from the account, the settings and the desktop.
 #include "app/account/Account.h"
 #include "app/account/Places.h"
+#include "app/account/PresenceSource.h"
 #include "app/core/AppParts.h"
 #include "app/core/AppSettings.h"
 #include "app/core/DogStore.h"
@@ -8,7 +9,6 @@
 #include "app/core/Services.h"
 #include "app/items/FeedingController.h"
 #include "app/roster/CatManager.h"
-#include "app/settings/PresenceSettings.h"
 #include "kit/core/Clock.h"
 #include "kit/core/Environment.h"
 #include "kit/core/WorkerPool.h"

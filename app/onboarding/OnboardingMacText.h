@@ -20,8 +20,6 @@ inline constexpr std::string_view more = "Beenden oder alles von diesem Computer
 // The red line under a launch-at-login switch that failed: the reason and where to look.
 std::string autostartFailed(const std::string& reason);
 
-// Names in running German: "Nelo, Trixa und Wumbi". Used as given (no trimming or sorting).
-std::string list(const std::vector<std::string>& names);
 // "Bei dir wohnt jetzt Nelo." / "Bei dir wohnen jetzt Nelo und Balu."
 std::string doneText(const std::vector<std::string>& names);
 

@@ -1,4 +1,5 @@
 #include "OnboardingFixture.h"
+#include "app/core/NameList.h"
 #include "app/onboarding/OnboardingFrame.h"
 #include "app/onboarding/OnboardingMacText.h"
 
@@ -398,12 +399,11 @@ TEST_F(OnboardingModelTest, ExpiredSessionSignsOutThroughTheWrapper) {
 }
 
 TEST(OnboardingMacTextTest, NameListsAndTheDoneSentence) {
-    using OnboardingMacText::list;
-    EXPECT_EQ(list({}), "");
-    EXPECT_EQ(list({"Nelo"}), "Nelo");
-    EXPECT_EQ(list({"Nelo", "Trixa"}), "Nelo und Trixa");
-    EXPECT_EQ(list({"Nelo", "Trixa", "Wumbi", "Balu"}), "Nelo, Trixa, Wumbi und Balu");
-    EXPECT_EQ(list({" Nelo", "Nelo"}), " Nelo und Nelo");
+    EXPECT_EQ(nameList({}), "");
+    EXPECT_EQ(nameList({"Nelo"}), "Nelo");
+    EXPECT_EQ(nameList({"Nelo", "Trixa"}), "Nelo und Trixa");
+    EXPECT_EQ(nameList({"Nelo", "Trixa", "Wumbi", "Balu"}), "Nelo, Trixa, Wumbi und Balu");
+    EXPECT_EQ(nameList({" Nelo", "Nelo"}), " Nelo und Nelo");
     EXPECT_EQ(OnboardingMacText::doneText({"Nelo"}), "Bei dir wohnt jetzt Nelo.");
     EXPECT_EQ(OnboardingMacText::doneText({"Nelo", "Balu"}), "Bei dir wohnen jetzt Nelo und Balu.");
 }

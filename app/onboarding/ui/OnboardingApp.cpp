@@ -2,7 +2,6 @@
 
 #include "app/account/Account.h"
 #include "app/account/Places.h"
-#include "app/automation/ui/OnboardingHooks.h"
 #include "app/core/AppParts.h"
 #include "app/core/AppSettings.h"
 #include "app/core/DogStore.h"
@@ -16,7 +15,6 @@
 #include "app/onboarding/ui/IntroApp.h"
 #include "app/onboarding/ui/QtOnboardingHost.h"
 #include "app/roster/CatManager.h"
-#include "app/settings/ui/SettingsApp.h"
 #include "app/world/AwayController.h"
 #include "kit/core/Environment.h"
 #include "kit/core/Random.h"
@@ -106,7 +104,7 @@ void create() {
     };
     hooks.reduceMotion = reduceMotion;
     hooks.removeEverything = [] {
-        if (auto& remove = SettingsApp::removeEverything())
+        if (auto& remove = OnboardingApp::removeEverything())
             remove();
     };
     hooks.stageWarmUp = StageModel::warmUp(programEnvironment());
@@ -143,12 +141,13 @@ void create() {
         c.startIntro = [] { IntroApp::start(); };
     }
     c.testSignOut = programEnvironment().isSet("PX_TEST_SIGNOUT");
-    OnboardingHooks::install(
-        c, [] { return installed().gate.get(); },
-        []() -> QWidget* {
-            auto& in = installed();
-            return in.gate && in.gate->windowOpen() && in.host ? in.host->window() : nullptr;
-        });
+    if (auto& install = OnboardingApp::testHooks())
+        install(
+            c, [] { return installed().gate.get(); },
+            []() -> QWidget* {
+                auto& in = installed();
+                return in.gate && in.gate->windowOpen() && in.host ? in.host->window() : nullptr;
+            });
     i.gate = std::make_unique<OnboardingGate>(std::move(c));
 
     auto* gate = i.gate.get();
@@ -207,6 +206,16 @@ std::unique_ptr<OnboardingModel> OnboardingApp::makeModel(OnboardingModel::Step 
 
 const OnboardingWindow::Hooks& OnboardingApp::windowHooks() {
     return installed().hooks;
+}
+
+std::function<void()>& OnboardingApp::removeEverything() {
+    static std::function<void()> remove;
+    return remove;
+}
+
+OnboardingApp::TestHooks& OnboardingApp::testHooks() {
+    static TestHooks hooks;
+    return hooks;
 }
 
 void OnboardingApp::install(AppParts& parts) {

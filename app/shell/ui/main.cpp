@@ -1,5 +1,6 @@
 #include "app/account/Account.h"
 #include "app/account/Places.h"
+#include "app/automation/ui/OnboardingHooks.h"
 #include "app/automation/ui/OnboardingSnapshots.h"
 #include "app/automation/ui/SettingsSnapshots.h"
 #include "app/automation/ui/TestShotApp.h"
@@ -313,6 +314,11 @@ struct PurrmanorixMain {
         };
         // Locked until the signed-in account has completed onboarding: the gate comes first and is
         // asked last; while locked the status item opens the onboarding window.
+        OnboardingApp::removeEverything() = [] {
+            if (auto& remove = SettingsApp::removeEverything())
+                remove();
+        };
+        OnboardingApp::testHooks() = OnboardingHooks::install;
         OnboardingApp::install(parts);
         // The status item's click opens the panel with the household's state and actions.
         StatusPanelApp::install(parts);
