@@ -26,7 +26,7 @@ namespace px {
 
 namespace {
 
-using Step = OnboardingModel::Step;
+using PageStep = OnboardingModel::Step;
 
 struct OnboardingShot {
     std::string name;
@@ -54,7 +54,7 @@ std::vector<OnboardingShot> onboardingShotModels() {
     both.insert(both.end(), dogs.begin(), dogs.end());
 
     std::vector<OnboardingShot> out;
-    auto page = [&](std::string name, Step step, bool hadPets, bool showExisting) -> OnboardingModel& {
+    auto page = [&](std::string name, PageStep step, bool hadPets, bool showExisting) -> OnboardingModel& {
         auto model = OnboardingApp::makeModel(step, true, hadPets);
         model->demoExisting = showExisting ? existing : std::vector<OnboardingModel::Existing>{};
         out.push_back({std::move(name), std::move(model), nullptr});
@@ -67,40 +67,41 @@ std::vector<OnboardingShot> onboardingShotModels() {
     };
     const double now = OnboardingApp::windowHooks().now ? OnboardingApp::windowHooks().now() : 0;
 
-    page("1-willkommen", Step::welcome, false, false);
-    page("1-willkommen-zurueck", Step::welcome, true, true);
-    page("1b-eigener-kopf", Step::welcome, false, false).setTour(1);
-    page("1c-ueberallhin", Step::welcome, false, false).setTour(2);
-    page("2-konto", Step::signIn, false, false);
+    page("1-willkommen", PageStep::welcome, false, false);
+    page("1-willkommen-zurueck", PageStep::welcome, true, true);
+    page("1b-eigener-kopf", PageStep::welcome, false, false).setTour(1);
+    page("1c-ueberallhin", PageStep::welcome, false, false).setTour(2);
+    page("2-konto", PageStep::signIn, false, false);
     {
-        auto& login = page("2-konto-fehler", Step::signIn, false, false).login();
+        auto& login = page("2-konto-fehler", PageStep::signIn, false, false).login();
         login.setEmail("name");
         login.setMessage(std::string(OnboardingText::emailMissing));
     }
     {
-        auto& login = page("2-code", Step::signIn, false, false).login();
+        auto& login = page("2-code", PageStep::signIn, false, false).login();
         login.setEmail("mia@example.org");
         login.setStep(LoginModel::Step::code);
         login.setCode("12");
         login.setResendAt(now + 40);
     }
-    page("3-haushalt", Step::household, false, false);
-    page("3-haushalt-leer", Step::household, false, false).setKinds(HouseholdSpecies(std::set<Species>{}));
-    page("3-haushalt-beide", Step::household, false, false).setKinds(HouseholdSpecies(Household::both));
+    page("3-haushalt", PageStep::household, false, false);
+    page("3-haushalt-leer", PageStep::household, false, false)
+        .setKinds(HouseholdSpecies(std::set<Species>{}));
+    page("3-haushalt-beide", PageStep::household, false, false).setKinds(HouseholdSpecies(Household::both));
     {
-        auto& m = page("4-tiere", Step::pets, false, false);
+        auto& m = page("4-tiere", PageStep::pets, false, false);
         m.setKinds(HouseholdSpecies(Household::cats));
         m.setSamples(cats);
         offered(m);
     }
     {
-        auto& m = page("4-tiere-beide", Step::pets, false, false);
+        auto& m = page("4-tiere-beide", PageStep::pets, false, false);
         m.setKinds(HouseholdSpecies(Household::both));
         m.setSamples(both);
         offered(m);
     }
     {
-        auto& m = page("4-tiere-eigene", Step::pets, false, false);
+        auto& m = page("4-tiere-eigene", PageStep::pets, false, false);
         m.setKinds(HouseholdSpecies(Household::cats));
         m.setSamples(cats);
         SampleChoice choice = m.choice();
@@ -110,7 +111,7 @@ std::vector<OnboardingShot> onboardingShotModels() {
         m.setNewName("Minka");
     }
     {
-        auto& m = page("4-tiere-vorhanden", Step::pets, true, true);
+        auto& m = page("4-tiere-vorhanden", PageStep::pets, true, true);
         m.setKinds(HouseholdSpecies(Household::both));
         std::vector<SamplePet> third;
         if (cats.size() > 2)
@@ -120,8 +121,8 @@ std::vector<OnboardingShot> onboardingShotModels() {
         m.setAddingDog(true);
         m.setNewDogName("Rex");
     }
-    page("5-autostart", Step::autostart, false, false);
-    page("6-fertig", Step::done, true, true);
+    page("5-autostart", PageStep::autostart, false, false);
+    page("6-fertig", PageStep::done, true, true);
     return out;
 }
 
