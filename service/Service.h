@@ -26,6 +26,9 @@ class Service {
     struct Options {
         std::string host = "127.0.0.1";
         int port = 0; // 0: any free port
+        // A Unix socket to listen on instead of host and port: the service of one user, in a
+        // folder only that user may enter.
+        std::string socketPath;
         std::string database;
         int threads = 64;
         // The directory of veterinary practices; empty: the one shipped with the service.
@@ -35,9 +38,10 @@ class Service {
     static Result<std::unique_ptr<Service>> create(const Options& options);
     ~Service();
 
-    // The port the server is bound to.
+    // The port the server is bound to (0 on a Unix socket).
     int port() const { return port_; }
     const std::string& host() const { return host_; }
+    const std::string& socketPath() const { return socketPath_; }
     // Serves until stop(); returns false when the server could not run.
     bool run();
     void stop();
@@ -81,6 +85,9 @@ class Service {
     httplib::Server server_;
     std::string host_;
     int port_ = 0;
+    std::string socketPath_;
+    // Held while the service runs on a Unix socket: the one service of that socket.
+    int socketLock_ = -1;
     bool local_ = false;
 };
 

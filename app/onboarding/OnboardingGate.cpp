@@ -52,6 +52,10 @@ bool OnboardingGate::locked() const {
 }
 
 bool OnboardingGate::start() {
+    started_ = true;
+    // The sign-in may have come back since the gate was made.
+    completed_ = storedCompletion();
+    checking_ = !completed_ && c_.session.isSignedIn();
     if (checking_)
         c_.queue.post([this, alive = std::weak_ptr<bool>(alive_)] {
             if (!alive.expired())
@@ -139,6 +143,9 @@ void OnboardingGate::signedIn() {
 }
 
 void OnboardingGate::accountRestored() {
+    // Before the launch asks, the flags are read again then.
+    if (!started_)
+        return;
     const bool wasLocked = locked();
     completed_ = storedCompletion();
     checking_ = !completed_ && c_.session.isSignedIn();
