@@ -143,12 +143,13 @@ void OnboardingGate::signedIn() {
 }
 
 void OnboardingGate::accountRestored() {
-    // Before the launch asks, the flags are read again then.
-    if (!started_)
-        return;
     const bool wasLocked = locked();
     completed_ = storedCompletion();
     checking_ = !completed_ && c_.session.isSignedIn();
+    // Before the launch has asked, the flags are only kept up to date: whoever asks locked()
+    // before start() (the away state, the status icon) must see the account that came back.
+    if (!started_)
+        return;
     if (checking_)
         check();
     if (wasLocked && !locked()) {

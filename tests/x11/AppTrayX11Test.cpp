@@ -60,6 +60,8 @@ std::optional<RootRect> toolTip(xcb_connection_t* c, xcb_window_t root) {
 // The program on `display` with its own folders, signed in and onboarded; its log lines arrive on
 // line().
 ChildProcess startProgramForLines(const std::string& display, const fs::path& home) {
+    if (!fs::exists(px::test::defaultsFile(home)))
+        px::test::writeHousehold(home);
     return px::test::startProgram(display, home, {}, px::test::ProgramOutput::lines);
 }
 
