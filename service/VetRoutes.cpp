@@ -282,9 +282,11 @@ std::filesystem::path VetRoutes::defaultFile() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        auto beside = exe.parent_path() / "vets.json";
-        if (std::filesystem::exists(beside, ec))
-            return beside;
+        // Beside the program in a build folder; under <prefix>/share/purrmanorix once installed.
+        for (auto candidate : {exe.parent_path() / "vets.json",
+                               exe.parent_path().parent_path() / "share" / "purrmanorix" / "vets.json"})
+            if (std::filesystem::exists(candidate, ec))
+                return candidate;
     }
     return std::filesystem::path(PX_SERVICE_DATA) / "vets.json";
 }
