@@ -127,7 +127,10 @@ Result<std::unique_ptr<Service>> Service::create(const Options& options) {
     s->local_ = onSocket || isLoopback(options.host);
 
     int threads = options.threads > 0 ? options.threads : 1;
-    s->server_.new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
+    s->heads_ = std::make_unique<HeadDeadline>(options.headLimit);
+    s->server_.new_task_queue = [heads = s->heads_.get(), threads] {
+        return heads->makeQueue(std::size_t(threads));
+    };
     // Documents are the largest requests; everything else is far smaller.
     s->server_.set_payload_max_length(HealthRoutes::maxDocumentBytes);
     s->server_.set_keep_alive_timeout(2);
@@ -158,12 +161,18 @@ Result<std::unique_ptr<Service>> Service::create(const Options& options) {
     // HTTP/1.1: a request without Content-Length and without a transfer coding has no body. The
     // library would instead read until the client closes and answer 400 after its read timeout,
     // before any handler could check the token. This runs before the body is read.
-    s->server_.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
-        if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
-            // The request the library reads into is its own, not a constant.
-            const_cast<httplib::Request&>(req).headers.emplace("Content-Length", "0");
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+    s->server_.set_pre_routing_handler(
+        [heads = s->heads_.get()](const httplib::Request& req, httplib::Response&) {
+            heads->headRead();
+            if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
+                // The request the library reads into is its own, not a constant.
+                const_cast<httplib::Request&>(req).headers.emplace("Content-Length", "0");
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+
+    // Written out: a kept-alive connection now waits for its next head, under the limit again.
+    s->server_.set_logger(
+        [heads = s->heads_.get()](const httplib::Request&, const httplib::Response&) { heads->answered(); });
 
     AuthRoutes::add(*s);
     DeletionRoutes::add(*s);

@@ -1,9 +1,11 @@
 #pragma once
+#include "service/HeadDeadline.h"
 #include "service/Store.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +33,8 @@ class Service {
         std::string socketPath;
         std::string database;
         int threads = 64;
+        // How long a request head may take to arrive, however slowly it trickles in.
+        std::chrono::milliseconds headLimit{10000};
         // The directory of veterinary practices; empty: the one shipped with the service.
         std::string vetsFile;
     };
@@ -82,6 +86,8 @@ class Service {
     Handler guarded(Handler h);
 
     std::unique_ptr<Store> store_;
+    // Outlives the server, whose worker queue reports to it.
+    std::unique_ptr<HeadDeadline> heads_;
     httplib::Server server_;
     std::string host_;
     int port_ = 0;

@@ -314,12 +314,13 @@ Result<std::size_t> VetRoutes::load(Store& store, const std::filesystem::path& f
             auto r = tx.exec(
                 "INSERT INTO vets (id, name, street, housenumber, postcode, city, phone, email, website, "
                 "opening_hours, emergency, lat, lon, url) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {v["id"].get<std::string>(), v["name"].get<std::string>(), Store::orNull(optionalText(v, "street")),
-                 Store::orNull(optionalText(v, "housenumber")), Store::orNull(optionalText(v, "postcode")),
-                 Store::orNull(optionalText(v, "city")), Store::orNull(optionalText(v, "phone")),
-                 Store::orNull(optionalText(v, "email")), Store::orNull(optionalText(v, "website")),
-                 Store::orNull(optionalText(v, "openingHours")), std::int64_t(emergency ? 1 : 0),
-                 v["lat"].get<double>(), v["lon"].get<double>(), Store::orNull(optionalText(v, "url"))});
+                {v["id"].get<std::string>(), v["name"].get<std::string>(),
+                 Store::orNull(optionalText(v, "street")), Store::orNull(optionalText(v, "housenumber")),
+                 Store::orNull(optionalText(v, "postcode")), Store::orNull(optionalText(v, "city")),
+                 Store::orNull(optionalText(v, "phone")), Store::orNull(optionalText(v, "email")),
+                 Store::orNull(optionalText(v, "website")), Store::orNull(optionalText(v, "openingHours")),
+                 std::int64_t(emergency ? 1 : 0), v["lat"].get<double>(), v["lon"].get<double>(),
+                 Store::orNull(optionalText(v, "url"))});
             if (!r)
                 return std::unexpected(r.error());
             ++n;

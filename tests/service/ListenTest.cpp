@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -217,4 +219,59 @@ TEST(ServiceListen, ARequestWithoutLengthHasAnEmptyBody) {
         "HTTP/1.1 401 Unauthorized");
     EXPECT_EQ(tcpStatusLine(service.port(), "POST /api/auth/start HTTP/1.1\r\nHost: x\r\n\r\n"),
               "HTTP/1.1 400 Bad Request");
+}
+
+// A client that sends its request head a line at a time, slowly enough for every single read to
+// succeed, holds a worker for as long as it trickles. The service cuts a head that takes longer
+// than its limit (ten seconds), so that such clients cannot starve everyone else.
+TEST(ServiceListen, ClientsThatTrickleTheirHeadsAreCutAndOthersServed) {
+    px::test::TempDir dir("px-listen");
+    px::test::ServiceProcess service(dir.path / "service.sqlite"); // 16 workers
+    ASSERT_TRUE(service.running());
+
+    constexpr int slowClients = 24;
+    std::atomic<bool> done{false};
+    std::atomic<int> cut{0};
+    std::vector<std::thread> tricklers;
+    for (int i = 0; i < slowClients; ++i)
+        tricklers.emplace_back([&] {
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(std::uint16_t(service.port()));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                if (fd >= 0)
+                    ::close(fd);
+                return;
+            }
+            std::string line = "GET /api/me HTTP/1.1\r\n";
+            // A header line every half second, for up to three minutes: far past the limit.
+            for (int n = 0; n < 360 && !done; ++n) {
+                if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) < 0)
+                    break;
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 500) > 0) {
+                    char buf[64];
+                    if (::recv(fd, buf, sizeof buf, 0) <= 0)
+                        break;
+                }
+                line = "X-Slow-" + std::to_string(n) + ": yes\r\n";
+            }
+            if (!done)
+                ++cut;
+            ::close(fd);
+        });
+
+    // Meanwhile an ordinary request is answered (it waits at most for the limit to cut the others),
+    // while those clients are still trickling.
+    EXPECT_EQ(tcpStatusLine(service.port(), "GET /api/me HTTP/1.1\r\nHost: x\r\n\r\n"),
+              "HTTP/1.1 401 Unauthorized");
+    // And every slow client is cut, not served.
+    for (int i = 0; i < 600 && cut < slowClients; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(cut, slowClients);
+    done = true;
+    for (auto& t : tricklers)
+        t.join();
 }
