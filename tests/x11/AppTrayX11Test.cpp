@@ -1,5 +1,6 @@
 // The program on a desktop with a panel tray: its icon and tooltip, a second start, quitting and a
 // kill. The program runs with the real X platform (not offscreen), as a user starts it.
+#include "OffscreenViews.h"
 #include "OverlayDesktop.h"
 #include "ProgramDesktop.h"
 #include "app/menu/StatusMenuModel.h"
@@ -9,8 +10,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <QApplication>
 
 #include <xcb/xcb.h>
 
@@ -281,11 +280,7 @@ nlohmann::json readDefaults(const fs::path& home) {
 // Where a button of the panel is, in the panel: asked of the panel's own view, laid out for what
 // the program shows here (one cat; the treats, the bowl, the fountain and the litter box).
 std::optional<QPoint> panelSpot(const px::MenuAction& action) {
-    static int argc = 3;
-    static char name[] = "px_x11_tests", platform[] = "-platform", offscreen[] = "offscreen";
-    static char* argv[] = {name, platform, offscreen, nullptr};
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv); // kept for the test's life: views need one
+    px::test::offscreenQt();
     px::StatusMenuModel model;
     px::CatProfile anni;
     anni.id = "a1";
