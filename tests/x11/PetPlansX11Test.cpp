@@ -160,7 +160,7 @@ TEST(PetPlansOnX11, AStartledCatJumpsDownFromAHighWindowToTheFloor) {
         auto p = lastSeen(log, "Mia");
         return p && p->support == "platform" && std::fabs(p->y - 480) < 1;
     };
-    ASSERT_TRUE(eventually(onTop, 30)) << programOutput(home.path);
+    ASSERT_TRUE(eventually(onTop, 30)) << programOutput(home.path) << eventLines(home.path);
 
     // A banner counts once the program has noted it: one that comes before the program saw the
     // last one go is no new banner to it, and goes again unnoted.

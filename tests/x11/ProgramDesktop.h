@@ -183,6 +183,16 @@ inline std::string debugLogText(const std::filesystem::path& home) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The event lines of the debug log (without the state lines), for a failure's message.
+inline std::string eventLines(const std::filesystem::path& home) {
+    std::ifstream in(debugLogFile(home));
+    std::string out, line;
+    while (std::getline(in, line))
+        if (line.starts_with("EVENT"))
+            out += line + "\n";
+    return out;
+}
+
 // How often `what` stands in `text`.
 inline int occurrences(const std::string& text, const std::string& what) {
     int n = 0;
