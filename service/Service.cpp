@@ -11,27 +11,126 @@
 #include "service/Secrets.h"
 #include "service/VetRoutes.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace px::service {
+
+namespace {
+
+// The database holds e-mail addresses and health records: its folder is the user's alone when the
+// service creates it, and so are the database and its journals.
+Result<void> prepareDatabaseFolder(const std::string& database) {
+    auto folder = std::filesystem::path(database).parent_path();
+    if (folder.empty())
+        return {};
+    std::error_code ec;
+    if (std::filesystem::exists(folder, ec))
+        return {};
+    std::filesystem::create_directories(folder.parent_path(), ec);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return fail("service", errno, "cannot create " + folder.string() + ": " + std::strerror(errno));
+    return {};
+}
+
+void privateDatabaseFiles(const std::string& database) {
+    for (const char* suffix : {"", "-wal", "-shm"})
+        ::chmod((database + suffix).c_str(), 0600);
+}
+
+// A folder that only this user may enter, read or write.
+bool privateFolder(const std::filesystem::path& dir) {
+    struct stat st {};
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+// Whether a service answers on the Unix socket at `path`.
+bool socketAnswers(const std::string& path) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path)
+        return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    bool answers = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return answers;
+}
+
+// Takes the lock beside the socket and clears a socket file left by a service that is gone. The
+// lock's file descriptor, held for the life of the service.
+Result<int> claimSocket(const std::string& path) {
+    auto folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) {
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return fail("service", errno, "cannot create " + folder.string() + ": " + std::strerror(errno));
+        // Anyone who may write here could put a service of their own in this one's place.
+        if (!privateFolder(folder))
+            return fail("service", EPERM,
+                        "cannot listen on " + path + ": " + folder.string() +
+                            " must belong to this user and be closed to others (mode 0700)");
+    }
+    const std::string lockPath = path + ".lock";
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return fail("service", errno, "cannot open " + lockPath + ": " + std::strerror(errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return fail("service", EADDRINUSE, "cannot listen on " + path + ": another px-service runs there");
+    }
+    // Under the lock, a socket file that nobody answers on is left over from a service that died.
+    if (socketAnswers(path)) {
+        ::close(fd);
+        return fail("service", EADDRINUSE, "cannot listen on " + path + ": another px-service runs there");
+    }
+    ::unlink(path.c_str());
+    return fd;
+}
+
+} // namespace
 
 bool Service::isLoopback(const std::string& host) {
     return host == "localhost" || host == "::1" || host.starts_with("127.");
 }
 
 Result<std::unique_ptr<Service>> Service::create(const Options& options) {
+    std::unique_ptr<Service> s(new Service());
+    const bool onSocket = !options.socketPath.empty();
+    // The address first: a second service on a taken address ends before it opens the database.
+    if (onSocket) {
+        auto lock = claimSocket(options.socketPath);
+        if (!lock)
+            return std::unexpected(lock.error());
+        s->socketLock_ = *lock;
+        s->socketPath_ = options.socketPath;
+    }
+    if (auto folder = prepareDatabaseFolder(options.database); !folder)
+        return std::unexpected(folder.error());
     auto store = Store::open(options.database);
     if (!store)
         return std::unexpected(store.error());
-    std::unique_ptr<Service> s(new Service());
+    privateDatabaseFiles(options.database);
     s->store_ = std::move(*store);
-    s->host_ = options.host;
-    s->local_ = isLoopback(options.host);
+    s->host_ = onSocket ? options.socketPath : options.host;
+    // A Unix socket is reached from this machine only, like a loopback address.
+    s->local_ = onSocket || isLoopback(options.host);
 
     int threads = options.threads > 0 ? options.threads : 1;
-    s->server_.new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
+    s->heads_ = std::make_unique<HeadDeadline>(options.headLimit);
+    s->server_.new_task_queue = [heads = s->heads_.get(), threads] {
+        return heads->makeQueue(std::size_t(threads));
+    };
     // Documents are the largest requests; everything else is far smaller.
     s->server_.set_payload_max_length(HealthRoutes::maxDocumentBytes);
     s->server_.set_keep_alive_timeout(2);
@@ -51,9 +150,29 @@ Result<std::unique_ptr<Service>> Service::create(const Options& options) {
     // bound (listen may be called again on it).
     auto listening = std::make_shared<int>(-1);
     s->server_.set_socket_options([listening](socket_t sock) {
-        httplib::default_socket_options(sock);
+        // Not the library's default SO_REUSEPORT: with it a second service binds the same address
+        // without error and the kernel splits the requests between two databases. SO_REUSEADDR
+        // only lets a restart bind while old connections linger.
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         *listening = sock;
     });
+
+    // HTTP/1.1: a request without Content-Length and without a transfer coding has no body. The
+    // library would instead read until the client closes and answer 400 after its read timeout,
+    // before any handler could check the token. This runs before the body is read.
+    s->server_.set_pre_routing_handler(
+        [heads = s->heads_.get()](const httplib::Request& req, httplib::Response&) {
+            heads->headRead();
+            if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
+                // The request the library reads into is its own, not a constant.
+                const_cast<httplib::Request&>(req).headers.emplace("Content-Length", "0");
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+
+    // Written out: a kept-alive connection now waits for its next head, under the limit again.
+    s->server_.set_logger(
+        [heads = s->heads_.get()](const httplib::Request&, const httplib::Response&) { heads->answered(); });
 
     AuthRoutes::add(*s);
     DeletionRoutes::add(*s);
@@ -74,13 +193,32 @@ Result<std::unique_ptr<Service>> Service::create(const Options& options) {
     if (!vets)
         std::fprintf(stderr, "px-service: no vet directory: %s\n", vets.error().message.c_str());
 
+    if (onSocket) {
+        s->server_.set_address_family(AF_UNIX);
+        errno = 0;
+        if (!s->server_.bind_to_port(options.socketPath, 1))
+            return fail("service", errno,
+                        "cannot listen on " + options.socketPath +
+                            (errno ? std::string(": ") + std::strerror(errno) : std::string()));
+        // Only this user may connect; the folder already keeps everyone else out.
+        ::chmod(options.socketPath.c_str(), 0600);
+        if (*listening >= 0)
+            ::listen(*listening, SOMAXCONN);
+        return s;
+    }
     int port = options.port;
+    errno = 0;
     if (port == 0)
         port = s->server_.bind_to_any_port(options.host);
     else if (!s->server_.bind_to_port(options.host, port))
         port = -1;
-    if (port <= 0)
-        return fail("service", 1, "cannot listen on " + options.host + ":" + std::to_string(options.port));
+    if (port <= 0) {
+        std::string why = errno == EADDRINUSE ? "the address is in use"
+                          : errno             ? std::strerror(errno)
+                                              : "the address cannot be bound";
+        return fail("service", errno ? errno : 1,
+                    "cannot listen on " + options.host + ":" + std::to_string(options.port) + ": " + why);
+    }
     if (*listening >= 0)
         ::listen(*listening, SOMAXCONN);
     s->port_ = port;
@@ -89,6 +227,11 @@ Result<std::unique_ptr<Service>> Service::create(const Options& options) {
 
 Service::~Service() {
     server_.stop();
+    if (socketLock_ >= 0) {
+        // Still under the lock: no newer service can have put its socket here yet.
+        ::unlink(socketPath_.c_str());
+        ::close(socketLock_);
+    }
 }
 
 bool Service::run() {

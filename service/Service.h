@@ -1,9 +1,11 @@
 #pragma once
+#include "service/HeadDeadline.h"
 #include "service/Store.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,8 +28,13 @@ class Service {
     struct Options {
         std::string host = "127.0.0.1";
         int port = 0; // 0: any free port
+        // A Unix socket to listen on instead of host and port: the service of one user, in a
+        // folder only that user may enter.
+        std::string socketPath;
         std::string database;
         int threads = 64;
+        // How long a request head may take to arrive, however slowly it trickles in.
+        std::chrono::milliseconds headLimit{10000};
         // The directory of veterinary practices; empty: the one shipped with the service.
         std::string vetsFile;
     };
@@ -35,9 +42,10 @@ class Service {
     static Result<std::unique_ptr<Service>> create(const Options& options);
     ~Service();
 
-    // The port the server is bound to.
+    // The port the server is bound to (0 on a Unix socket).
     int port() const { return port_; }
     const std::string& host() const { return host_; }
+    const std::string& socketPath() const { return socketPath_; }
     // Serves until stop(); returns false when the server could not run.
     bool run();
     void stop();
@@ -78,9 +86,14 @@ class Service {
     Handler guarded(Handler h);
 
     std::unique_ptr<Store> store_;
+    // Outlives the server, whose worker queue reports to it.
+    std::unique_ptr<HeadDeadline> heads_;
     httplib::Server server_;
     std::string host_;
     int port_ = 0;
+    std::string socketPath_;
+    // Held while the service runs on a Unix socket: the one service of that socket.
+    int socketLock_ = -1;
     bool local_ = false;
 };
 

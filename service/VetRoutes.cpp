@@ -282,9 +282,11 @@ std::filesystem::path VetRoutes::defaultFile() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        auto beside = exe.parent_path() / "vets.json";
-        if (std::filesystem::exists(beside, ec))
-            return beside;
+        // Beside the program in a build folder; under <prefix>/share/purrmanorix once installed.
+        for (auto candidate : {exe.parent_path() / "vets.json",
+                               exe.parent_path().parent_path() / "share" / "purrmanorix" / "vets.json"})
+            if (std::filesystem::exists(candidate, ec))
+                return candidate;
     }
     return std::filesystem::path(PX_SERVICE_DATA) / "vets.json";
 }
@@ -312,12 +314,13 @@ Result<std::size_t> VetRoutes::load(Store& store, const std::filesystem::path& f
             auto r = tx.exec(
                 "INSERT INTO vets (id, name, street, housenumber, postcode, city, phone, email, website, "
                 "opening_hours, emergency, lat, lon, url) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {v["id"].get<std::string>(), v["name"].get<std::string>(), Store::orNull(optionalText(v, "street")),
-                 Store::orNull(optionalText(v, "housenumber")), Store::orNull(optionalText(v, "postcode")),
-                 Store::orNull(optionalText(v, "city")), Store::orNull(optionalText(v, "phone")),
-                 Store::orNull(optionalText(v, "email")), Store::orNull(optionalText(v, "website")),
-                 Store::orNull(optionalText(v, "openingHours")), std::int64_t(emergency ? 1 : 0),
-                 v["lat"].get<double>(), v["lon"].get<double>(), Store::orNull(optionalText(v, "url"))});
+                {v["id"].get<std::string>(), v["name"].get<std::string>(),
+                 Store::orNull(optionalText(v, "street")), Store::orNull(optionalText(v, "housenumber")),
+                 Store::orNull(optionalText(v, "postcode")), Store::orNull(optionalText(v, "city")),
+                 Store::orNull(optionalText(v, "phone")), Store::orNull(optionalText(v, "email")),
+                 Store::orNull(optionalText(v, "website")), Store::orNull(optionalText(v, "openingHours")),
+                 std::int64_t(emergency ? 1 : 0), v["lat"].get<double>(), v["lon"].get<double>(),
+                 Store::orNull(optionalText(v, "url"))});
             if (!r)
                 return std::unexpected(r.error());
             ++n;

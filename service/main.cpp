@@ -1,7 +1,8 @@
 // px-service: the web service the app talks to, for one machine.
 //   px-service --listen 127.0.0.1:PORT --db FILE
-// Port 0 picks a free port; the line "px-service: listening on http://HOST:PORT" on standard
-// output tells which.
+//   px-service --socket PATH --db FILE
+// Port 0 picks a free port; the line "px-service: listening on http://HOST:PORT" (or
+// "px-service: listening on unix:PATH") on standard output tells where, once it answers.
 #include "service/Service.h"
 
 #include <atomic>
@@ -16,7 +17,8 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: px-service --listen HOST:PORT --db FILE [--threads N] [--vets FILE]\n");
+    std::fprintf(stderr, "usage: px-service (--listen HOST:PORT | --socket PATH) --db FILE [--threads N] "
+                         "[--vets FILE]\n");
     return 2;
 }
 
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
             return usage();
         if (a == "--listen")
             listen = argv[++i];
+        else if (a == "--socket")
+            options.socketPath = argv[++i];
         else if (a == "--db")
             options.database = argv[++i];
         else if (a == "--vets")
@@ -61,7 +65,10 @@ int main(int argc, char** argv) {
         else
             return usage();
     }
-    if (listen.empty() || options.database.empty() || !splitListen(listen, options.host, options.port))
+    // One address: a host and port, or a Unix socket.
+    if (options.database.empty() || listen.empty() == options.socketPath.empty())
+        return usage();
+    if (!listen.empty() && !splitListen(listen, options.host, options.port))
         return usage();
 
     // SIGTERM and SIGINT stop the server from a thread of their own; the others never see them.
@@ -90,8 +97,12 @@ int main(int argc, char** argv) {
     });
     stopper.detach();
 
-    std::string shown = svc.host().find(':') != std::string::npos ? "[" + svc.host() + "]" : svc.host();
-    std::printf("px-service: listening on http://%s:%d\n", shown.c_str(), svc.port());
+    if (!svc.socketPath().empty()) {
+        std::printf("px-service: listening on unix:%s\n", svc.socketPath().c_str());
+    } else {
+        std::string shown = svc.host().find(':') != std::string::npos ? "[" + svc.host() + "]" : svc.host();
+        std::printf("px-service: listening on http://%s:%d\n", shown.c_str(), svc.port());
+    }
     std::fflush(stdout);
     bool ok = svc.run();
     finished = true;

@@ -1,6 +1,7 @@
 #include "app/account/Account.h"
 
 #include "app/account/CatStateBridge.h"
+#include "app/account/KeptHousehold.h"
 #include "app/account/Places.h"
 #include "app/core/AppSettings.h"
 #include "app/core/DogStore.h"
@@ -8,17 +9,20 @@
 #include "app/core/Services.h"
 #include "app/roster/CatManager.h"
 #include "kit/core/Background.h"
+#include "kit/core/HomeFolder.h"
 #include "kit/core/Log.h"
 #include "kit/core/MainQueue.h"
 #include "kit/core/WorkerPool.h"
 #include "platform/Defaults.h"
 #include "platform/Keychain.h"
+#include "platform/Session.h"
 
 namespace px {
 
 Account::Account(Parts parts) : parts_(std::move(parts)) {
     APIClient::Config config;
     config.defaultBase = parts_.defaultBase;
+    config.localSocket = parts_.localSocket;
     Defaults* defaults = &parts_.defaults;
     // Asked while a request is prepared, which happens on the main thread.
     config.configuredBase = [defaults] { return defaults->string(APIClient::baseKey); };
@@ -49,7 +53,9 @@ Account::Account(Parts parts) : parts_(std::move(parts)) {
     hooks.catState = parts_.catState;
     hooks.adoptState = parts_.adoptState;
     // Only the state of pets on this computer travels from here.
-    hooks.holds = [](const std::string& id) { return !Places::exists() || Places::shared().model().holds(id); };
+    hooks.holds = [](const std::string& id) {
+        return !Places::exists() || Places::shared().model().holds(id);
+    };
     sync_ = std::make_unique<CatSync>(*session_, SyncStateStore(storage), parts_.queue, parts_.requests,
                                       parts_.clock, std::move(hooks));
     // Only explicit deletions from the service remove pets, so an emptied list is one the user
@@ -78,11 +84,13 @@ Account& Account::shared() {
                     *s.keychain,
                     s.wallClock ? *s.wallClock : static_cast<const WallClock&>(wall),
                     &AppSettings::shared(),
-                    [] {
-                        const std::string host = Places::hostName();
-                        return host.empty() ? std::string("Linux") : host;
-                    }()};
+                    Places::systemName(Places::hostName())};
         parts.dogs = &DogStore::shared();
+        parts.localSocket = s.accountSocket;
+        parts.awaitService = s.awaitAccountService;
+        if (auto data = dataHome())
+            parts.keptFolder = *data / "Purrmanorix";
+        parts.session = s.session;
         // The pets' state travels only where there is a roster to take it from and give it to.
         if (s.overlays) {
             parts.catState = [] { return CatStateBridge::current(CatManager::shared().pets()); };
@@ -119,12 +127,23 @@ void Account::start() {
         dogsChanged_ = sync_->dogsChanged.connect([this, dogs] { dogs->accountChanged(sync_->dogs()); });
     }
 
+    // After a sleep the pets may have changed elsewhere: a run at once, then one a minute again.
+    if (parts_.session)
+        wake_ = parts_.session->events().connect([this](SessionEvent e) {
+            if (e == SessionEvent::woke && restored_)
+                sync_->setActive(true, parts_.syncInterval);
+        });
+
     auto account = client_->keychainAccount();
     auto& keychain = parts_.keychain;
     auto& queue = parts_.queue;
     std::weak_ptr<bool> alive = alive_;
-    parts_.keychainQueue.run([this, alive, account, &keychain, &queue] {
+    parts_.keychainQueue.run([this, alive, account, &keychain, &queue, awaitService = parts_.awaitService] {
         auto stored = keychain.read(APIClient::keychainService, account);
+        // The session is restored against a service that answers: the first sync and the gate's
+        // question go out only then.
+        if (awaitService)
+            awaitService();
         queue.post([this, alive, account, stored = std::move(stored)] {
             if (alive.expired())
                 return;
@@ -134,6 +153,7 @@ void Account::start() {
                 log::warn("account: the keychain cannot be read (" + stored.error().message + ")");
             }
             session_->restore();
+            email_ = session_->email();
             restored_ = true;
             sync_->restored();
             log::info(std::string("account: ") + (session_->isSignedIn() ? "signed in" : "signed out") +
@@ -145,36 +165,48 @@ void Account::start() {
     });
 }
 
+void Account::stopWaiting() {
+    if (restored_ || gaveUp_)
+        return;
+    gaveUp_ = true;
+    log::warn("account: the keychain has not answered; starting signed out");
+    changed.emit();
+}
+
 void Account::persist(const std::string& account, std::optional<std::string> token) {
     auto& keychain = parts_.keychain;
     auto& queue = parts_.queue;
     std::weak_ptr<bool> alive = alive_;
     bool keep = token.has_value();
     ++*keychainJobs_;
-    parts_.keychainQueue.run([this, alive, account, token = std::move(token), keep, &keychain, &queue,
-                              jobs = keychainJobs_] {
-        auto done = keep ? keychain.save(APIClient::keychainService, account, *token)
-                         : keychain.remove(APIClient::keychainService, account);
-        --*jobs;
-        queue.post([this, alive, keep, done = std::move(done)] {
-            if (alive.expired())
-                return;
-            if (keep && !done) {
-                // The token stays in memory for this run; it is never written anywhere else.
-                log::warn("account: the keychain cannot keep the token (" + done.error().message +
-                          "); the sign-in lasts until quit");
-                storageNotice_ = keychainUnavailable;
-                changed.emit();
-            } else if (keep && storageNotice_) {
-                storageNotice_.reset();
-                changed.emit();
-            }
+    parts_.keychainQueue.run(
+        [this, alive, account, token = std::move(token), keep, &keychain, &queue, jobs = keychainJobs_] {
+            auto done = keep ? keychain.save(APIClient::keychainService, account, *token)
+                             : keychain.remove(APIClient::keychainService, account);
+            --*jobs;
+            queue.post([this, alive, keep, done = std::move(done)] {
+                if (alive.expired())
+                    return;
+                if (keep && !done) {
+                    // The token stays in memory for this run; it is never written anywhere else.
+                    log::warn("account: the keychain cannot keep the token (" + done.error().message +
+                              "); the sign-in lasts until quit");
+                    storageNotice_ = keychainUnavailable;
+                    changed.emit();
+                } else if (keep && storageNotice_) {
+                    storageNotice_.reset();
+                    changed.emit();
+                }
+            });
         });
-    });
 }
 
 void Account::signedIn() {
     EventLog::note("account: signed in");
+    email_ = session_->email();
+    // Before the sign-in's first run: the merge then keeps what the account has and sends it the
+    // kept pets it lacks, like any local addition.
+    bringBackKept();
     sync_->signedIn();
     if (Places::exists())
         Places::shared().model().signedIn(false);
@@ -205,10 +237,46 @@ void Account::signedOut() {
         changed.emit();
     }
     // The account's pets leave this computer with it; the sync, signed out, sends nothing of it.
+    // The user did not ask for a forced sign-out: what it takes away is kept first.
+    if (session_->notice())
+        keepHousehold();
+    email_.reset();
     applied_ = std::vector<CatProfile>{};
     if (parts_.settings)
         parts_.settings->set(&SettingsValues::cats, std::vector<CatProfile>{});
     didSignOut.emit();
+}
+
+void Account::keepHousehold() {
+    if (!parts_.settings || parts_.keptFolder.empty() || !email_)
+        return;
+    const auto& cats = parts_.settings->values().cats;
+    if (cats.empty())
+        return;
+    auto kept =
+        KeptHousehold::keep(parts_.keptFolder, *email_, cats, std::int64_t(parts_.clock.now() * 1000));
+    if (kept)
+        log::info("account: kept " + std::to_string(cats.size()) + " pets of the signed-out account in " +
+                  kept->string());
+    else
+        log::warn("account: cannot keep the pets of the signed-out account: " + kept.error().message);
+}
+
+void Account::bringBackKept() {
+    if (!parts_.settings || parts_.keptFolder.empty() || !email_)
+        return;
+    auto kept = KeptHousehold::waiting(parts_.keptFolder, *email_);
+    if (kept.empty())
+        return;
+    auto cats = parts_.settings->values().cats;
+    auto back = KeptHousehold::missing(kept, cats);
+    if (!back.empty()) {
+        cats.insert(cats.end(), back.begin(), back.end());
+        parts_.settings->set(&SettingsValues::cats, std::move(cats));
+    }
+    for (const auto& k : kept)
+        KeptHousehold::broughtBack(k);
+    EventLog::note("account: brought back " + std::to_string(back.size()) + " pets kept at a sign-out");
 }
 
 } // namespace px

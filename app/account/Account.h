@@ -5,6 +5,7 @@
 #include "kit/core/Signal.h"
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@ class Background;
 class Defaults;
 class DogStore;
 class Keychain;
+class Session;
 class MainQueue;
 class WallClock;
 
@@ -42,6 +44,12 @@ class Account {
         AppSettings* settings = nullptr; // its pet list leaves with a sign-out
         std::string systemName;          // this computer's name when the user gave none
         std::string defaultBase = localServiceBase;
+        // The user's own service's socket, which the default base goes to; and a wait until that
+        // service answers, run off the main thread before the session is restored.
+        std::optional<std::string> localSocket;
+        std::function<void()> awaitService;
+        // Where a forced sign-out keeps the household it takes off this computer; empty: nowhere.
+        std::filesystem::path keptFolder;
         // Follows the account's dogs; its hidden dogs are forgotten at sign-out.
         DogStore* dogs = nullptr;
         // The live state of the pets on the roster, and where the state from elsewhere goes.
@@ -50,6 +58,8 @@ class Account {
         // Seconds between two sync runs, and from a local edit to its push.
         double syncInterval = 60;
         double editDelay = 2;
+        // Sleep and wake: the sync's loop starts over at wake; none: no such events.
+        Session* session = nullptr;
     };
 
     explicit Account(Parts parts);
@@ -78,6 +88,10 @@ class Account {
     Signal<> didSignOut;
     Signal<> didRestore;
     bool restored() const { return restored_; }
+    // Restored, or no longer waited for: the program then goes on signed out (a late answer of the
+    // keychain still restores the session).
+    bool known() const { return restored_ || gaveUp_; }
+    void stopWaiting();
 
   private:
     void persist(const std::string& account, std::optional<std::string> token);
@@ -86,6 +100,10 @@ class Account {
     // After a change of the settings: a change of the pets that the sync did not write itself
     // goes out a moment later.
     void catsEdited();
+    // A forced sign-out keeps the pets it takes away; a sign-in to that account brings back those
+    // that the account lacks.
+    void keepHousehold();
+    void bringBackKept();
 
     Parts parts_;
     std::unique_ptr<APIClient> client_;
@@ -94,11 +112,14 @@ class Account {
     // The list the sync itself last wrote into the settings.
     std::optional<std::vector<CatProfile>> applied_;
     std::vector<CatProfile> lastCats_;
+    // The signed-in account's address, still known when a sign-out has cleared the session's.
+    std::optional<std::string> email_;
     Connection syncChanged_, dogsChanged_, settingsChanged_;
     std::optional<std::string> storageNotice_;
-    Connection sessionChanged_;
+    Connection sessionChanged_, wake_;
     bool started_ = false;
     bool restored_ = false;
+    bool gaveUp_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // Counted down on the keychain's thread, which outlives this object.
     std::shared_ptr<std::atomic<int>> keychainJobs_ = std::make_shared<std::atomic<int>>(0);

@@ -11,6 +11,14 @@ namespace px {
 
 namespace {
 
+// Without an answer the user is asked to check the network, unless it is the service on this very
+// machine that is missing: its message names it, and the network is not to blame.
+std::string loginErrorText(const APIError& e) {
+    if (e.status == APIError::offline && !e.localService)
+        return std::string(OnboardingText::offline);
+    return e.message;
+}
+
 // The length of the horizontal space at `i` (a Unicode space separator or a tab), 0 when none.
 std::size_t spaceAt(const std::string& s, std::size_t i) {
     auto u = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
@@ -123,8 +131,7 @@ void LoginModel::sendCode(bool again) {
             if (again)
                 info_ = std::string(OnboardingText::resent);
         } else {
-            message_ = r.error().status == APIError::offline ? std::string(OnboardingText::offline)
-                                                             : r.error().message;
+            message_ = loginErrorText(r.error());
         }
         busy_ = false;
         changed.emit();
@@ -156,7 +163,7 @@ void LoginModel::verify() {
         } else {
             if (r.error().status == APIError::offline) {
                 // The code never reached the service: the same code may go again.
-                message_ = std::string(OnboardingText::offline);
+                message_ = loginErrorText(r.error());
                 lastChecked_.reset();
             } else {
                 message_ = r.error().message;

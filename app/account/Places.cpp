@@ -142,7 +142,7 @@ std::string Places::hostName() {
 
 std::string Places::systemName(const std::string& host) {
     auto name = firstCharacters(trimmedBlanks(host), nameLimit);
-    return name.empty() ? "Mac" : name;
+    return name.empty() ? systemNameFallback : name;
 }
 
 Places::Places(Parts parts) : parts_(std::move(parts)) {

@@ -117,7 +117,7 @@ class Places final : public Whereabouts {
         MainQueue& queue;
         Background& background;
         const WallClock& clock;
-        std::string systemName; // this computer's own name ("Mac" when it has none)
+        std::string systemName; // this computer's own name ("Linux" when it has none)
         double poll = pollInterval;
 
         // ---- the desktop
@@ -174,7 +174,9 @@ class Places final : public Whereabouts {
     static Whereabouts& forHousehold();
     // What the settings' presence sections read and do; none before presence exists.
     static PresenceSource* forSettings();
-    // This computer's name: the host name trimmed and cut to 60 characters, "Mac" when empty.
+    // This computer's name: the host name trimmed and cut to 60 characters, "Linux" when empty.
+    // The account names the device by it too.
+    static constexpr const char* systemNameFallback = "Linux";
     static std::string systemName(const std::string& host);
     // The computer's host name; empty when the system does not tell.
     static std::string hostName();

@@ -32,6 +32,9 @@ struct AppParts {
     // Whether the stored sign-in has been read yet (it is read off the main thread at the start).
     // Until then the lock is only provisional.
     std::function<bool()> accountKnown;
+    // The stored sign-in did not come within `accountWait`: from now on the program counts as
+    // signed out (a late answer still signs in).
+    std::function<void()> stopWaitingForAccount;
 
     // The status panel: gets the status item to place itself by; opens and closes.
     std::function<void(StatusItem&)> givePanelButton;

@@ -4,6 +4,10 @@
 #include "kit/core/Random.h"
 #include "kit/core/Signal.h"
 
+#include <functional>
+#include <optional>
+#include <string>
+
 namespace px {
 
 class AppIdentity;
@@ -63,6 +67,10 @@ struct Services {
     Whereabouts* places = nullptr;            // where the pets are; none: every pet is at home here
     CaptureScreens* captureScreens = nullptr; // full-screen click captures (treat mode)
     ScreenGrab* screenGrab = nullptr;         // pictures of the screen for the test shots
+    // The user's own account service on this machine: the socket it answers on, and a wait until
+    // it answers or its start failed (called off the main thread, bounded).
+    std::optional<std::string> accountSocket;
+    std::function<void()> awaitAccountService;
 
     // Every way the program ends (the last event-loop turn, a signal, the session closing) announces
     // this first, so that what is kept in memory (the pets' needs) is written before the process goes.

@@ -52,6 +52,10 @@ bool OnboardingGate::locked() const {
 }
 
 bool OnboardingGate::start() {
+    started_ = true;
+    // The sign-in may have come back since the gate was made.
+    completed_ = storedCompletion();
+    checking_ = !completed_ && c_.session.isSignedIn();
     if (checking_)
         c_.queue.post([this, alive = std::weak_ptr<bool>(alive_)] {
             if (!alive.expired())
@@ -142,6 +146,10 @@ void OnboardingGate::accountRestored() {
     const bool wasLocked = locked();
     completed_ = storedCompletion();
     checking_ = !completed_ && c_.session.isSignedIn();
+    // Before the launch has asked, the flags are only kept up to date: whoever asks locked()
+    // before start() (the away state, the status icon) must see the account that came back.
+    if (!started_)
+        return;
     if (checking_)
         check();
     if (wasLocked && !locked()) {

@@ -94,6 +94,7 @@ class OnboardingGate {
 
     // At launch, after every other part started: true when the program is locked.
     bool start();
+    bool started() const { return started_; }
     void show();
     // The account's hooks.
     void signedIn();
@@ -117,6 +118,7 @@ class OnboardingGate {
     bool completed_ = false;
     bool checking_ = false;
     bool windowOpen_ = false;
+    bool started_ = false;
     std::unique_ptr<OnboardingModel> model_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

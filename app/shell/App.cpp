@@ -48,6 +48,33 @@ std::optional<Job> App::chooseJob(const std::vector<std::string>& args) {
     return std::nullopt;
 }
 
+CommandLine App::readCommandLine(const std::vector<std::string>& args) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const auto& a = args[i];
+        if (a == "--help" || a == "-h")
+            return {StartChoice::help, {}};
+        if (a == "--version" || a == "-V")
+            return {StartChoice::version, {}};
+        if (a.size() > 1 && a.front() == '-')
+            return {StartChoice::unknownOption, a};
+    }
+    return {};
+}
+
+std::string App::usage() {
+    std::string text = "Aufruf: purrmanorix [OPTION]\n"
+                       "Katzen und Hunde, die auf deinem Desktop wohnen.\n\n"
+                       "  -h, --help       diese Hilfe zeigen\n"
+                       "  -V, --version    die Version zeigen\n";
+    for (const auto& sw : switches) {
+        std::string line =
+            std::string("  ") + sw.name + (sw.kind == JobKind::analyzePhoto ? " FOTO …" : " [ZIEL]");
+        text += line + "\n";
+    }
+    text += "\nOhne Option startet Purrmanorix auf dem X11-Desktop in DISPLAY.\n";
+    return text;
+}
+
 std::string_view App::switchOf(JobKind kind) {
     for (const auto& sw : switches) {
         if (sw.kind == kind)

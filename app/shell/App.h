@@ -24,7 +24,19 @@ struct Job {
     std::vector<std::string> photos;
 };
 
+// What a command line without a job asks for.
+enum class StartChoice { run, help, version, unknownOption };
+struct CommandLine {
+    StartChoice choice = StartChoice::run;
+    std::string option; // the unknown option
+};
+
 namespace App {
+// Help and version, or an option this program does not know (element 0 is the program). Words
+// that are no options do not count.
+CommandLine readCommandLine(const std::vector<std::string>& args);
+// The text of --help.
+std::string usage();
 // Picks the job from the arguments (element 0 is the program). Absent: start normally.
 std::optional<Job> chooseJob(const std::vector<std::string>& args);
 // Runs a job, prints its lines to `out` and returns the exit status.

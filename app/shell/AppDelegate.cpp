@@ -25,6 +25,8 @@ AppDelegate::AppDelegate(Context context, AppParts parts, LaunchEnvironment env)
 AppDelegate::~AppDelegate() {
     if (quietTimer_)
         c_.queue.cancel(*quietTimer_);
+    if (accountTimer_)
+        c_.queue.cancel(*accountTimer_);
     if (RunningApp::current() == this)
         setCurrent(nullptr);
 }
@@ -54,8 +56,11 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     if (parts_.resync)
         c_.settings.onChange = parts_.resync;
-    if (parts_.startRoster)
-        parts_.startRoster();
+    // The pets come out once it is known whether the program is locked: a start that turns out
+    // signed out never shows them first.
+    const bool waitForAccount = parts_.accountKnown && !parts_.accountKnown();
+    if (!waitForAccount)
+        startPets();
     if (parts_.startNotifications)
         parts_.startNotifications();
     if (parts_.pollQuiet) {
@@ -70,8 +75,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         parts_.startGreeter();
     if (parts_.startToys)
         parts_.startToys();
-    if (parts_.startAway)
-        parts_.startAway();
+    if (!waitForAccount)
+        startAway();
 
     // Only a signed copy checks for updates by itself.
     c_.updater.start();
@@ -84,6 +89,50 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (hook)
             hook();
 
+    // Whether the program is locked depends on who is signed in: asked before the keychain has
+    // answered, the gate would lock a signed-in user's start for a moment (and open the sign-in
+    // page, and lose the welcome). So it waits for the answer, a few seconds at most.
+    if (waitForAccount) {
+        deciding_ = true;
+        accountTimer_ = c_.queue.after(accountWait, [this] {
+            accountTimer_.reset();
+            if (!deciding_)
+                return;
+            if (parts_.stopWaitingForAccount)
+                parts_.stopWaitingForAccount();
+            decideLock();
+            accountRestored();
+        });
+        refreshStatusIcon();
+        return;
+    }
+    decideLock();
+}
+
+void AppDelegate::startPets() {
+    if (petsStarted_)
+        return;
+    petsStarted_ = true;
+    if (parts_.startRoster)
+        parts_.startRoster();
+}
+
+void AppDelegate::startAway() {
+    if (awayStarted_)
+        return;
+    awayStarted_ = true;
+    if (parts_.startAway)
+        parts_.startAway();
+}
+
+void AppDelegate::decideLock() {
+    deciding_ = false;
+    if (accountTimer_) {
+        c_.queue.cancel(*accountTimer_);
+        accountTimer_.reset();
+    }
+    startPets();
+    startAway();
     const bool lockedNow = parts_.startGate ? parts_.startGate() : false;
     refreshStatusIcon();
     if (lockedNow)
@@ -151,6 +200,8 @@ StatusLook AppDelegate::statusLook(bool noneHere, bool away, bool locked, bool s
 }
 
 void AppDelegate::accountRestored() {
+    if (deciding_ && (!parts_.accountKnown || parts_.accountKnown()))
+        decideLock();
     if (!waiting_)
         return;
     auto action = std::move(waiting_);

@@ -41,6 +41,9 @@ class AppDelegate final : public RunningApp {
     static constexpr double quietPollInterval = 2.0;
     // Presence answers within 1.5 s; this is only the backstop should it never answer.
     static constexpr double quitBackstop = 1.6;
+    // How long the launch waits for the stored sign-in (the keychain may have to be started or
+    // unlocked) before it decides whether the program is locked.
+    static constexpr double accountWait = 6.0;
 
     // What the delegate works with.
     struct Context {
@@ -103,6 +106,11 @@ class AppDelegate final : public RunningApp {
     // Before the stored sign-in is read, the last such request waits for it.
     void unlessLocked(const std::function<void()>& action);
     void finishQuit();
+    // The last step of the launch: asks the gate and, when unlocked, welcomes.
+    void decideLock();
+    // The roster, and the away state that decides which pets show; each once.
+    void startPets();
+    void startAway();
 
     Context c_;
     AppParts parts_;
@@ -112,6 +120,10 @@ class AppDelegate final : public RunningApp {
     std::optional<TimerId> quietTimer_;
     // A click or a second start made before the account was known.
     std::function<void()> waiting_;
+    // Set while the launch waits for the stored sign-in; its backstop timer.
+    bool deciding_ = false;
+    bool petsStarted_ = false, awayStarted_ = false;
+    std::optional<TimerId> accountTimer_;
     bool launched_ = false;
     bool welcomeChecked_ = false;
     bool toolTipHidden_ = false;

@@ -114,12 +114,12 @@ CatManager& CatManager::shared() {
         c.sun = new SunSpot(std::move(sun));
         c.wall = wallClock;
         c.places = s.places;
-        // Until the keychain has answered it is not known whether the program is locked: the pets
-        // stay where they are rather than go out and walk back in at every start.
+        // The roster starts once the sign-in is known (or no longer waited for); a keychain answer
+        // that comes only later finds the lock decided already.
         c.locked = [] {
             auto* delegate = RunningApp::current();
             auto& account = Account::shared();
-            return delegate && account.restored() && delegate->locked();
+            return delegate && account.known() && delegate->locked();
         };
         c.awayMode = [] { return AwayController::shared().isAway(); };
         c.awayCheck = [] { AwayController::shared().check(); };

@@ -274,6 +274,12 @@ bool APIClient::isLocal() const {
     return isLocalAddress(base());
 }
 
+std::string APIClient::unixSocket() const {
+    if (fixedBase_ || !config_.localSocket || config_.localSocket->empty())
+        return {};
+    return base() == config_.defaultBase ? *config_.localSocket : std::string();
+}
+
 std::string APIClient::host() const {
     auto a = address(base());
     return a ? unbracketed(a->host) : base();
@@ -400,6 +406,7 @@ APIClient::Prepared APIClient::prepare(const std::string& method, const APIPath&
     Prepared p;
     p.method = method;
     p.host = host();
+    p.unixSocket = unixSocket();
     auto url = endpoint(path, query);
     if (!url) {
         p.refused = url.error();
@@ -451,6 +458,7 @@ APIClient::Prepared APIClient::prepareLogout(const std::string& token) const {
     Prepared p;
     p.method = "POST";
     p.host = host();
+    p.unixSocket = unixSocket();
     auto url = endpoint("auth/logout");
     if (!url) {
         p.refused = url.error();
@@ -484,6 +492,8 @@ APIResult<std::string> APIClient::perform(const Prepared& request) {
     auto setopt = lib->easy_setopt;
     std::string answer;
     setopt(h, CURLOPT_URL, request.url.c_str());
+    if (!request.unixSocket.empty())
+        setopt(h, CURLOPT_UNIX_SOCKET_PATH, request.unixSocket.c_str());
     // Only the web's two protocols; no redirects (a redirect would carry the token elsewhere).
     setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
@@ -529,6 +539,13 @@ APIResult<std::string> APIClient::perform(const Prepared& request) {
     lib->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     lib->slist_free_all(headers);
 
+    if (rc != CURLE_OK && !request.unixSocket.empty()) {
+        APIError e{std::string("Der Kontodienst ") + localServiceName +
+                       " auf diesem Rechner antwortet nicht (" + describe(rc) + ").",
+                   APIError::offline};
+        e.localService = true;
+        return failWith(std::move(e));
+    }
     if (rc != CURLE_OK)
         return failWith(
             {"Keine Verbindung zu " + request.host + " (" + describe(rc) + ").", APIError::offline});

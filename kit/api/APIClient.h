@@ -46,7 +46,14 @@ class APIClient {
         std::function<std::optional<std::string>(const char*)> environment;
         // The program's version for the User-Agent.
         std::string version = "?";
+        // The Unix socket of the user's own service on this machine: requests to the default base
+        // go there instead of to its host and port, so no other user of the machine can answer
+        // them or read them.
+        std::optional<std::string> localSocket;
     };
+
+    // The name the messages give the service on a local socket.
+    static constexpr const char* localServiceName = "px-service";
 
     explicit APIClient(Config config);
     // A client with a fixed base and token (in memory only; the keychain and the environment are
@@ -69,6 +76,9 @@ class APIClient {
     APIResult<std::string> endpoint(const APIPath& path, const QueryItems& query = {}) const;
     bool isLocal() const;
     std::string host() const;
+    // The socket requests go through: the configured local socket while the base in use is the
+    // default one; empty otherwise.
+    std::string unixSocket() const;
     // Whether `base` is an address the client may use: https anywhere, plain http only to
     // "localhost", "127.0.0.1" or "::1".
     static bool acceptableBase(const std::string& base);
@@ -96,7 +106,8 @@ class APIClient {
     struct Prepared {
         std::string method;
         std::string url;
-        std::string host; // named in the offline message
+        std::string host;       // named in the offline message
+        std::string unixSocket; // empty: the address's host and port
         std::vector<std::pair<std::string, std::string>> headers;
         std::optional<std::string> body;
         long timeoutMs = 20'000;

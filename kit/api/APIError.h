@@ -12,6 +12,9 @@ struct APIError {
     // Which token the request carried (APIClient::tokenTag), 0 for none. A 401 ends the session
     // only when it answers the token still in use; the token itself never travels in an error.
     std::uint64_t tokenTag = 0;
+    // The failure is that of the user's own service on this machine, not of the network: the
+    // message names that service.
+    bool localService = false;
 
     static constexpr int offline = 0;
     static constexpr int unreadable = -1;

@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <dlfcn.h>
 #include <string>
 
 namespace px {
@@ -10,6 +11,28 @@ namespace px {
 namespace {
 constexpr int channels = 2;
 constexpr auto retryAfter = std::chrono::seconds(30);
+
+// ALSA prints its own lines ("ALSA lib …") to standard error for every card it cannot open, and
+// SDL asks it several times: a machine without a sound card started with eight of them before our
+// one line that says so. Its error handler is the library's own setting; SDL loads the same
+// library, so a quiet handler set here holds for SDL's calls too. Nothing changes when the library
+// is not installed.
+void quietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsa() {
+    static const bool done = [] {
+        void* lib = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(::dlsym(lib, "snd_lib_error_set_handler")))
+            set(&quietAlsaError);
+        // Kept loaded: the handler must stay the library's for as long as the process runs.
+        return true;
+    }();
+    (void)done;
+}
 } // namespace
 
 SdlAudioOut::~SdlAudioOut() {
@@ -32,6 +55,7 @@ bool SdlAudioOut::open() {
         return false;
     };
     if (!initialised_) {
+        silenceAlsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return failed(SDL_GetError());
         initialised_ = true;

@@ -42,6 +42,7 @@ struct AccountOnService : ::testing::Test {
         Account::Parts parts{defaults, queue,          background, background,    keychain,
                              clock,    settings.get(), "Werkbank", service.base()};
         parts.dogs = dogs.get();
+        parts.keptFolder = dir.path / "kept";
         account = std::make_unique<Account>(std::move(parts));
         account->start();
         queue.runPending();

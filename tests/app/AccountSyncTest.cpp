@@ -16,11 +16,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
 
 using namespace px;
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 namespace {
+
+std::string fileText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 struct AccountSync : test::AccountOnService {
     std::string token; // the program's
@@ -147,4 +156,68 @@ TEST_F(AccountSync, AnExpiredSessionDuringASyncSignsOutOnce) {
     // The service kept the pets; a signed-out computer sends nothing.
     wait(61);
     EXPECT_EQ(account->sync().lastError(), AccountSession::expiredNotice);
+}
+
+// A token the service does not know (a reset database, a revoked session) signs the user out and
+// takes the pets off this computer; they are kept aside, and signing in to the account again
+// brings back those the service lacks: here, all of them, none of which had reached it.
+struct AccountKeptHousehold : test::AccountOnService {};
+
+TEST_F(AccountKeptHousehold, AnUnknownTokensSignOutKeepsThePetsAndTheNextSignInBringsThemBack) {
+    auto& f = *this;
+    ASSERT_TRUE(f.service.running());
+    ASSERT_TRUE(f.keychain.save(APIClient::keychainService, "token", "a-token-nobody-issued"));
+    f.defaults.set(AccountSession::emailKey, "katze@example.org");
+    auto household = CatProfile::defaults();
+    household.push_back(CatProfile::makeNew(household));
+    f.startAccount(household);
+    // The start's first run meets a 401.
+    f.queue.runPending();
+    ASSERT_FALSE(f.account->session().isSignedIn());
+    EXPECT_EQ(f.account->session().notice(), AccountSession::expiredNotice);
+    EXPECT_TRUE(f.settings->values().cats.empty());
+
+    std::vector<fs::path> kept;
+    for (auto& e : fs::directory_iterator(f.dir.path / "kept"))
+        kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string keptText = fileText(kept[0]);
+    auto doc = json::parse(keptText);
+    EXPECT_EQ(doc["email"], "katze@example.org");
+    EXPECT_EQ(doc["cats"].size(), household.size());
+    EXPECT_EQ(fs::status(kept[0]).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    // Signing in again, as the sign-in page does.
+    std::optional<std::string> code;
+    f.account->session().requestCode(
+        "katze@example.org", [&](APIResult<std::optional<std::string>> r) { code = r ? *r : std::nullopt; });
+    f.queue.runPending();
+    ASSERT_TRUE(code);
+    bool signedIn = false;
+    f.account->session().verify("katze@example.org", *code,
+                                [&](APIResult<void> r) { signedIn = r.has_value(); });
+    f.queue.runPending();
+    ASSERT_TRUE(signedIn);
+    f.clock.advance(5);
+    f.queue.advance(5);
+
+    EXPECT_EQ(f.settings->values().cats, household);
+    auto remote = APIClient(f.service.base(), f.account->client().token()).call("GET", "sync/pets");
+    ASSERT_TRUE(remote) << remote.error().message;
+    auto answer = PetSyncAnswer::read(*remote);
+    ASSERT_TRUE(answer);
+    std::set<std::string> onService;
+    for (auto& c : answer->cats)
+        if (!c.deleted)
+            onService.insert(c.name);
+    std::set<std::string> names;
+    for (auto& c : household)
+        names.insert(c.name);
+    EXPECT_EQ(onService, names);
+    // The file is marked as brought back, its content as it was: a later sign-in brings nothing
+    // back twice.
+    EXPECT_FALSE(fs::exists(kept[0]));
+    auto marked = kept[0].parent_path() / (kept[0].stem().string() + ".restored.json");
+    EXPECT_EQ(fileText(marked), keptText);
 }

@@ -212,8 +212,9 @@ TEST_F(Launch, UnlockedClicksToggleThePanelAndReopenOpensTheSettings) {
 }
 
 TEST_F(Launch, AClickBeforeTheSignInIsReadIsAnsweredOnceItIs) {
-    // Read as signed in and onboarded: the click opens the panel, not the onboarding window of the
-    // provisional lock. Read as signed out: the onboarding window. Only the last request counts.
+    // Read as signed in and onboarded: the click opens the panel, not the onboarding window of a
+    // lock decided too early. Read as signed out: the onboarding window. Only the last request
+    // counts.
     for (bool in : {true, false}) {
         SCOPED_TRACE(in);
         bool known = false;
@@ -231,12 +232,69 @@ TEST_F(Launch, AClickBeforeTheSignInIsReadIsAnsweredOnceItIs) {
         known = true;
         signedIn = in;
         app->accountRestored();
-        EXPECT_EQ(steps, std::vector<std::string>{in ? "settings window" : "onboarding window"});
+        EXPECT_EQ(steps, (std::vector<std::string>{"roster", "away", "gate start",
+                                                   in ? "settings window" : "onboarding window"}));
+        steps.clear();
         app->accountRestored();
         item->click();
-        EXPECT_EQ(steps.size(), 2u);
-        EXPECT_EQ(steps.back(), in ? "panel toggled" : "onboarding window");
+        EXPECT_EQ(steps, std::vector<std::string>{in ? "panel toggled" : "onboarding window"});
     }
+}
+
+// The lock depends on who is signed in: the launch asks the gate, and lets the pets out, only once
+// the keychain has answered. The welcome (and "PX_INTRO") comes with that answer.
+TEST_F(Launch, TheGateAndThePetsWaitForTheStoredSignIn) {
+    bool known = false;
+    auto parts = allParts();
+    parts.accountKnown = [&] { return known; };
+    parts.stopWaitingForAccount = record("gave up");
+    parts.pollQuiet = nullptr;
+    defaults.set(AppSettings::welcomedKey, true);
+    LaunchEnvironment env;
+    env.intro = true;
+    auto app = make(env, std::move(parts));
+    app->applicationDidFinishLaunching();
+    EXPECT_EQ(steps, (std::vector<std::string>{"gate", "status item", "panel button", "notifications",
+                                               "power", "greeter", "toys", "account", "settings snapshots",
+                                               "remove everything", "onboarding snapshots"}));
+    steps.clear();
+    queue.advance(1);
+    known = true;
+    app->accountRestored();
+    EXPECT_EQ(steps, (std::vector<std::string>{"roster", "away", "gate start"}));
+    queue.advance(AppDelegate::introDelay + 0.1);
+    EXPECT_EQ(steps.back(), "intro");
+    // The backstop is gone with the answer.
+    steps.clear();
+    queue.advance(AppDelegate::accountWait);
+    EXPECT_EQ(steps, std::vector<std::string>{});
+}
+
+TEST_F(Launch, AKeychainThatNeverAnswersCountsAsSignedOutAfterAFewSeconds) {
+    bool known = false;
+    signedIn = false;
+    auto parts = allParts();
+    parts.accountKnown = [&] { return known; };
+    parts.stopWaitingForAccount = [&] {
+        steps.push_back("gave up");
+        known = true;
+    };
+    parts.pollQuiet = nullptr;
+    auto app = make({}, std::move(parts));
+    app->applicationDidFinishLaunching();
+    steps.clear();
+    item->click();
+    queue.advance(AppDelegate::accountWait - 0.1);
+    EXPECT_EQ(steps, std::vector<std::string>{});
+    queue.advance(0.2);
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"gave up", "roster", "away", "gate start", "onboarding window"}));
+    EXPECT_TRUE(item->appearsDisabled);
+    // A late answer decides nothing again.
+    steps.clear();
+    app->accountRestored();
+    queue.advance(10);
+    EXPECT_EQ(steps, std::vector<std::string>{});
 }
 
 TEST_F(Launch, WithoutTheLaterPartsTheProgramStartsUnlockedAndKeepsTheWelcomeForTheIntroduction) {

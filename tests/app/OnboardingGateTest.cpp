@@ -288,5 +288,22 @@ TEST_F(OnboardingGateTest, LateAccountRestoreUnlocksAndClosesTheWindow) {
     EXPECT_TRUE(gate->completed());
 }
 
+TEST_F(OnboardingGateTest, AnAccountBackBeforeTheLaunchAsksIsWhatTheGateAnswers) {
+    signIn();
+    defaults.set(OnboardingGate::onboardedKey, true);
+    defaults.set(OnboardingGate::onboardedAccountKey, *session->email());
+    relaunch(false);
+    makeGate();
+    EXPECT_TRUE(gate->locked()) << "nobody seems signed in before the keychain answers";
+    // The launch waits for the keychain; what it starts before asking the gate (the away state,
+    // the icon) reads locked() and must see the account that came back, not the one at creation.
+    session->restore();
+    gate->accountRestored();
+    EXPECT_FALSE(gate->locked());
+    EXPECT_EQ(window.opens, 0);
+    EXPECT_FALSE(gate->start());
+    EXPECT_FALSE(gate->locked());
+}
+
 } // namespace
 } // namespace px::test

@@ -99,7 +99,8 @@ TEST_F(PlacesTest, ChangesMovePetsThroughTheFlapAndDeparturesAreReported) {
         return p;
     };
     onDesktop = {"nelo", "wumbi"};
-    answer(statusOf({pet("nelo", PetPlace::here()), pet("trixa", PetPlace::here()), pet("wumbi", PetPlace::here())}));
+    answer(statusOf(
+        {pet("nelo", PetPlace::here()), pet("trixa", PetPlace::here()), pet("wumbi", PetPlace::here())}));
     log.clear();
     service->calls.clear();
     answer(statusOf({leaving(pet("nelo", PetPlace::here())), leaving(pet("trixa", PetPlace::here())),
@@ -287,7 +288,7 @@ TEST_F(PlacesTest, RenamingAndQuitting) {
     places->rename("  " + std::string(80, 'x') + "  ");
     EXPECT_EQ(places->deviceName(), std::string(60, 'x'));
     EXPECT_EQ(defaults.string(Places::deviceNameKey), std::string(60, 'x'));
-    EXPECT_EQ(Places::systemName(" \t "), "Mac");
+    EXPECT_EQ(Places::systemName(" \t "), "Linux");
     EXPECT_EQ(Places::systemName(" büro-rechner\n"), "büro-rechner");
 
     // A service that does not report departures has nothing to be told.

@@ -31,13 +31,15 @@ struct Ended {
     std::string err;
 };
 
-// Starts the program, waits until it says it runs and ends it with SIGTERM.
-Ended startAndTerminate(const fs::path& home, std::function<void()> beforeExec = {}) {
+// Starts the program, waits until it says it runs (and each of `lines`) and ends it with SIGTERM.
+Ended startAndTerminate(const fs::path& home, std::function<void()> beforeExec = {},
+                        const std::vector<std::string>& lines = {}) {
     Program p(home, {}, "", std::nullopt, std::move(beforeExec));
     Ended e;
-    e.started = p.waitForErr("started with");
+    e.started = p.waitForErr("started with") && p.waitForErr("event loop running");
     if (e.started) {
-        ::usleep(200 * 1000); // into the event loop
+        for (const auto& line : lines)
+            p.waitForErr(line);
         p.signal(SIGTERM);
     }
     e.status = p.wait();
@@ -129,7 +131,10 @@ TEST(OddSettingsFile, OneBadByteCostsOneCharacterAndBadRecordsAreLogged) {
         << R"("Purrmanorix.hunger.v1": "full", "Purrmanorix.props.v1": [1, 2], "Purrmanorix.fountainOn": "ja", )"
         << R"("Purrmanorix.hiddenDogs.v1": {"x": 1}})";
 
-    auto e = startAndTerminate(home.path);
+    // The household's records are read once the pets come out, after the account is known.
+    auto e = startAndTerminate(home.path, {},
+                               {"stored record Purrmanorix.props.v1", "stored record Purrmanorix.fountainOn",
+                                "stored record Purrmanorix.hiddenDogs.v1"});
     EXPECT_TRUE(e.started) << e.err;
     EXPECT_EQ(e.status, 0) << e.err;
     EXPECT_NE(e.err.find("started with 2 cats"), std::string::npos) << e.err;

@@ -81,10 +81,17 @@ TEST(Start, ReadsTheStoredSettingsAndEndsCleanlyOnSignals) {
     EXPECT_EQ(names, std::vector<std::string>{"Purrmanorix.json"});
 }
 
-TEST(Start, ArgumentsThatAreNoSwitchStartTheApp) {
+// An option that is none of the switches (their case counts) is refused with the usage; a word
+// that is no option is passed over and the program starts.
+TEST(Start, AnOptionThatIsNoSwitchShowsTheUsageAndAWordStartsTheApp) {
     px::test::TempDir home("px-home");
     fs::create_directories(defaultsFile(home.path).parent_path());
-    auto [status, err] = runUntilSignal(home.path, SIGTERM, {"--Export-Sprites", "x"});
+    Program refused(home.path, {"--Export-Sprites", "x"}, "refused");
+    EXPECT_EQ(refused.wait(), 2);
+    EXPECT_NE(refused.err().find("unbekannte Option „--Export-Sprites“"), std::string::npos) << refused.err();
+    EXPECT_EQ(refused.err().find("started with"), std::string::npos) << refused.err();
+
+    auto [status, err] = runUntilSignal(home.path, SIGTERM, {"x"});
     EXPECT_EQ(status, 0) << err;
     EXPECT_NE(err.find("started with 0 cats"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(home.path / "x"));

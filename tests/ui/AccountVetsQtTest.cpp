@@ -1,6 +1,6 @@
-// The account and vets tabs rendered offscreen, each state into a PNG (in the build folder's
-// "settings-shots"), with their sizes and a few pixels checked and the controls driven as a user
-// would: the sign-in form, the household, where the pets are, the devices, the deletion request,
+// The account and vets tabs rendered offscreen, each state pictured (PX_TEST_SHOTS keeps the
+// pictures, in "settings"), with their sizes and a few pixels checked and the controls driven as a
+// user would: the sign-in form, the household, where the pets are, the devices, the deletion request,
 // and a vet search against px-service.
 #include "QtApp.h"
 #include "app/account/LoginModel.h"
@@ -17,7 +17,6 @@
 #include "tests/service/ServiceProcess.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -27,12 +26,6 @@
 
 namespace px::test::accountvets {
 namespace {
-
-QString shots() {
-    const QString dir = QStringLiteral(PX_BIN_DIR "/settings-shots");
-    QDir().mkpath(dir);
-    return dir;
-}
 
 // Answers the household with what it holds, on the main queue; `fail` makes the writes fail.
 struct HouseholdFake final : OnboardingService {
@@ -70,11 +63,11 @@ QRect inside(QWidget* w, QWidget* top) {
     return QRect(w->mapTo(top, QPoint(0, 0)), w->size());
 }
 
-// Renders `w` (after the event loop had a moment) into the shots folder.
+// Renders `w` (after the event loop had a moment); PX_TEST_SHOTS keeps the picture.
 QImage render(QWidget* w, const QString& name) {
     pump(60);
     QImage img = w->grab().toImage();
-    img.save(shots() + "/" + name + ".png");
+    keepPicture(img, "settings", name);
     return img;
 }
 
@@ -224,7 +217,7 @@ TEST_F(AccountTabQtTest, DeletionStatesRender) {
     ASSERT_TRUE(question);
     EXPECT_TRUE(tab->deleting().asking());
     EXPECT_TRUE(question->text().contains("a@b.de"));
-    question->grab().save(shots() + "/account-delete-question.png");
+    keepPicture(question->grab().toImage(), "settings", "account-delete-question");
     // The service here answers nothing: confirming shows the failure in red.
     tab->findChild<QAbstractButton*>("deletionSend")->click();
     settle();

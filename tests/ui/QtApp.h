@@ -1,9 +1,14 @@
 #pragma once
+#include "tests/common/TestShots.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QString>
 #include <QThread>
 
 #include <functional>
+#include <string>
 
 namespace px::test {
 
@@ -40,6 +45,13 @@ inline bool pumpUntil(const std::function<bool()>& done, int ms = 20000) {
         QThread::msleep(5);
     }
     return true;
+}
+
+// With PX_TEST_SHOTS, keeps `picture` as `name`.png in the folder `sub` below it, to look at; without
+// it nothing is written.
+inline void keepPicture(const QImage& picture, const std::string& sub, const QString& name) {
+    if (auto dir = testShotsFolder(sub))
+        picture.save(QString::fromStdString((*dir / (name.toStdString() + ".png")).string()));
 }
 
 } // namespace px::test

@@ -1,10 +1,9 @@
-// The question before removing everything, rendered offscreen for each case (into the build
-// folder's "settings-shots"): its texts, its two answers and which one Return and Escape give.
+// The question before removing everything, rendered offscreen for each case (PX_TEST_SHOTS keeps
+// the pictures, in "settings"): its texts, its two answers and which one Return and Escape give.
 #include "QtApp.h"
 #include "app/settings/ui/RemoveEverythingApp.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
@@ -17,8 +16,6 @@ namespace {
 
 TEST(RemoveEverythingQt, TheQuestionKeepsEverythingUnlessTheDestructiveAnswerIsChosen) {
     qtApp();
-    const QString dir = QStringLiteral(PX_BIN_DIR "/settings-shots");
-    QDir().mkpath(dir);
     struct Case {
         bool signedIn, pets;
         const char* name;
@@ -49,7 +46,7 @@ TEST(RemoveEverythingQt, TheQuestionKeepsEverythingUnlessTheDestructiveAnswerIsC
         const QImage picture = box->grab().toImage();
         EXPECT_GT(picture.width(), 300);
         EXPECT_GT(picture.height(), 150);
-        picture.save(dir + "/remove-question-" + c.name + ".png");
+        keepPicture(picture, "settings", QString("remove-question-") + c.name);
         box->hide();
     }
 }

@@ -1,5 +1,5 @@
-// The settings window rendered offscreen: each tab into a PNG (in the build folder's
-// "settings-shots"), its size and a few pixels checked, and the controls driven as a user would.
+// The settings window rendered offscreen: each tab pictured, its size and a few pixels checked, and
+// the controls driven as a user would (PX_TEST_SHOTS keeps the pictures, in "settings").
 #include "QtApp.h"
 #include "app/core/AppSettings.h"
 #include "app/core/LaunchAtLogin.h"
@@ -27,7 +27,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImageWriter>
@@ -62,12 +61,6 @@ bool waitFor(const std::function<bool()>& done, int ms = 20000) {
         QThread::msleep(10);
     }
     return done();
-}
-
-QString shots() {
-    const QString dir = QStringLiteral(PX_BIN_DIR "/settings-shots");
-    QDir().mkpath(dir);
-    return dir;
 }
 
 // How many different colours a part of the picture holds: a drawn pet has several, a plain
@@ -167,7 +160,7 @@ struct SettingsWindowQtTest : ::testing::Test {
         window->tabs()->setCurrentIndex(tab);
         pump(80);
         QImage img = window->grab().toImage();
-        img.save(shots() + "/" + name + ".png");
+        keepPicture(img, "settings", name);
         return img;
     }
     CatsTab& catsTab() { return *window->catsTab(); }
@@ -405,7 +398,7 @@ TEST_F(SettingsWindowQtTest, GeneralTabGreysDependentRowsAndFollowsTheLoginItem)
     // The whole form, as far as it scrolls.
     auto* form = window->generalTab()->findChild<QScrollArea*>();
     ASSERT_TRUE(form);
-    form->widget()->grab().save(shots() + "/general-form.png");
+    keepPicture(form->widget()->grab().toImage(), "settings", "general-form");
 }
 
 TEST_F(SettingsWindowQtTest, TheWheelScrollsPagesAndChangesNoValueUntilAControlIsClicked) {
@@ -472,7 +465,7 @@ QStringList dialogTexts(const std::function<void()>& open, const QString& name) 
             return;
         watch.stop();
         pump(50);
-        dialog->grab().save(shots() + "/" + name + ".png");
+        keepPicture(dialog->grab().toImage(), "settings", name);
         for (auto* l : dialog->findChildren<QLabel*>())
             if (l->isVisible())
                 texts << l->text().remove('&');
@@ -522,7 +515,7 @@ TEST_F(SettingsWindowQtTest, TheGeneralTabFitsItsSnapshotFrameTipsIncluded) {
     auto* form = alone.findChild<QScrollArea*>();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->verticalScrollBar()->maximum(), 0) << "the form is taller than the picture";
-    alone.grab().save(shots() + "/general-snapshot.png");
+    keepPicture(alone.grab().toImage(), "settings", "general-snapshot");
     // The last tip ends inside the picture.
     QLabel* lastTip = nullptr;
     for (auto* l : alone.findChildren<QLabel*>())

@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QImage>
 
 namespace px::test {
@@ -53,8 +52,7 @@ QImage render(StatusMenuView& view, const std::string& name) {
     img.setDevicePixelRatio(2);
     img.fill(Qt::transparent);
     view.render(&img);
-    QDir().mkpath(QString(PX_BIN_DIR) + "/panel-shots");
-    img.save(QString(PX_BIN_DIR) + "/panel-shots/" + QString::fromStdString(name) + ".png");
+    keepPicture(img, "panel", QString::fromStdString(name));
     return img;
 }
 

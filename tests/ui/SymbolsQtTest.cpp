@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
 
 #include <filesystem>
@@ -89,7 +88,6 @@ TEST(Symbols, EveryNameTheViewsUseHasADrawing) {
 
 TEST(Symbols, NoDrawingIsADotAtThePanelsOrTheWindowsSizes) {
     qtApp();
-    QDir().mkpath(QString(PX_BIN_DIR) + "/symbol-shots");
     for (int size : {9, 12, 16, 28}) {
         const QImage dot = drawn("no.such.symbol", size);
         const QRect dotInk = inked(dot);
@@ -108,7 +106,7 @@ TEST(Symbols, NoDrawingIsADotAtThePanelsOrTheWindowsSizes) {
                 << names[i] << " at " << size;
         }
         sp.end();
-        sheet.save(QString(PX_BIN_DIR) + "/symbol-shots/symbols-" + QString::number(size) + ".png");
+        keepPicture(sheet, "symbols", "symbols-" + QString::number(size));
     }
     EXPECT_FALSE(Symbols::draws("no.such.symbol"));
 }

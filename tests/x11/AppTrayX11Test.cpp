@@ -1,15 +1,15 @@
 // The program on a desktop with a panel tray: its icon and tooltip, a second start, quitting and a
 // kill. The program runs with the real X platform (not offscreen), as a user starts it.
+#include "OffscreenViews.h"
 #include "OverlayDesktop.h"
 #include "ProgramDesktop.h"
 #include "app/menu/StatusMenuModel.h"
+#include "app/menu/StatusPanelController.h"
 #include "app/menu/ui/StatusMenuView.h"
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <QApplication>
 
 #include <xcb/xcb.h>
 
@@ -60,6 +60,8 @@ std::optional<RootRect> toolTip(xcb_connection_t* c, xcb_window_t root) {
 // The program on `display` with its own folders, signed in and onboarded; its log lines arrive on
 // line().
 ChildProcess startProgramForLines(const std::string& display, const fs::path& home) {
+    if (!fs::exists(px::test::defaultsFile(home)))
+        px::test::writeHousehold(home);
     return px::test::startProgram(display, home, {}, px::test::ProgramOutput::lines);
 }
 
@@ -145,8 +147,7 @@ TEST_F(AppTray, IconInTheTrayWithItsTooltipAndTheCatFace) {
     EXPECT_GT(tip->width, 40);
     EXPECT_LT(tip->width, 150);
 
-    if (const char* shot = std::getenv("PX_TRAY_SHOT"))
-        std::system(("DISPLAY=" + display.name() + " import -window root " + shot).c_str());
+    display.keepScreenshot("tray-tooltip.png");
 
     auto status = endWith(app, SIGTERM, 10);
     ASSERT_TRUE(status) << "still running 10 s after SIGTERM";
@@ -193,6 +194,16 @@ double needsSavedAt(const fs::path& home) {
     return entry.is_array() && entry.size() >= 2 && entry[1].is_number() ? entry[1].get<double>() : 0;
 }
 
+// Waits until the cat lives on the desktop: its debug log shows it in a state line.
+bool catLives(const fs::path& home) {
+    return px::test::eventually(
+        [&] {
+            auto lines = px::test::readStateLines(px::test::debugLogFile(home));
+            return !lines.empty() && lines.back().pet("Anni") != nullptr;
+        },
+        30);
+}
+
 double wallNow() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
@@ -203,7 +214,8 @@ TEST_F(AppTray, SigtermWritesTheNeedsOfTheLastMomentAndEndsWithZero) {
     storeOneCat(home.path);
     auto app = startProgramForLines(display.name(), home.path);
     ASSERT_TRUE(waitForLine(app, "event loop running"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the cat lives a while
+    ASSERT_TRUE(catLives(home.path));
+    EXPECT_EQ(needsSavedAt(home.path), 0) << "the needs are written only every 30 s, or at the end";
     const double before = wallNow();
     auto status = endWith(app, SIGTERM, 10);
     ASSERT_TRUE(status) << "still running 10 s after SIGTERM";
@@ -220,7 +232,7 @@ TEST(AppSession, DisplayGoingAwayStillWritesTheNeeds) {
     ASSERT_FALSE(server->display().empty());
     auto app = startProgramForLines(server->display(), home.path);
     ASSERT_TRUE(waitForLine(app, "event loop running"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(catLives(home.path));
     const double before = wallNow();
     server.reset(); // the session's display ends
     ASSERT_TRUE(endWith(app, 0, 5.0)) << "still running 5 s after its display went";
@@ -270,11 +282,7 @@ nlohmann::json readDefaults(const fs::path& home) {
 // Where a button of the panel is, in the panel: asked of the panel's own view, laid out for what
 // the program shows here (one cat; the treats, the bowl, the fountain and the litter box).
 std::optional<QPoint> panelSpot(const px::MenuAction& action) {
-    static int argc = 3;
-    static char name[] = "px_x11_tests", platform[] = "-platform", offscreen[] = "offscreen";
-    static char* argv[] = {name, platform, offscreen, nullptr};
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv); // kept for the test's life: views need one
+    px::test::offscreenQt();
     px::StatusMenuModel model;
     px::CatProfile anni;
     anni.id = "a1";
@@ -292,8 +300,10 @@ std::optional<QPoint> panelSpot(const px::MenuAction& action) {
     return std::nullopt;
 }
 
-void clickAt(const pxtest::OverlayDesktop& display, int x, int y) {
-    display.xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+// A click on the icon soon after the panel closed is taken for the one that closed it: waits until
+// that guard is over (in the program's time, which runs no faster than the test's).
+void waitOutTheReopenGuard() {
+    std::this_thread::sleep_for(std::chrono::duration<double>(2 * px::StatusPanelController::reopenGuard));
 }
 
 } // namespace
@@ -309,7 +319,7 @@ TEST_F(AppTray, ClickOnTheIconOpensThePanelUnderItWhoseCardsTilesAndKeysAct) {
     auto clickIcon = [&] {
         if (auto now = trayIcon(c, root))
             icon = now;
-        clickAt(display, icon->x + icon->width / 2, icon->y + icon->height / 2);
+        display.clickAt(icon->x + icon->width / 2, icon->y + icon->height / 2);
     };
     clickIcon();
     std::optional<RootRect> panel;
@@ -321,8 +331,7 @@ TEST_F(AppTray, ClickOnTheIconOpensThePanelUnderItWhoseCardsTilesAndKeysAct) {
     EXPECT_GE(panel->y, icon->y + icon->height);
     EXPECT_LE(panel->y, icon->y + icon->height + 12);
     EXPECT_LE(panel->x + panel->width, icon->x + icon->width + 8);
-    if (const char* shot = std::getenv("PX_PANEL_SHOT"))
-        std::system(("DISPLAY=" + display.name() + " import -window root " + shot).c_str());
+    display.keepScreenshot("tray-panel.png");
 
     // Escape closes it.
     display.xdotool("key Escape");
@@ -347,14 +356,14 @@ TEST_F(AppTray, ClickOnTheIconOpensThePanelUnderItWhoseCardsTilesAndKeysAct) {
         },
         15))
         << lastLine();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    waitOutTheReopenGuard();
     clickIcon();
     ASSERT_TRUE(px::test::eventually([&] { return (panel = panelWindow(c, root)).has_value(); }, 10));
     panel = restingPanel(c, root);
     ASSERT_TRUE(panel) << "the panel did not come to rest";
     const auto fountain = panelSpot(px::MenuAction::of(px::MenuAction::Kind::toggleFountain));
     ASSERT_TRUE(fountain) << "no fountain tile";
-    clickAt(display, panel->x + fountain->x(), panel->y + fountain->y());
+    display.clickAt(panel->x + fountain->x(), panel->y + fountain->y());
     EXPECT_TRUE(
         px::test::eventually([&] { return lastLine().find("fountain=false") != std::string::npos; }, 5))
         << lastLine();
@@ -362,15 +371,16 @@ TEST_F(AppTray, ClickOnTheIconOpensThePanelUnderItWhoseCardsTilesAndKeysAct) {
     // A click on the first card hides the cat, and the panel stays.
     const auto card = panelSpot(px::MenuAction::toggleCat("a1"));
     ASSERT_TRUE(card) << "no card for the cat";
-    clickAt(display, panel->x + card->x(), panel->y + card->y());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    display.clickAt(panel->x + card->x(), panel->y + card->y());
+    EXPECT_TRUE(px::test::eventually([&] { return lastLine().find(" | Anni ") == std::string::npos; }, 10))
+        << "the cat was not hidden: " << lastLine();
     ASSERT_TRUE(panelWindow(c, root).has_value()) << "the panel stays open after a card's click";
 
     // The away tile's first chip (five minutes): the household goes out, the panel shows it and
     // closes by itself a moment later.
     const auto chip = panelSpot(px::MenuAction::awayFor(5));
     ASSERT_TRUE(chip) << "no chip for five minutes";
-    clickAt(display, panel->x + chip->x(), panel->y + chip->y());
+    display.clickAt(panel->x + chip->x(), panel->y + chip->y());
     EXPECT_TRUE(
         px::test::eventually([&] { return readDefaults(home.path).contains("Purrmanorix.awayUntil"); }, 5))
         << readDefaults(home.path).dump();
@@ -379,7 +389,7 @@ TEST_F(AppTray, ClickOnTheIconOpensThePanelUnderItWhoseCardsTilesAndKeysAct) {
         << "the panel did not close after the away choice";
 
     // Opened while away, Return calls the pets back in.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    waitOutTheReopenGuard();
     clickIcon();
     ASSERT_TRUE(px::test::eventually([&] { return (panel = panelWindow(c, root)).has_value(); }, 10));
     ASSERT_TRUE(restingPanel(c, root)) << "the panel did not come to rest";

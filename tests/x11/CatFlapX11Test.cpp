@@ -1,9 +1,10 @@
 // The cat flap and the away key in the program as users start it, on a private X server with
 // openbox and a dock-type panel along the bottom.
+#include "OverlayDesktop.h"
 #include "ProgramDesktop.h"
-#include "TestDisplay.h"
 #include "tests/common/TempDir.h"
 #include "tests/service/ServiceProcess.h"
+#include "tests/service/ServiceSignIn.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,68 +20,27 @@ using namespace px::test;
 
 namespace {
 
-
-struct Shown {
-    int x, y, width, height;
-};
-
-// The mapped override-redirect windows of exactly w x h pixels on the display: our overlays.
-std::vector<Shown> overlaysOfSize(xcb_connection_t* c, int w, int h) {
-    std::vector<Shown> out;
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-    if (!tree)
-        return out;
-    xcb_window_t* kids = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
-        auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
-        if (a && g && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE && g->width == w &&
-            g->height == h)
-            out.push_back({g->x, g->y, g->width, g->height});
-        std::free(a);
-        std::free(g);
-    }
-    std::free(tree);
-    return out;
-}
-
 // Whether the screen shows `rgb` somewhere inside the rectangle.
-bool screenShows(xcb_connection_t* c, Shown r, std::uint32_t rgb) {
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    auto* img = xcb_get_image_reply(c,
-                                    xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(r.x),
-                                                  std::int16_t(r.y), std::uint16_t(r.width),
-                                                  std::uint16_t(r.height), ~0u),
-                                    nullptr);
-    if (!img)
-        return false;
-    bool found = false;
-    const std::uint8_t* d = xcb_get_image_data(img);
-    int n = xcb_get_image_data_length(img) / 4;
-    for (int i = 0; i < n && !found; ++i) {
-        std::uint32_t px =
-            std::uint32_t(d[4 * i]) | std::uint32_t(d[4 * i + 1]) << 8 | std::uint32_t(d[4 * i + 2]) << 16;
-        found = px == rgb;
-    }
-    std::free(img);
-    return found;
+bool screenShows(xcb_connection_t* c, RootRect r, std::uint32_t rgb) {
+    auto shot = Screenshot::grab(c);
+    return shot && shot->countUnlike(r.x, r.y, r.x + r.width, r.y + r.height, rgb) < r.width * r.height;
 }
 
 struct FlapDesktop {
-    XvfbServer server;
-    ChildProcess wm, panel, program;
+    pxtest::OverlayDesktop display{"1440x900x24"};
+    OtherWindow panel;
+    ChildProcess program;
     TempDir home{"px-flap-home"};
     xcb_connection_t* c = nullptr;
 
     FlapDesktop() {
-        startWindowManager(wm, server.display());
+        if (!display.ok() || !display.startWindowManager())
+            return;
         // a dock-type panel along the bottom from x 440 to the right end
-        panel = ChildProcess({testWindowTool, "--display", server.display(), "--type", "dock", "--strut", "bottom:48",
-                              "--geometry", "1000x48+440+852", "--color", "303030"},
-                             server.display());
-        panel.line();
-        c = xcb_connect(server.display().c_str(), nullptr);
+        panel = openOtherWindow(display.name(), {"--type", "dock", "--strut", "bottom:48", "--geometry",
+                                                 "1000x48+440+852", "--color", "303030"});
+        if (panel.id != 0)
+            c = xcb_connect(display.name().c_str(), nullptr);
     }
     ~FlapDesktop() {
         program.stop();
@@ -99,25 +59,13 @@ struct FlapDesktop {
             std::ofstream(defaultsFile(home.path)) << j.dump();
         }
     }
-    void start() { program = startProgram(server.display(), home.path, {"PX_TEST_LEAVE_SPEED=4"}); }
-    // Pets at the default scale are 96 x 132; the flap 72 x 75.
-    int petsShown() { return int(overlaysOfSize(c, 96, 132).size()); }
-    std::vector<Shown> flaps() { return overlaysOfSize(c, 72, 75); }
-    std::string logText() const {
-        std::ifstream in(debugLogFile(home.path));
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    void pressAwayKey() {
-        runOnDisplay({"xdotool", "key", "--clearmodifiers", "ctrl+alt+super+k"}, server.display());
-    }
+    void start() { program = startProgram(display.name(), home.path, {"PX_TEST_LEAVE_SPEED=4"}); }
+    int petsShown() { return int(petWindows(c).size()); }
+    // The flap is 72 x 75.
+    std::vector<RootRect> flaps() { return overlaysOfSize(c, 72, 75); }
+    std::string logText() const { return debugLogText(home.path); }
+    void pressAwayKey() { display.xdotool("key --clearmodifiers ctrl+alt+super+k"); }
 };
-
-int count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size())
-        ++n;
-    return n;
-}
 
 } // namespace
 
@@ -130,7 +78,7 @@ TEST(CatFlapOnX11, TheFlapStandsBesideThePanelAndTheAwayKeySendsThePetsOutAndBac
     // the flap stays on the floor at the bottom right, left of the panel and not on it
     ASSERT_TRUE(eventually([&] { return d.flaps().size() == 1; }, 10));
     // once the panel is known the flap moves beside it (the flap checks its place every 3 s)
-    Shown flap = d.flaps().front();
+    RootRect flap = d.flaps().front();
     EXPECT_TRUE(eventually(
         [&] {
             auto f = d.flaps();
@@ -149,7 +97,7 @@ TEST(CatFlapOnX11, TheFlapStandsBesideThePanelAndTheAwayKeySendsThePetsOutAndBac
     EXPECT_TRUE(eventually(
         [&] {
             std::string text = d.logText();
-            return count(text, "leave: ") == 3 && text.find(" AWAY") != std::string::npos;
+            return occurrences(text, "leave: ") == 3 && text.find(" AWAY") != std::string::npos;
         },
         60))
         << d.logText().substr(d.logText().size() > 5000 ? d.logText().size() - 5000 : 0);
@@ -171,27 +119,12 @@ TEST(CatFlapOnX11, AProgramStartedDuringAnAwayPeriodStartsWithThePetsOutside) {
         << d.logText();
     // nobody was ever on the desktop, nor walked out
     EXPECT_EQ(d.petsShown(), 0);
-    EXPECT_EQ(count(d.logText(), "leave: "), 0);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(occurrences(d.logText(), "leave: "), 0);
+    // ... nor comes while the household stays away: the program notes that every 2 s.
+    ASSERT_TRUE(eventually([&] { return occurrences(d.logText(), " AWAY\n") >= 3; }, 30)) << d.logText();
     EXPECT_EQ(d.petsShown(), 0);
+    EXPECT_EQ(occurrences(d.logText(), "leave: "), 0);
 }
-
-namespace {
-
-// A token of the account "katze@example.org" on the service, for a device called `client`.
-std::string signIn(const std::string& base, const std::string& client) {
-    px::APIClient api(base, std::nullopt);
-    auto started = api.call("POST", "auth/start", {}, nlohmann::json{{"email", "katze@example.org"}}, false);
-    if (!started)
-        return {};
-    auto code = nlohmann::json::parse(*started).value("devCode", "");
-    auto verified =
-        api.call("POST", "auth/verify", {},
-                 nlohmann::json{{"email", "katze@example.org"}, {"code", code}, {"client", client}}, false);
-    return verified ? nlohmann::json::parse(*verified).value("token", "") : std::string();
-}
-
-} // namespace
 
 // The household is on the desktop when another device of the account adds a fourth cat: the
 // program's next sync enables it in the settings, and it comes in through the flap.
@@ -199,7 +132,8 @@ TEST(CatFlapOnX11, AFourthCatEnabledWhileTheHouseholdIsOnTheDesktopComesInThroug
     TempDir data("px-flap-service");
     ServiceProcess service(data.path / "service.sqlite");
     ASSERT_TRUE(service.running());
-    auto token = signIn(service.base(), "mac"), phone = signIn(service.base(), "ios");
+    auto token = signInOnService(service.base(), "katze@example.org", "mac"),
+         phone = signInOnService(service.base(), "katze@example.org", "ios");
     ASSERT_FALSE(token.empty() || phone.empty());
 
     FlapDesktop d;
@@ -208,10 +142,10 @@ TEST(CatFlapOnX11, AFourthCatEnabledWhileTheHouseholdIsOnTheDesktopComesInThroug
     auto defaults = nlohmann::json::parse(std::ifstream(defaultsFile(d.home.path)));
     defaults[px::APIClient::baseKey] = service.base();
     std::ofstream(defaultsFile(d.home.path)) << defaults.dump();
-    d.program = startProgram(d.server.display(), d.home.path, {"PX_TEST_TOKEN=" + token});
+    d.program = startProgram(d.display.name(), d.home.path, {"PX_TEST_TOKEN=" + token});
     ASSERT_TRUE(eventually([&] { return d.petsShown() == 3; }, 30)) << programOutput(d.home.path);
     // the flap stands beside the panel, and the program's first sync is done
-    Shown flap{};
+    RootRect flap{};
     ASSERT_TRUE(eventually(
         [&] {
             auto f = d.flaps();
@@ -228,15 +162,15 @@ TEST(CatFlapOnX11, AFourthCatEnabledWhileTheHouseholdIsOnTheDesktopComesInThroug
     ASSERT_TRUE(other.call("PUT", "sync/pets", {}, nlohmann::json{{"pets", {fourth}}}));
 
     // It shows up first at the flap, while the others stay where they are.
-    std::vector<Shown> pets;
+    std::vector<RootRect> pets;
     ASSERT_TRUE(eventually(
         [&] {
-            pets = overlaysOfSize(d.c, 96, 132);
+            pets = petWindows(d.c);
             return pets.size() == 4;
         },
         100))
         << programOutput(d.home.path);
-    bool atFlap = std::any_of(pets.begin(), pets.end(), [&](const Shown& p) {
+    bool atFlap = std::any_of(pets.begin(), pets.end(), [&](const RootRect& p) {
         return std::abs(p.x + p.width / 2 - (flap.x + flap.width / 2)) < 80 && p.y + p.height >= 900 - 3;
     });
     std::string seen;

@@ -3,12 +3,18 @@
 // local service hands back, keeps cats, picks two sample cats and answers the autostart question;
 // the window goes and the two cats live on the desktop. The next start is unlocked at once, with
 // the same cats. Typed and clicked with xdotool, as a user would.
+#include "OffscreenViews.h"
 #include "OverlayDesktop.h"
 #include "ProgramDesktop.h"
+#include "app/onboarding/ui/OnboardingWindow.h"
+#include "kit/api/PetsAPI.h"
+#include "kit/model/SampleChoice.h"
+#include "tests/app/OnboardingFixture.h"
 #include "tests/common/PrivateSession.h"
 #include "tests/common/TempDir.h"
 #include "tests/service/ServiceProcess.h"
 
+#include <QApplication>
 #include <QImage>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -35,9 +41,52 @@ bool logHas(const fs::path& log, const std::string& text) {
     return readAll(log).find(text) != std::string::npos;
 }
 
-// The onboarding window on screen: a mapped client window titled "Purrmanorix" of 860 x 560.
+// The onboarding window on screen: a mapped client window titled "Purrmanorix" of its size.
 std::optional<px::test::RootRect> onboardingWindow(xcb_connection_t* c) {
-    return px::test::titledWindow(c, "Purrmanorix", 860, 560);
+    return px::test::titledWindow(c, "Purrmanorix", px::OnboardingWindow::width,
+                                  px::OnboardingWindow::height);
+}
+
+// The onboarding window as the program lays it out, made in this process offscreen at one page:
+// where its controls are in the window.
+struct OnboardingLayout : px::test::OnboardingFixture {
+    using Step = px::OnboardingModel::Step;
+    void TestBody() override {}
+
+    // The rectangle in the window of the control called `name` on the page of `step`, as far as it
+    // is in view, with `samples` on offer (all chosen) on the pets page.
+    std::optional<QRect> place(Step step, const std::string& name,
+                               const std::vector<px::SamplePet>& samples = {}) {
+        px::test::offscreenQt();
+        auto model = makeModel(step, true);
+        if (!samples.empty()) {
+            model->setSamples(samples);
+            px::SampleChoice choice;
+            choice.offer(model->samples());
+            model->setChoice(choice);
+        }
+        px::OnboardingWindow::Hooks hooks;
+        hooks.now = [this] { return clock.now(); };
+        px::OnboardingWindow window(*model, *session, hooks);
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.show();
+        QApplication::processEvents();
+        for (auto* w : window.findChildren<QWidget*>(QString::fromStdString(name))) {
+            // the part a user sees: a scrolled page shows some of its controls only in part
+            const QRect seen = w->visibleRegion().boundingRect();
+            if (w->isVisibleTo(&window) && !seen.isEmpty())
+                return QRect(w->mapTo(&window, seen.topLeft()), seen.size());
+        }
+        return std::nullopt;
+    }
+};
+
+// The pets in words, for a failure's message.
+std::string petsInWords(const std::set<std::string>& pets) {
+    std::string out;
+    for (const auto& p : pets)
+        out += (out.empty() ? "" : ", ") + p;
+    return "on the desktop: " + (out.empty() ? "nobody" : out);
 }
 
 // The program's account side on this test's own service and keychain.
@@ -65,9 +114,6 @@ class Onboarding : public pxtest::TrayDesktopTest {
         return px::test::eventually([&] { return logHas(debugLog(), text); }, seconds);
     }
     std::uint32_t pixel(int x, int y) { return pxtest::screenPixel(c, root, x, y); }
-    void click(int x, int y) {
-        display.xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-    }
     void key(const std::string& k) { display.xdotool("key " + k); }
     // The names of the pets in the latest state line of the debug log.
     std::set<std::string> petsOnDesktop() {
@@ -78,13 +124,14 @@ class Onboarding : public pxtest::TrayDesktopTest {
                 names.insert(p.name);
         return names;
     }
-    // The window's page side (right of the 380-wide stage, whose pets never stand still) as the
-    // screen shows it.
+    // The window's page side (right of the stage, whose pets never stand still) as the screen
+    // shows it.
     std::vector<std::uint32_t> pageSide(const px::test::RootRect& w) {
+        const int stage = px::OnboardingWindow::stageWidth;
         auto* img = xcb_get_image_reply(
             c,
-            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(w.x + 380), std::int16_t(w.y),
-                          std::uint16_t(w.width - 380), std::uint16_t(w.height), ~0u),
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(w.x + stage), std::int16_t(w.y),
+                          std::uint16_t(w.width - stage), std::uint16_t(w.height), ~0u),
             nullptr);
         std::vector<std::uint32_t> pixels;
         if (img) {
@@ -112,17 +159,30 @@ class Onboarding : public pxtest::TrayDesktopTest {
             },
             30);
     }
-    void shot(const std::string& name) {
-        if (const char* dir = std::getenv("PX_ONBOARDING_SHOTS"))
-            std::system(("DISPLAY=" + display.name() + " import -window root " + std::string(dir) + "/" +
-                         name + ".png")
-                            .c_str());
+    void shot(const std::string& name) { display.keepScreenshot("onboarding-" + name + ".png"); }
+    // Where the control called `name` is in the onboarding window at the page of `step`.
+    std::optional<QRect> placeOf(OnboardingLayout::Step step, const std::string& name,
+                                 const std::vector<px::SamplePet>& samples = {}) {
+        if (!layout) {
+            layout = std::make_unique<OnboardingLayout>();
+            layout->SetUp();
+        }
+        return layout->place(step, name, samples);
+    }
+    // The sample pets the service offers a household of cats, in its order.
+    std::vector<px::SamplePet> sampleCats() {
+        px::APIClient client(service.base(), std::nullopt);
+        px::SystemWallClock clock;
+        auto samples = px::PetsAPI(client, clock).samples(px::Household::cats);
+        EXPECT_TRUE(samples) << (samples ? "" : samples.error().message);
+        return samples.value_or(std::vector<px::SamplePet>{});
     }
 
     static constexpr std::uint32_t ground = 0x203040;
     px::test::TempDir home{"px-onboarding"};
     px::test::PrivateSession session{home.path / "session", true};
     px::test::ServiceProcess service{home.path / "service.sqlite"};
+    std::unique_ptr<OnboardingLayout> layout;
 };
 
 } // namespace
@@ -136,9 +196,11 @@ TEST_F(Onboarding, ANewUserGetsTwoSampleCatsOnTheDesktopAndTheNextStartIsUnlocke
         << "no onboarding window";
     EXPECT_TRUE(petsOnDesktop().empty()) << "nothing lives on the desktop while locked";
     shot("01-welcome");
-    // Places in the window: the content column runs from 424 to 816, the secondary button's row
-    // from 518 to 538.
-    auto at = [&](int x, int y) { click(w->x + x, w->y + y); };
+    // Clicks the middle of a place in the window.
+    auto at = [&](const QRect& r) { display.clickAt(w->x + r.center().x(), w->y + r.center().y()); };
+    const auto haveAccount = placeOf(OnboardingLayout::Step::welcome, "onboarding-have-account");
+    const auto emailField = placeOf(OnboardingLayout::Step::signIn, "onboarding-email");
+    ASSERT_TRUE(haveAccount && emailField) << "the window lays out no such controls";
 
     // "Ich habe schon ein Konto" skips the tour; the click gives the window the keyboard too.
     // A window that came up a moment ago may miss a click: it is clicked again until it answers
@@ -146,13 +208,13 @@ TEST_F(Onboarding, ANewUserGetsTwoSampleCatsOnTheDesktopAndTheNextStartIsUnlocke
     const auto welcome = pageSide(*w);
     ASSERT_TRUE(px::test::eventually(
         [&] {
-            at(620, 528);
+            at(*haveAccount);
             return px::test::eventually([&] { return logHas(configFile(), "tourSeen"); }, 3);
         },
         15))
         << "the tour was not left";
     ASSERT_TRUE(pageStill(*w, welcome)) << "the sign-in page did not come to rest";
-    at(620, 364); // into the e-mail field, should the page not have given it the focus yet
+    at(*emailField); // into the e-mail field, should the page not have given it the focus yet
     display.xdotool("type --delay 30 neu@example.org");
     shot("02-email");
     const auto email = pageSide(*w);
@@ -164,24 +226,40 @@ TEST_F(Onboarding, ANewUserGetsTwoSampleCatsOnTheDesktopAndTheNextStartIsUnlocke
     const auto household = pageSide(*w);
     key("Return"); // cats, as preset
 
-    // The pets page offers the four sample cats, every one chosen (the first card's check in the
-    // accent colour); two are taken back.
+    // The pets page offers the service's sample cats, every one chosen (the first card's check, in
+    // its top right corner, in the accent colour); two are taken back.
+    const auto samples = sampleCats();
+    ASSERT_EQ(samples.size(), 4u);
+    auto card = [&](const std::string& name) -> std::optional<QRect> {
+        for (const auto& s : samples)
+            if (s.name == name)
+                return placeOf(OnboardingLayout::Step::pets, "onboarding-sample-" + s.key, samples);
+        return std::nullopt;
+    };
+    const auto first = card(samples.front().name), flocke = card("Flocke"), paula = card("Paula");
+    ASSERT_TRUE(first && flocke && paula) << "the window lays out no such cards";
     auto chosenMark = [&] {
-        std::uint32_t p = pixel(w->x + 525, w->y + 192);
-        int r = int(p >> 16 & 0xff), g = int(p >> 8 & 0xff), b = int(p & 0xff);
-        return r > 150 && g < 120 && b < 110;
+        auto screen = px::test::Screenshot::grab(c);
+        int accent = 0;
+        for (int y = w->y + first->top(); screen && y < w->y + first->top() + 34; ++y)
+            for (int x = w->x + first->right() - 33; x <= w->x + first->right(); ++x) {
+                const std::uint32_t p = screen->pixels[std::size_t(y) * screen->width + x];
+                const int r = int(p >> 16 & 0xff), g = int(p >> 8 & 0xff), b = int(p & 0xff);
+                accent += r > 150 && g < 120 && b < 110;
+            }
+        return accent > 25;
     };
     ASSERT_TRUE(px::test::eventually(chosenMark, 20)) << "no chosen sample cards";
     ASSERT_TRUE(pageStill(*w, household)) << "the pets page did not come to rest";
     shot("04-pets");
-    at(740, 236); // Flocke
+    at(*flocke);
     ASSERT_TRUE(pageStill(*w));
-    at(485, 323); // Paula, in the second row
+    at(*paula);
     ASSERT_TRUE(pageStill(*w));
     shot("05-pets-two");
     const auto pets = pageSide(*w);
     key("Return");
-    ASSERT_TRUE(waitForLog("onboarding: pets Mimi,Kasimir")) << readAll(debugLog());
+    ASSERT_TRUE(waitForLog("onboarding: pets Mimi,Kasimir\n")) << readAll(debugLog());
 
     // Launch at login: yes.
     ASSERT_TRUE(pageStill(*w, pets)) << "the autostart page did not come to rest";
@@ -195,7 +273,8 @@ TEST_F(Onboarding, ANewUserGetsTwoSampleCatsOnTheDesktopAndTheNextStartIsUnlocke
 
     // The two cats live on the desktop: in the debug log and on the screen.
     const std::set<std::string> two{"Kasimir", "Mimi"};
-    EXPECT_TRUE(px::test::eventually([&] { return petsOnDesktop() == two; }, 10));
+    EXPECT_TRUE(px::test::eventually([&] { return petsOnDesktop() == two; }, 10))
+        << petsInWords(petsOnDesktop());
     auto drawn = [&] {
         auto s = px::test::Screenshot::grab(c);
         return s && s->countUnlike(0, pxtest::OverlayDesktop::height - 120, pxtest::OverlayDesktop::width,
@@ -218,7 +297,8 @@ TEST_F(Onboarding, ANewUserGetsTwoSampleCatsOnTheDesktopAndTheNextStartIsUnlocke
     // The keychain answers off the main thread, so the start may find nobody signed in for a moment;
     // the onboarding window, due 0.6 s after such a start, never comes.
     EXPECT_FALSE(px::test::eventually([&] { return onboardingWindow(c).has_value(); }, 2.5));
-    EXPECT_TRUE(px::test::eventually([&] { return petsOnDesktop() == two; }, 10)) << readAll(debugLog());
+    EXPECT_TRUE(px::test::eventually([&] { return petsOnDesktop() == two; }, 10))
+        << petsInWords(petsOnDesktop());
     EXPECT_TRUE(px::test::eventually(drawn, 10)) << "no pets drawn on the floor";
     shot("08-restart");
 }
@@ -251,7 +331,7 @@ TEST_F(Onboarding, TheAutomaticWalkThroughEndsWithThePetsOnTheDesktop) {
     for (const char* page : {"1-tour-1", "1-tour-2", "1-tour-3", "2-anmelden", "2-anmelden-code",
                              "3-haushalt", "4-tiere", "6-fertig"}) {
         QImage picture(QString::fromStdString((shots / ("auto-" + std::string(page) + ".png")).string()));
-        EXPECT_EQ(picture.size(), QSize(860, 560)) << page;
+        EXPECT_EQ(picture.size(), QSize(px::OnboardingWindow::width, px::OnboardingWindow::height)) << page;
     }
 }
 
@@ -261,23 +341,30 @@ TEST_F(Onboarding, TheAutomaticWalkThroughEndsWithThePetsOnTheDesktop) {
 TEST_F(Onboarding, ScriptedKeysAndThePicturesOfTheSettingsAndOnboardingPages) {
     const fs::path settingsShots = home.path / "pictures" / "settings";
     const fs::path onboardingShots = home.path / "pictures" / "onboarding";
+    // Clicks in the middle of where the window puts a control.
+    auto clickOn = [&](OnboardingLayout::Step step, const std::string& name) {
+        auto r = placeOf(step, name);
+        EXPECT_TRUE(r) << "the window lays out no " << name;
+        return r ? "click:" + std::to_string(r->center().x()) + ":" + std::to_string(r->center().y()) : "";
+    };
+    const std::string haveAccount = clickOn(OnboardingLayout::Step::welcome, "onboarding-have-account");
+    const std::string emailField = clickOn(OnboardingLayout::Step::signIn, "onboarding-email");
     auto app = start({"PX_TEST_SETTINGS=" + settingsShots.string(),
                       "PX_TEST_ONBOARDING_SHOTS=" + onboardingShots.string(), "PX_TEST_APPEARANCE=dark",
                       // Pages forward, forward and back; "Ich habe schon ein Konto"; the address
                       // typed into its field and sent.
-                      "PX_TEST_ONBOARDING_KEYS=right,,right,left,RIGHT,click:620:528,click:620:364,"
-                      "text:keys@example.org,return"});
+                      "PX_TEST_ONBOARDING_KEYS=right,,right,left,RIGHT," + haveAccount + "," + emailField +
+                          ",text:keys@example.org,return"});
     ASSERT_TRUE(waitForLog("EVENT onboarding keys: done", 40)) << readAll(debugLog());
     const std::string log = readAll(debugLog());
-    for (const char* line : {
-             "after right step welcome tour 1 login email code 0 shakes 0 message -",
-             "after right step welcome tour 2 login email",
-             "after left step welcome tour 1 login email",
-             "after RIGHT step welcome tour 1 login email",
-             "after click:620:528 step signIn tour 1 login email",
+    for (const std::string& line : {
+             std::string("after right step welcome tour 1 login email code 0 shakes 0 message -"),
+             std::string("after right step welcome tour 2 login email"),
+             std::string("after left step welcome tour 1 login email"),
+             std::string("after RIGHT step welcome tour 1 login email"),
+             "after " + haveAccount + " step signIn tour 1 login email",
          })
-        EXPECT_NE(log.find(std::string("EVENT onboarding keys: ") + line), std::string::npos) << line << "\n"
-                                                                                              << log;
+        EXPECT_NE(log.find("EVENT onboarding keys: " + line), std::string::npos) << line << "\n" << log;
     // The typed address reached the e-mail field and Return sent it: the local service's code signs in.
     EXPECT_TRUE(waitForLog("onboarding: signed in, completed false", 20)) << readAll(debugLog());
 
@@ -298,7 +385,8 @@ TEST_F(Onboarding, ScriptedKeysAndThePicturesOfTheSettingsAndOnboardingPages) {
     int pages = 0;
     for (const auto& entry : fs::directory_iterator(onboardingShots)) {
         QImage picture(QString::fromStdString(entry.path().string()));
-        EXPECT_EQ(picture.size(), QSize(860, 560)) << entry.path();
+        EXPECT_EQ(picture.size(), QSize(px::OnboardingWindow::width, px::OnboardingWindow::height))
+            << entry.path();
         // Dark: the page side's background.
         EXPECT_LT(QColor(picture.pixel(840, 540)).lightness(), 100) << entry.path();
         ++pages;

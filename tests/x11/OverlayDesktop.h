@@ -5,6 +5,7 @@
 #include "TestDisplay.h"
 #include "platform/linux/XConnection.h"
 #include "platform/linux/XOverlayHost.h"
+#include "tests/common/TestShots.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +30,16 @@ namespace pxtest {
 
 using px::test::ChildProcess;
 
-// A private Xvfb of 1280 x 800 at depth 24, and what runs on it.
+// A private Xvfb of 1280 x 800 at depth 24 (or of the size given), and what runs on it.
 class OverlayDesktop {
   public:
+    // The usual size; a desktop made with a size of its own has that one instead.
     static constexpr int width = 1280;
     static constexpr int height = 800;
 
-    OverlayDesktop() : server_("1280x800x24"), name_(server_.display()) {}
+    OverlayDesktop() : OverlayDesktop("1280x800x24") {}
+    // `size` as Xvfb takes it: "1440x900x24".
+    explicit OverlayDesktop(const std::string& size) : server_(size), name_(server_.display()) {}
     ~OverlayDesktop() {
         tray_.stop();
         compositor_.stop();
@@ -87,6 +91,28 @@ class OverlayDesktop {
     // Runs xdotool on this display (XTEST): e.g. "mousemove --sync 10 20 click 1".
     int xdotool(const std::string& args) const {
         return std::system(("DISPLAY=" + name_ + " xdotool " + args + " >/dev/null 2>&1").c_str());
+    }
+    // Moves the pointer to root (x, y) and clicks the left button there.
+    void clickAt(int x, int y) const {
+        xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    }
+
+    // Splits the screen into two monitors, as a desk with two displays: the first (primary) keeps
+    // the server's output on the left 1440 x 900, the second is a virtual one of 960 x 900 right of
+    // it. For a desktop of 2400 x 900. (xrandr: libxcb's own request builder sends a short request
+    // for this one.)
+    bool splitIntoTwoMonitors() const {
+        return px::test::runOnDisplay({"xrandr", "--setmonitor", "PX-LEFT", "1440/360x900/225+0+0", "screen"},
+                                      name_) &&
+               px::test::runOnDisplay(
+                   {"xrandr", "--setmonitor", "PX-RIGHT", "960/240x900/225+1440+0", "none"}, name_) &&
+               px::test::runOnDisplay({"xrandr", "--output", "screen", "--primary"}, name_);
+    }
+
+    // With PX_TEST_SHOTS, keeps a screenshot of the whole screen as `file` (a .png) to look at.
+    void keepScreenshot(const std::string& file) const {
+        if (auto dir = px::test::testShotsFolder())
+            px::test::runOnDisplay({"import", "-window", "root", (*dir / file).string()}, name_);
     }
 
   private:

@@ -22,14 +22,6 @@ using namespace px::test;
 
 namespace {
 
-ChildProcess window(const std::string& display, std::vector<std::string> args) {
-    std::vector<std::string> argv{testWindowTool, "--display", display};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ChildProcess p(argv, display);
-    EXPECT_TRUE(p.line()) << "no window from px_test_window";
-    return p;
-}
-
 // What the pet lines of a debug log tell about each pet's ways.
 struct Travels {
     // Every support a pet was seen on, in order, repeats dropped.
@@ -113,13 +105,14 @@ std::optional<PetSeen> lastSeen(const std::filesystem::path& log, const std::str
 // Which tours come first is the pets' choice; so the test waits for a number of tours, not for a
 // time: however slow the machine, enough tours show every way.
 TEST(PetPlansOnX11, TouringCatsClimbJumpAndHangFromWindowToWindow) {
-    XvfbServer server;
-    ASSERT_FALSE(server.display().empty());
-    ChildProcess wm;
-    ASSERT_TRUE(startWindowManager(wm, server.display())) << "openbox does not manage windows";
-    auto low = window(server.display(), {"--geometry", "400x350+100+550", "--undecorated", "--title", "low"});
-    auto high =
-        window(server.display(), {"--geometry", "500x200+600+350", "--undecorated", "--title", "high"});
+    pxtest::OverlayDesktop display{"1440x900x24"};
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    ASSERT_TRUE(display.startWindowManager()) << "openbox does not manage windows";
+    auto low =
+        openOtherWindow(display.name(), {"--geometry", "400x350+100+550", "--undecorated", "--title", "low"});
+    auto high = openOtherWindow(display.name(),
+                                {"--geometry", "500x200+600+350", "--undecorated", "--title", "high"});
+    ASSERT_TRUE(low.id && high.id) << "no window from px_test_window";
 
     TempDir home("px-plans-home");
     const auto log = debugLogFile(home.path);
@@ -127,68 +120,65 @@ TEST(PetPlansOnX11, TouringCatsClimbJumpAndHangFromWindowToWindow) {
     for (const char* name : {"Anni", "Bela", "Cleo"})
         cats.push_back(catProfile(std::string("id-") + name, name));
     writeHousehold(home.path, cats);
-    auto program = startProgram(server.display(), home.path, {"PX_FORCE=tour"});
+    auto program = startProgram(display.name(), home.path, {"PX_FORCE=tour"});
 
-    auto events = [&] {
-        std::ifstream in(log);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    auto count = [](const std::string& all, const std::string& what) {
-        std::size_t n = 0;
-        for (std::size_t at = all.find(what); at != std::string::npos; at = all.find(what, at + 1))
-            ++n;
-        return n;
-    };
     Travels travels;
-    std::size_t tours = 0;
+    int tours = 0;
     auto shown = [&] {
         travels.read(log);
-        const std::string all = events();
-        tours = count(all, " tours to ");
+        const std::string all = debugLogText(home.path);
+        tours = occurrences(all, " tours to ");
         // a hang is short: its note tells of it even when no state line fell into it
-        return travels.someoneWentOn() && travels.anyone("wall(") && count(all, " hangs under ") > 0 &&
+        return travels.someoneWentOn() && travels.anyone("wall(") && occurrences(all, " hangs under ") > 0 &&
                travels.anyone("air");
     };
     // Forty tours all but certainly hold each way; the time is only a guard against a program
     // that stopped touring altogether.
     eventually([&] { return shown() || tours >= 40; }, 900);
     EXPECT_TRUE(shown()) << "after " << tours << " tours:\n" << travels.dump();
-    EXPECT_GT(tours, 0u);
+    EXPECT_GT(tours, 0);
 }
 
 // A cat on a window whose top is 480 points above the floor, startled by a notification banner,
 // runs off the window's end and comes down on the floor. (A startled cat now and then only hisses
 // and stays: then another banner comes, as they do.)
 TEST(PetPlansOnX11, AStartledCatJumpsDownFromAHighWindowToTheFloor) {
-    XvfbServer server;
-    ASSERT_FALSE(server.display().empty());
-    ChildProcess wm;
-    ASSERT_TRUE(startWindowManager(wm, server.display())) << "openbox does not manage windows";
+    pxtest::OverlayDesktop display{"1440x900x24"};
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    ASSERT_TRUE(display.startWindowManager()) << "openbox does not manage windows";
     // 1440 x 900: the top at root y 420 is 480 points above the floor
-    auto high =
-        window(server.display(), {"--geometry", "600x150+420+420", "--undecorated", "--title", "high"});
+    auto high = openOtherWindow(display.name(),
+                                {"--geometry", "600x150+420+420", "--undecorated", "--title", "high"});
+    ASSERT_NE(high.id, 0u) << "no window from px_test_window";
 
     TempDir home("px-startle-home");
     writeHousehold(home.path, nlohmann::json::array({catProfile("id-Mia", "Mia")}));
     const auto log = debugLogFile(home.path);
-    auto program = startProgram(server.display(), home.path, {"PX_TEST_AT=2:topwindow"});
+    auto program = startProgram(display.name(), home.path, {"PX_TEST_AT=2:topwindow"});
 
     auto onTop = [&] {
         auto p = lastSeen(log, "Mia");
         return p && p->support == "platform" && std::fabs(p->y - 480) < 1;
     };
-    ASSERT_TRUE(eventually(onTop, 30)) << programOutput(home.path);
+    ASSERT_TRUE(eventually(onTop, 30)) << programOutput(home.path) << eventLines(home.path);
 
+    // A banner counts once the program has noted it: one that comes before the program saw the
+    // last one go is no new banner to it, and goes again unnoted.
     bool left = false;
-    for (int banner = 0; banner < 6 && !left; ++banner) {
-        auto shown = window(server.display(), {"--geometry", "350x80+1060+40", "--type", "notification",
-                                               "--override-redirect", "--title", "banner"});
-        left = eventually([&] { return !onTop(); }, 15);
-        shown.stop();
-        // the next banner must find the last one gone, or it is no new banner
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+    int banners = 0;
+    for (int tries = 0; tries < 12 && banners < 6 && !left; ++tries) {
+        auto shown =
+            openOtherWindow(display.name(), {"--geometry", "350x80+1060+40", "--type", "notification",
+                                             "--override-redirect", "--title", "banner"});
+        ASSERT_NE(shown.id, 0u) << "no banner from px_test_window";
+        if (eventually(
+                [&] { return occurrences(debugLogText(home.path), "notification banner (") > banners; },
+                10)) {
+            ++banners;
+            left = eventually([&] { return !onTop(); }, 15);
+        }
     }
-    ASSERT_TRUE(left) << "the cat stayed on the window through six banners";
+    ASSERT_TRUE(left) << "the cat stayed on the window through " << banners << " banners";
     EXPECT_TRUE(eventually(
         [&] {
             auto p = lastSeen(log, "Mia");
@@ -208,7 +198,9 @@ TEST(PetPlansOnX11, ADogPutOnAHighWindowGetsDownByItself) {
     const double scale = 3; // the settings' default size
     auto rootY = [&](double worldY) { return int(height - worldY); };
     // the top 600 points above the floor
-    auto high = window(display.name(), {"--geometry", "500x120+500+200", "--undecorated", "--title", "high"});
+    auto high = openOtherWindow(display.name(),
+                                {"--geometry", "500x120+500+200", "--undecorated", "--title", "high"});
+    ASSERT_NE(high.id, 0u) << "no window from px_test_window";
 
     TempDir home("px-dog-top-home");
     auto rex = catProfile("id-Rex", "Rex");
@@ -225,15 +217,20 @@ TEST(PetPlansOnX11, ADogPutOnAHighWindowGetsDownByItself) {
     // up again.
     bool putUp = false;
     for (int attempt = 0; attempt < 6 && !putUp; ++attempt) {
+        // standing on the floor: at one place in two state lines in a row
+        std::optional<PetSeen> s;
         ASSERT_TRUE(eventually(
             [&] {
-                auto s = state();
-                return s && s->support == "floor";
+                auto lines = readStateLines(log);
+                const PetSeen* before = lines.size() >= 2 ? lines[lines.size() - 2].pet("Rex") : nullptr;
+                const PetSeen* now = lines.empty() ? nullptr : lines.back().pet("Rex");
+                if (!before || !now || now->support != "floor" || before->support != "floor" ||
+                    before->x != now->x)
+                    return false;
+                s = *now;
+                return true;
             },
             60));
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        auto s = state();
-        ASSERT_TRUE(s);
         int x = int(s->x), y = rootY(s->y + 12 * scale);
         move(x, y);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -276,19 +273,19 @@ TEST(PetPlansOnX11, ADogPutOnAHighWindowGetsDownByItself) {
 // A monitor added beside the first one (as a second display is plugged in) makes a cat standing on
 // a window top fall where it stands, down to the floor under it.
 TEST(PetPlansOnX11, PetsOnWindowTopsFallWhenTheMonitorsChange) {
-    XvfbServer server("2400x900x24");
-    ASSERT_FALSE(server.display().empty());
-    ASSERT_TRUE(runOnDisplay({"xrandr", "--output", "screen", "--primary"}, server.display()));
-    ChildProcess wm;
-    ASSERT_TRUE(startWindowManager(wm, server.display())) << "openbox does not manage windows";
-    auto high =
-        window(server.display(), {"--geometry", "600x150+420+420", "--undecorated", "--title", "high"});
+    pxtest::OverlayDesktop display{"2400x900x24"};
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    ASSERT_TRUE(runOnDisplay({"xrandr", "--output", "screen", "--primary"}, display.name()));
+    ASSERT_TRUE(display.startWindowManager()) << "openbox does not manage windows";
+    auto high = openOtherWindow(display.name(),
+                                {"--geometry", "600x150+420+420", "--undecorated", "--title", "high"});
+    ASSERT_NE(high.id, 0u) << "no window from px_test_window";
 
     TempDir home("px-monitors-home");
     writeHousehold(home.path, nlohmann::json::array({catProfile("id-Mia", "Mia")}));
     const auto log = debugLogFile(home.path);
     // put on the top, it loafs there for 45 s
-    auto program = startProgram(server.display(), home.path, {"PX_TEST_AT=2:topwindow"});
+    auto program = startProgram(display.name(), home.path, {"PX_TEST_AT=2:topwindow"});
     std::optional<PetSeen> top;
     ASSERT_TRUE(eventually(
         [&] {
@@ -298,10 +295,7 @@ TEST(PetPlansOnX11, PetsOnWindowTopsFallWhenTheMonitorsChange) {
         30))
         << programOutput(home.path);
 
-    ASSERT_TRUE(runOnDisplay({"xrandr", "--setmonitor", "PX-LEFT", "1440/360x900/225+0+0", "screen"},
-                             server.display()));
-    ASSERT_TRUE(runOnDisplay({"xrandr", "--setmonitor", "PX-RIGHT", "960/240x900/225+1440+0", "none"},
-                             server.display()));
+    ASSERT_TRUE(display.splitIntoTwoMonitors());
     // Straight down: a jump of its own would land beyond the window's end, 300 points away.
     std::optional<PetSeen> down;
     EXPECT_TRUE(eventually(

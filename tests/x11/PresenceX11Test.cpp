@@ -1,10 +1,11 @@
 // Two computers of one account, each the program as users start it on a desktop of its own, both
 // talking to one px-service: a pet called over to the second leaves the first through the flap
 // and comes in on the second.
+#include "OverlayDesktop.h"
 #include "ProgramDesktop.h"
-#include "TestDisplay.h"
 #include "tests/common/TempDir.h"
 #include "tests/service/ServiceProcess.h"
+#include "tests/service/ServiceSignIn.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,27 +21,15 @@ using nlohmann::json;
 
 namespace {
 
-// A session of the account "zwei@example.org" on the service: one more device of it.
-std::string signIn(const std::string& base, const std::string& device) {
-    px::APIClient api(base, std::nullopt);
-    auto started = api.call("POST", "auth/start", {}, json{{"email", "zwei@example.org"}}, false);
-    if (!started)
-        return {};
-    auto code = json::parse(*started).value("devCode", "");
-    auto verified = api.call(
-        "POST", "auth/verify", {},
-        json{{"email", "zwei@example.org"}, {"code", code}, {"client", "mac"}, {"device", device}}, false);
-    return verified ? json::parse(*verified).value("token", "") : std::string();
-}
-
 struct Computer {
-    XvfbServer server;
-    ChildProcess wm, program;
+    pxtest::OverlayDesktop display{"1440x900x24"};
+    ChildProcess program;
     TempDir home;
     std::string token;
 
-    explicit Computer(const char* name) : home(name) { startWindowManager(wm, server.display()); }
+    explicit Computer(const char* name) : home(name) {}
     ~Computer() { program.stop(); }
+    bool ready() { return display.ok() && display.startWindowManager(); }
 
     // Signed in to the service as its own device, with these cats in its settings.
     void household(const std::string& base, const json& cats) {
@@ -51,12 +40,9 @@ struct Computer {
     }
     void start() {
         program =
-            startProgram(server.display(), home.path, {"PX_TEST_TOKEN=" + token, "PX_TEST_LEAVE_SPEED=4"});
+            startProgram(display.name(), home.path, {"PX_TEST_TOKEN=" + token, "PX_TEST_LEAVE_SPEED=4"});
     }
-    std::string log() const {
-        std::ifstream in(debugLogFile(home.path));
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    std::string log() const { return debugLogText(home.path); }
     bool logs(const std::string& what) const { return log().find(what) != std::string::npos; }
     // The log's event lines, for a failure's message.
     std::string events() const {
@@ -67,27 +53,9 @@ struct Computer {
                 out += line + "\n";
         return out;
     }
-    // The pets on the desktop: mapped override-redirect windows of a pet's size (96 x 132 at the
-    // default scale).
     int petsShown() const {
-        xcb_connection_t* c = xcb_connect(server.display().c_str(), nullptr);
-        int n = 0;
-        if (!xcb_connection_has_error(c)) {
-            xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-            if (auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
-                xcb_window_t* kids = xcb_query_tree_children(tree);
-                for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-                    auto* a =
-                        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
-                    auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
-                    n += a && g && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE &&
-                         g->width == 96 && g->height == 132;
-                    std::free(a);
-                    std::free(g);
-                }
-                std::free(tree);
-            }
-        }
+        xcb_connection_t* c = xcb_connect(display.name().c_str(), nullptr);
+        const int n = xcb_connection_has_error(c) ? 0 : int(petWindows(c).size());
         xcb_disconnect(c);
         return n;
     }
@@ -101,8 +69,9 @@ TEST(PresenceOnX11, APetCalledOverLeavesTheFirstDesktopThroughTheFlapAndComesInO
     ASSERT_TRUE(service.running());
 
     Computer first("px-presence-first"), second("px-presence-second");
-    first.token = signIn(service.base(), "Büro");
-    second.token = signIn(service.base(), "Küche");
+    ASSERT_TRUE(first.ready() && second.ready()) << "Xvfb or openbox did not start";
+    first.token = signInOnService(service.base(), "zwei@example.org", "mac", "Büro");
+    second.token = signInOnService(service.base(), "zwei@example.org", "mac", "Küche");
     ASSERT_FALSE(first.token.empty() || second.token.empty());
 
     // Nelo and Trixa came to the account from the first computer: that is where they live.

@@ -177,6 +177,30 @@ inline std::string programOutput(const std::filesystem::path& home) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// What the program's debug log under `home` holds so far.
+inline std::string debugLogText(const std::filesystem::path& home) {
+    std::ifstream in(debugLogFile(home));
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The event lines of the debug log (without the state lines), for a failure's message.
+inline std::string eventLines(const std::filesystem::path& home) {
+    std::ifstream in(debugLogFile(home));
+    std::string out, line;
+    while (std::getline(in, line))
+        if (line.starts_with("EVENT"))
+            out += line + "\n";
+    return out;
+}
+
+// How often `what` stands in `text`.
+inline int occurrences(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
 // A window of another process (tests/tools/px_test_window) with `args`; its id once it is mapped,
 // 0 when it did not come.
 struct OtherWindow {
@@ -249,6 +273,37 @@ inline std::optional<RootRect> rootRect(xcb_connection_t* c, xcb_window_t w) {
     std::free(g);
     std::free(t);
     return out;
+}
+
+// The mapped override-redirect top-level windows (the program's overlays: its pets, their things,
+// bubbles), where they are on the root, from the bottom of the stack up.
+inline std::vector<RootRect> overlayWindows(xcb_connection_t* c) {
+    std::vector<RootRect> found;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    walkWindows(c, root, [&](xcb_window_t w, int depth) {
+        if (depth != 0)
+            return;
+        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        const bool shown = a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        if (auto r = rootRect(c, w); shown && r)
+            found.push_back(*r);
+    });
+    return found;
+}
+
+// Those of exactly `width` x `height` pixels.
+inline std::vector<RootRect> overlaysOfSize(xcb_connection_t* c, int width, int height) {
+    std::vector<RootRect> found;
+    for (const auto& r : overlayWindows(c))
+        if (r.width == width && r.height == height)
+            found.push_back(r);
+    return found;
+}
+
+// The pets on the desktop: at the settings' default size each is an overlay of 96 x 132.
+inline std::vector<RootRect> petWindows(xcb_connection_t* c) {
+    return overlaysOfSize(c, 96, 132);
 }
 
 // Where the mapped top-level clients titled `title` are, in stacking order from the bottom.

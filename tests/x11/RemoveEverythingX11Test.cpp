@@ -197,9 +197,12 @@ TEST_F(RemoveEverythingX11, TheOnboardingMenuAsksAndOnlyTheDestructiveAnswerRemo
     auto askFromMenu = [&] {
         return px::test::eventually(
             [&] {
+                // the menu is a pop-up window of its own: the keys wait until it shows
+                const auto popUps = px::test::overlayWindows(c).size();
                 display.xdotool("mousemove " + std::to_string(w->x + 805) + " " + std::to_string(w->y + 31) +
                                 " sleep 0.1 click 1");
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                if (!px::test::eventually([&] { return px::test::overlayWindows(c).size() > popUps; }, 3))
+                    return false;
                 display.xdotool("key Down Down Return");
                 return px::test::eventually([&] { return removalQuestionShown(c); }, 3);
             },

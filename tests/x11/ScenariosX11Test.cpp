@@ -1,8 +1,8 @@
 // The test automation in the program as users start it, on a desktop with a window manager: the
 // timed script of "PX_TEST_AT" with its shots into "PX_TEST_SHOT" and its quit, and the fixed
 // scenarios (perch, laser, treats, away) as the debug log's state lines show them.
+#include "OverlayDesktop.h"
 #include "ProgramDesktop.h"
-#include "TestDisplay.h"
 #include "kit/sprites/PixelCanvas.h"
 #include "tests/common/TempDir.h"
 
@@ -18,11 +18,6 @@
 namespace px::test {
 namespace {
 
-std::string wholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The colours a picture holds, coarsely (the top four bits of each channel).
 std::size_t coarseColours(const PixelCanvas& picture) {
     std::set<std::uint32_t> seen;
@@ -32,18 +27,17 @@ std::size_t coarseColours(const PixelCanvas& picture) {
 }
 
 struct ScriptedDesktop {
-    XvfbServer server{"1920x1080x24"};
-    ChildProcess wm;
+    pxtest::OverlayDesktop display{"1920x1080x24"};
     TempDir home{"px-scenarios"};
     OtherWindow other;
 
     // With `window`, a window of another program for the pets to climb.
     bool start(bool window) {
-        if (server.display().empty() || !startWindowManager(wm, server.display()))
+        if (!display.ok() || !display.startWindowManager())
             return false;
         if (!window)
             return true;
-        other = openOtherWindow(server.display(), {"--geometry", "600x300+700+400", "--color", "3366aa"});
+        other = openOtherWindow(display.name(), {"--geometry", "600x300+700+400", "--color", "3366aa"});
         return other.id != 0;
     }
 };
@@ -52,29 +46,26 @@ TEST(ScenariosOnX11, TheScriptTakesItsShotsAndQuitsWhileTheScenariosRun) {
     ScriptedDesktop d;
     ASSERT_TRUE(d.start(true)) << "Xvfb, openbox or the other window did not start";
     writeHousehold(d.home.path, nlohmann::json::array({catProfile("id-mia", "Mia", "solid", "#E0A030"),
-                                                      catProfile("id-tom", "Tom", "tabby", "#606060")}));
+                                                       catProfile("id-tom", "Tom", "tabby", "#606060")}));
     const auto shots = d.home.path / "shots" / "new";
-    auto app = startProgram(d.server.display(), d.home.path,
-                            {"PX_TEST_AT=2:far,4:shot,6:menushot,8:account,12:quit", "PX_TEST_SHOT=" + shots.string(),
-                             "PX_TEST_PERCH=high", "PX_TEST_LASER=", "PX_TEST_FEED=1"});
+    auto app = startProgram(d.display.name(), d.home.path,
+                            {"PX_TEST_AT=2:far,4:shot,6:menushot,8:account,12:quit",
+                             "PX_TEST_SHOT=" + shots.string(), "PX_TEST_PERCH=high",
+                             "PX_TEST_LASER=", "PX_TEST_FEED=1"});
 
     auto status = app.waitForExit(60);
     ASSERT_TRUE(status) << "the script's quit did not end the program";
     EXPECT_EQ(*status, 0);
 
     const auto log = debugLogFile(d.home.path);
-    const std::string text = wholeFile(log);
+    const std::string text = debugLogText(d.home.path);
     // the action lines in the order of the script, each followed by what it did
-    std::vector<std::string> expected{"EVENT test action far\n",
-                                      "EVENT test: 2 pets at the far left, flap x=",
-                                      "EVENT test action shot\n",
-                                      "EVENT test shot 1: Mia, Tom",
-                                      "EVENT test action menushot\n",
-                                      "EVENT test menu shot 2: ",
-                                      "EVENT test action account\n",
-                                      "EVENT test account shot 3\n",
-                                      "EVENT test action quit\n",
-                                      "EVENT test: quitting\n"};
+    std::vector<std::string> expected{
+        "EVENT test action far\n",      "EVENT test: 2 pets at the far left, flap x=",
+        "EVENT test action shot\n",     "EVENT test shot 1: Mia, Tom",
+        "EVENT test action menushot\n", "EVENT test menu shot 2: ",
+        "EVENT test action account\n",  "EVENT test account shot 3\n",
+        "EVENT test action quit\n",     "EVENT test: quitting\n"};
     std::size_t at = 0;
     for (const auto& line : expected) {
         auto found = text.find(line, at);
@@ -97,9 +88,9 @@ TEST(ScenariosOnX11, TheScriptTakesItsShotsAndQuitsWhileTheScenariosRun) {
     EXPECT_EQ(account->width(), 728);
     EXPECT_EQ(account->height(), 980);
     EXPECT_GE(coarseColours(*account), 3u) << "the account picture is blank";
-    if (const char* keep = std::getenv("PX_TEST_SHOTS"))
+    if (auto keep = testShotsFolder())
         for (const char* name : {"pets-1.png", "menu-2.png", "konto-3.png"})
-            std::filesystem::copy_file(shots / name, std::filesystem::path(keep) / ("scenario-" + std::string(name)),
+            std::filesystem::copy_file(shots / name, *keep / ("scenario-" + std::string(name)),
                                        std::filesystem::copy_options::overwrite_existing);
 
     // The fixed scenarios, in the state lines: the first pet perched on the window top, the laser
@@ -119,17 +110,19 @@ TEST(ScenariosOnX11, AwayLeavesItsLinesAndTopWindowChecksTheEdge) {
     ScriptedDesktop d;
     ASSERT_TRUE(d.start(false)) << "Xvfb or openbox did not start";
     writeHousehold(d.home.path, nlohmann::json::array({catProfile("id-mia", "Mia")}));
-    auto app = startProgram(d.server.display(), d.home.path,
+    auto app = startProgram(d.display.name(), d.home.path,
                             {"PX_TEST_AWAY=", "PX_TEST_LEAVE_SPEED=4", "PX_TEST_AT=1:topwindow"});
-    const auto log = debugLogFile(d.home.path);
 
-    EXPECT_TRUE(eventually([&] { return wholeFile(log).find(" AWAY\n") != std::string::npos; }, 40))
-        << wholeFile(log);
-    const std::string text = wholeFile(log);
-    EXPECT_NE(text.find("EVENT test: Mia held 70 pt below the menu bar, y=1010\n"), std::string::npos) << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex("EVENT test: edge check Mia feet y=1010 window bottom=\\d+ "
-                                                   "top=\\d+ menu bar bottom=1080 – window reaches above the "
-                                                   "menu bar line, not pushed down")))
+    EXPECT_TRUE(
+        eventually([&] { return debugLogText(d.home.path).find(" AWAY\n") != std::string::npos; }, 40))
+        << debugLogText(d.home.path);
+    const std::string text = debugLogText(d.home.path);
+    EXPECT_NE(text.find("EVENT test: Mia held 70 pt below the menu bar, y=1010\n"), std::string::npos)
+        << text;
+    EXPECT_TRUE(
+        std::regex_search(text, std::regex("EVENT test: edge check Mia feet y=1010 window bottom=\\d+ "
+                                           "top=\\d+ menu bar bottom=1080 – window reaches above the "
+                                           "menu bar line, not pushed down")))
         << text;
     // state lines before the away period, away lines once the pet is outside
     auto firstAway = text.find(" AWAY\n");

@@ -1,5 +1,6 @@
 // The monitors' X11 sources on a real server: notification banners and full-screen windows of
 // other processes.
+#include "OverlayDesktop.h"
 #include "ProgramDesktop.h"
 #include "tests/common/TempDir.h"
 
@@ -30,59 +31,41 @@ using namespace px::test;
 
 namespace {
 
-ChildProcess window(const std::string& display, std::vector<std::string> args) {
-    std::vector<std::string> argv{testWindowTool, "--display", display};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ChildProcess p(argv, display);
-    EXPECT_TRUE(p.line()) << "no window from px_test_window";
-    return p;
-}
-
-// Starts a window manager (openbox unless named) and waits until it manages the windows mapped
-// from now on.
-ChildProcess windowManager(const std::string& display, const std::string& name = "openbox") {
-    ChildProcess wm;
-    EXPECT_TRUE(startWindowManager(wm, display, 10, name)) << name << " does not manage windows";
-    return wm;
-}
-
-// Splits the screen into monitors, as a desk with two displays: the first (primary) keeps the
-// server's output, the second is virtual. (xrandr: libxcb's own request builder sends a short
-// request for this one.)
-bool setMonitors(const std::string& display) {
-    return runOnDisplay({"xrandr", "--setmonitor", "PX-LEFT", "1440/360x900/225+0+0", "screen"}, display) &&
-           runOnDisplay({"xrandr", "--setmonitor", "PX-RIGHT", "960/240x900/225+1440+0", "none"}, display) &&
-           runOnDisplay({"xrandr", "--output", "screen", "--primary"}, display);
+// A window of another process (px_test_window) with `args`, mapped.
+OtherWindow otherWindow(const std::string& display, std::vector<std::string> args) {
+    auto w = openOtherWindow(display, std::move(args));
+    EXPECT_NE(w.id, 0u) << "no window from px_test_window";
+    return w;
 }
 
 } // namespace
 
 TEST(SensesOnX11, NotificationWindowsAreCountedWhereverTheyAre) {
-    XvfbServer server;
-    ASSERT_FALSE(server.display().empty());
-    auto x = XConnection::open(server.display().c_str());
+    pxtest::OverlayDesktop display{"1440x900x24"};
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    auto x = XConnection::open(display.name().c_str());
     ASSERT_TRUE(x);
-    auto wm = windowManager(server.display());
+    ASSERT_TRUE(display.startWindowManager()) << "openbox does not manage windows";
     XBannerWatch banners(**x);
     ASSERT_EQ(banners.count(), 0);
 
     // An application window is no banner.
-    auto app = window(server.display(), {"--geometry", "400x300+100+100", "--title", "editor"});
+    auto app = otherWindow(display.name(), {"--geometry", "400x300+100+100", "--title", "editor"});
     // A banner the way notification daemons show it: override-redirect, outside the client list.
-    auto first = window(server.display(), {"--geometry", "350x80+1060+40", "--type", "notification",
-                                           "--override-redirect", "--title", "banner 1"});
+    auto first = otherWindow(display.name(), {"--geometry", "350x80+1060+40", "--type", "notification",
+                                              "--override-redirect", "--title", "banner 1"});
     EXPECT_TRUE(eventually([&] {
         (*x)->dispatch();
         return banners.count() == 1;
     }));
     // One that the window manager manages counts too.
-    auto second = window(server.display(),
-                         {"--geometry", "350x80+1060+140", "--type", "notification", "--title", "banner 2"});
+    auto second = otherWindow(
+        display.name(), {"--geometry", "350x80+1060+140", "--type", "notification", "--title", "banner 2"});
     EXPECT_TRUE(eventually([&] {
         (*x)->dispatch();
         return banners.count() == 2;
     }));
-    first.stop();
+    first.process.stop();
     EXPECT_TRUE(eventually([&] {
         (*x)->dispatch();
         return banners.count() == 1;
@@ -95,13 +78,13 @@ class FullScreenOnX11 : public ::testing::TestWithParam<std::string> {};
 TEST_P(FullScreenOnX11, TheTopmostFullScreenWindowHidesThePetsOfItsMonitorOnlyFocusedOrNot) {
     if (!installed(GetParam()))
         GTEST_SKIP() << "no " << GetParam() << " here";
-    XvfbServer server("2400x900x24");
-    ASSERT_FALSE(server.display().empty());
-    auto opened = XConnection::open(server.display().c_str());
+    pxtest::OverlayDesktop display{"2400x900x24"};
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    auto opened = XConnection::open(display.name().c_str());
     ASSERT_TRUE(opened);
     auto& x = **opened;
-    ASSERT_TRUE(setMonitors(server.display())) << "xrandr could not set the monitors";
-    auto wm = windowManager(server.display(), GetParam());
+    ASSERT_TRUE(display.splitIntoTwoMonitors()) << "xrandr could not set the monitors";
+    ASSERT_TRUE(display.startWindowManager(GetParam())) << GetParam() << " does not manage windows";
 
     XScreens screens(x);
     x.dispatch();
@@ -126,7 +109,7 @@ TEST_P(FullScreenOnX11, TheTopmostFullScreenWindowHidesThePetsOfItsMonitorOnlyFo
         monitor.poll();
     };
     auto video =
-        window(server.display(), {"--geometry", "400x300+1600+100", "--fullscreen", "--title", "video"});
+        otherWindow(display.name(), {"--geometry", "400x300+1600+100", "--fullscreen", "--title", "video"});
     ASSERT_TRUE(eventually([&] {
         poll();
         return monitor.fullscreen() == std::vector<Rect>{right};
@@ -137,15 +120,12 @@ TEST_P(FullScreenOnX11, TheTopmostFullScreenWindowHidesThePetsOfItsMonitorOnlyFo
     EXPECT_EQ(notes, std::vector<std::string>{"fullscreen 1"});
 
     // The user turns to a window on the other monitor: the video loses the focus, not its place.
-    ChildProcess editor(
-        {testWindowTool, "--display", server.display(), "--geometry", "500x400+200+200", "--title", "editor"},
-        server.display());
-    auto editorId = editor.line();
-    ASSERT_TRUE(editorId) << "no window from px_test_window";
+    auto editor = otherWindow(display.name(), {"--geometry", "500x400+200+200", "--title", "editor"});
+    ASSERT_NE(editor.id, 0u);
     xcb_client_message_event_t activate{};
     activate.response_type = XCB_CLIENT_MESSAGE;
     activate.format = 32;
-    activate.window = xcb_window_t(std::stoul(*editorId));
+    activate.window = editor.id;
     activate.type = x.atom("_NET_ACTIVE_WINDOW");
     activate.data.data32[0] = 2; // from a pager: the window manager obeys at once
     xcb_send_event(x.raw(), 0, x.root(),
@@ -154,7 +134,7 @@ TEST_P(FullScreenOnX11, TheTopmostFullScreenWindowHidesThePetsOfItsMonitorOnlyFo
     x.flush();
     ASSERT_TRUE(eventually([&] {
         poll();
-        return windowList.frontmostPid() == editor.pid();
+        return windowList.frontmostPid() == editor.process.pid();
     })) << "the editor did not take the focus";
     for (int i = 0; i < 5; ++i)
         poll();
@@ -162,7 +142,7 @@ TEST_P(FullScreenOnX11, TheTopmostFullScreenWindowHidesThePetsOfItsMonitorOnlyFo
     EXPECT_TRUE(monitor.hides({2000, 20}));
     EXPECT_FALSE(monitor.hides({700, 20}));
 
-    video.stop();
+    video.process.stop();
     ASSERT_TRUE(eventually([&] {
         poll();
         return monitor.fullscreen().empty();
@@ -176,16 +156,15 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, FullScreenOnX11, ::testing::Values("ope
 // The program as a user starts it notices a call, a banner and a full-screen window, and says once
 // that it has no login manager to ask (its event log and its standard error).
 TEST(SensesOnX11, TheProgramNoticesCallsBannersAndFullScreenWindows) {
-    XvfbServer server;
-    ASSERT_FALSE(server.display().empty());
-    auto opened = XConnection::open(server.display().c_str());
+    pxtest::OverlayDesktop display{"1440x900x24"};
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    auto opened = XConnection::open(display.name().c_str());
     ASSERT_TRUE(opened);
-    auto wm = windowManager(server.display());
+    ASSERT_TRUE(display.startWindowManager()) << "openbox does not manage windows";
 
     TempDir home("px-senses-home");
     writeHousehold(home.path);
-    const auto log = debugLogFile(home.path);
-    auto program = startProgram(server.display(), home.path, {"PX_FAKE_CALL=1"}, ProgramOutput::lines);
+    auto program = startProgram(display.name(), home.path, {"PX_FAKE_CALL=1"}, ProgramOutput::lines);
     std::vector<std::string> lines;
     ASSERT_TRUE(eventually(
         [&] {
@@ -197,21 +176,17 @@ TEST(SensesOnX11, TheProgramNoticesCallsBannersAndFullScreenWindows) {
             return false;
         },
         20));
-    auto events = [&] {
-        std::ifstream in(log);
-        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return all;
-    };
+    auto events = [&] { return debugLogText(home.path); };
     EXPECT_TRUE(eventually([&] { return events().find("EVENT call true") != std::string::npos; }));
 
-    auto banner = window(server.display(), {"--geometry", "350x80+1060+40", "--type", "notification",
-                                            "--override-redirect", "--title", "banner"});
+    auto banner = otherWindow(display.name(), {"--geometry", "350x80+1060+40", "--type", "notification",
+                                               "--override-redirect", "--title", "banner"});
     EXPECT_TRUE(
         eventually([&] { return events().find("EVENT notification banner (1)") != std::string::npos; }));
     auto video =
-        window(server.display(), {"--geometry", "400x300+100+100", "--fullscreen", "--title", "video"});
+        otherWindow(display.name(), {"--geometry", "400x300+100+100", "--fullscreen", "--title", "video"});
     EXPECT_TRUE(eventually([&] { return events().find("EVENT fullscreen 1") != std::string::npos; }));
-    video.stop();
+    video.process.stop();
     EXPECT_TRUE(eventually([&] { return events().find("EVENT fullscreen 0") != std::string::npos; }));
 
     // The login manager's answer comes on the bus, so the line can come after the loop started.
@@ -229,19 +204,16 @@ TEST(SensesOnX11, TheProgramNoticesCallsBannersAndFullScreenWindows) {
 // The idle time and the screen saver from the X server: the displays going dark and coming back
 // reach the session as events, and input resets the idle time.
 TEST(SensesOnX11, ScreenSaverAndIdleTimeFromTheServer) {
-    XvfbServer server;
-    ASSERT_FALSE(server.display().empty());
-    auto opened = XConnection::open(server.display().c_str());
+    pxtest::OverlayDesktop display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    auto opened = XConnection::open(display.name().c_str());
     ASSERT_TRUE(opened);
     auto x = *opened;
     LinuxSession session(x, nullptr);
     std::vector<SessionEvent> seen;
     auto c = session.events().connect([&](SessionEvent e) { seen.push_back(e); });
 
-    auto run = [&](std::vector<std::string> argv) {
-        ChildProcess p(argv, server.display());
-        p.line(5); // ends when the program does
-    };
+    auto run = [&](std::vector<std::string> argv) { runOnDisplay(std::move(argv), display.name()); };
     run({"xset", "s", "activate"});
     EXPECT_TRUE(eventually([&] {
         x->dispatch();
@@ -253,10 +225,10 @@ TEST(SensesOnX11, ScreenSaverAndIdleTimeFromTheServer) {
         return seen.size() == 2 && seen[1] == SessionEvent::displaysAwake;
     }));
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    auto idle = session.idleSeconds();
-    ASSERT_TRUE(idle);
-    EXPECT_GE(*idle, 1.0);
+    // Without input the idle time grows past a second ...
+    EXPECT_TRUE(eventually([&] { return session.idleSeconds().value_or(0) >= 1.0; }));
+    ASSERT_TRUE(session.idleSeconds());
+    // ... and a move of the pointer sets it back.
     run({"xdotool", "mousemove", "200", "200"});
     EXPECT_TRUE(eventually([&] { return session.idleSeconds().value_or(99) < 1.0; }));
 }

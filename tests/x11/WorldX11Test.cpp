@@ -1,5 +1,6 @@
 // The world on a real X server: windows of other processes, with and without a window manager.
-#include "TestDisplay.h"
+#include "OverlayDesktop.h"
+#include "ProgramDesktop.h"
 
 #include "app/core/AppSettings.h"
 #include "app/world/World.h"
@@ -39,15 +40,14 @@ class WorldOnX11 : public ::testing::TestWithParam<std::string> {
     bool withWM() const { return GetParam() != "bare"; }
 
     void SetUp() override {
-        ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-        auto opened = XConnection::open(server.display().c_str());
+        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+        auto opened = XConnection::open(display.name().c_str());
         ASSERT_TRUE(opened) << opened.error().describe();
         x = *opened;
         if (withWM()) {
             if (!installed(GetParam()))
                 GTEST_SKIP() << "no " << GetParam() << " here";
-            ASSERT_TRUE(startWindowManager(wm, server.display(), 10, GetParam()))
-                << GetParam() << " did not start";
+            ASSERT_TRUE(display.startWindowManager(GetParam())) << GetParam() << " did not start";
         }
         screens = std::make_unique<XScreens>(*x);
         // the window list and the dock read one listing, as in the program
@@ -60,10 +60,7 @@ class WorldOnX11 : public ::testing::TestWithParam<std::string> {
                                                              std::int32_t(::getpid())});
     }
 
-    void TearDown() override {
-        windows.clear();
-        wm.stop();
-    }
+    void TearDown() override { windows.clear(); }
 
     std::optional<std::uint32_t> rootWindowProperty(const char* name) {
         auto* c = x->raw();
@@ -77,21 +74,13 @@ class WorldOnX11 : public ::testing::TestWithParam<std::string> {
     // Opens a window of another process; `args` are the testWindowTool's further arguments.
     Opened& open(const std::string& title, double wx, double wy, double ww, double wh,
                  std::vector<std::string> args = {}) {
-        std::vector<std::string> argv{testWindowTool,
-                                      "--display",
-                                      server.display(),
-                                      "--title",
-                                      title,
-                                      "--geometry",
+        std::vector<std::string> argv{"--title", title, "--geometry",
                                       std::to_string(int(ww)) + "x" + std::to_string(int(wh)) + "+" +
                                           std::to_string(int(wx)) + "+" + std::to_string(int(wy))};
         argv.insert(argv.end(), args.begin(), args.end());
-        Opened o{ChildProcess(argv, server.display()), 0, wx, wy, ww, wh};
-        auto id = o.process.line();
-        EXPECT_TRUE(id) << "no window from " << title;
-        if (id)
-            o.client = xcb_window_t(std::stoul(*id));
-        auto& stored = windows[title] = std::move(o);
+        auto opened = openOtherWindow(display.name(), argv);
+        EXPECT_NE(opened.id, 0u) << "no window from " << title;
+        auto& stored = windows[title] = Opened{std::move(opened.process), opened.id, wx, wy, ww, wh};
         // let the window manager take it before the next one comes
         if (std::find(args.begin(), args.end(), "--minimize") == args.end() &&
             std::find(args.begin(), args.end(), "--desktop") == args.end())
@@ -173,9 +162,8 @@ class WorldOnX11 : public ::testing::TestWithParam<std::string> {
         x->flush();
     }
 
-    XvfbServer server;
+    pxtest::OverlayDesktop display{"1440x900x24"};
     std::shared_ptr<XConnection> x;
-    ChildProcess wm;
     std::map<std::string, Opened> windows;
 
     std::unique_ptr<XScreens> screens;
@@ -335,7 +323,7 @@ TEST_P(WorldOnX11, SeesPropertyChangesAfterTheFirstLookAndNeverTracksItsOwnWindo
 
     // A normal window of this process on a connection of its own (as a Qt panel of ours would
     // be): listed as an ordinary window of this process, never tracked.
-    xcb_connection_t* other = xcb_connect(server.display().c_str(), nullptr);
+    xcb_connection_t* other = xcb_connect(display.name().c_str(), nullptr);
     ASSERT_FALSE(xcb_connection_has_error(other));
     xcb_window_t own = xcb_generate_id(other);
     xcb_create_window(other, XCB_COPY_FROM_PARENT, own, x->root(), 600, 100, 300, 200, 0,
@@ -581,9 +569,9 @@ INSTANTIATE_TEST_SUITE_P(X11, WorldOnX11, ::testing::Values("bare", "openbox", "
                          [](const auto& p) { return p.param; });
 
 TEST(XWindowList, TheFirstWindowTypeItKnowsDecidesTheLayer) {
-    XvfbServer server;
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    auto opened = XConnection::open(server.display().c_str());
+    pxtest::OverlayDesktop display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    auto opened = XConnection::open(display.name().c_str());
     ASSERT_TRUE(opened) << opened.error().describe();
     auto x = *opened;
     XWindowList list(*x);
@@ -623,14 +611,14 @@ TEST(XWindowList, TheFirstWindowTypeItKnowsDecidesTheLayer) {
 // What no event reports (a mapped window made override-redirect) is caught by the listing that
 // checks the known one now and then: the list follows within a few of its periods.
 TEST(XWindowList, AChangeNoEventReportsIsCaughtByTheCheckingListing) {
-    XvfbServer server;
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    auto opened = XConnection::open(server.display().c_str());
+    pxtest::OverlayDesktop display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    auto opened = XConnection::open(display.name().c_str());
     ASSERT_TRUE(opened) << opened.error().describe();
     auto x = *opened;
     XWindowList list(*x, 0.1);
 
-    xcb_connection_t* other = xcb_connect(server.display().c_str(), nullptr);
+    xcb_connection_t* other = xcb_connect(display.name().c_str(), nullptr);
     ASSERT_FALSE(xcb_connection_has_error(other));
     xcb_window_t w = xcb_generate_id(other);
     xcb_create_window(other, XCB_COPY_FROM_PARENT, w, x->root(), 100, 100, 300, 200, 0,
@@ -666,14 +654,14 @@ TEST(XWindowList, AChangeNoEventReportsIsCaughtByTheCheckingListing) {
 // dragged while the listing checks itself: neither is a missed event, so neither makes a full
 // listing, and the listing still tells where the dragged window is.
 TEST(XWindowList, WindowsMovingDuringTheCheckMakeNoFullListing) {
-    XvfbServer server;
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    auto opened = XConnection::open(server.display().c_str());
+    pxtest::OverlayDesktop display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    auto opened = XConnection::open(display.name().c_str());
     ASSERT_TRUE(opened) << opened.error().describe();
     auto x = *opened;
     XWindowScan scan(*x, 0.1);
 
-    xcb_connection_t* other = xcb_connect(server.display().c_str(), nullptr);
+    xcb_connection_t* other = xcb_connect(display.name().c_str(), nullptr);
     ASSERT_FALSE(xcb_connection_has_error(other));
     auto window = [&](xcb_connection_t* c, std::int16_t x0, bool overrideRedirect) {
         xcb_window_t w = xcb_generate_id(c);

@@ -111,10 +111,10 @@ void create() {
     i.hooks = hooks;
     i.host = std::make_unique<QtOnboardingHost>(account.session(), hooks);
 
-    OnboardingGate::Context c{queue, *s.defaults, account.session(), *i.api, *i.host,
-                              [](OnboardingModel::Step step) {
-                                  return OnboardingApp::makeModel(step, std::nullopt, std::nullopt);
-                              }};
+    OnboardingGate::Context c{
+        queue, *s.defaults, account.session(), *i.api, *i.host, [](OnboardingModel::Step step) {
+            return OnboardingApp::makeModel(step, std::nullopt, std::nullopt);
+        }};
     c.catCount = [] { return AppSettings::shared()->cats.size(); };
     c.refreshIcon = [] { RunningApp::refreshStatusIconIfRunning(); };
     c.clearHiddenDogs = [] { DogStore::shared().clearHidden(); };
@@ -154,17 +154,20 @@ void create() {
     i.signedIn = account.didSignIn.connect([gate] { gate->signedIn(); });
     i.signedOut = account.didSignOut.connect([gate] { gate->signedOut(); });
     i.restored = account.didRestore.connect([gate] {
+        // A launch that waited for this answer decides now; one that stopped waiting decided
+        // signed out, which the answer may change.
+        const bool decided = gate->started();
         const bool wasLocked = gate->locked();
         gate->accountRestored();
-        // The launch found the program locked only because the keychain had not answered yet:
-        // its welcome comes now.
+        RunningApp::accountRestoredIfRunning();
+        if (!decided)
+            return;
+        // The program was locked only because the keychain had not answered: its welcome comes now.
         if (wasLocked && !gate->locked())
             if (auto* delegate = RunningApp::current())
                 delegate->welcomeIfDue();
-        // Now it is known whether the program is locked.
         if (services().overlays)
             CatManager::shared().updateAway(false);
-        RunningApp::accountRestoredIfRunning();
     });
 }
 
@@ -233,7 +236,8 @@ void OnboardingApp::install(AppParts& parts) {
         return g ? g->locked() : false;
     };
     parts.signedIn = [] { return Account::shared().session().isSignedIn(); };
-    parts.accountKnown = [] { return Account::shared().restored(); };
+    parts.accountKnown = [] { return Account::shared().known(); };
+    parts.stopWaitingForAccount = [] { Account::shared().stopWaiting(); };
 }
 
 } // namespace px

@@ -19,6 +19,7 @@
 #include "app/senses/Power.h"
 #include "app/senses/QuietMonitor.h"
 #include "app/senses/Sound.h"
+#include "app/settings/AboutText.h"
 #include "app/settings/ui/RemoveEverythingApp.h"
 #include "app/settings/ui/SettingsApp.h"
 #include "app/shell/App.h"
@@ -32,6 +33,7 @@
 #include "platform/linux/LinuxAppIdentity.h"
 #include "platform/linux/LinuxMissionControl.h"
 #include "platform/linux/LinuxSession.h"
+#include "platform/linux/LocalService.h"
 #include "platform/linux/Logind.h"
 #include "platform/linux/ProcCaptureDevices.h"
 #include "platform/linux/SdlAudioOut.h"
@@ -62,6 +64,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +128,38 @@ void writeBeforeTheDisplayEnds() {
 } // namespace
 
 namespace px {
+
+namespace {
+
+// How long the start of the account service may take before the program goes on without it.
+constexpr std::chrono::milliseconds accountServiceWait{5000};
+
+// With the default base, the account lives in this user's own px-service: the one that answers on
+// the user's socket, or one started now (beside this program, else from PATH). A configured base
+// ("PurrmanorixAPIBase") names a service elsewhere, which this program neither starts nor stops.
+// Kept for the whole run, and never destroyed: a keychain worker may still wait on it at exit.
+LocalService* startAccountService(const Defaults& defaults) {
+    auto configured = defaults.string(APIClient::baseKey);
+    if (configured && APIClient::acceptableBase(*configured) && *configured != Account::localServiceBase)
+        return nullptr;
+    auto socket = LocalService::socketPath();
+    auto database = LocalService::databasePath();
+    if (!socket || !database) {
+        log::warn(std::string("account service: not started: no ") +
+                  (socket ? "home folder for its database" : "private runtime folder for its socket"));
+        return nullptr;
+    }
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const char* path = std::getenv("PATH");
+    auto* service = new LocalService(*socket, *database);
+    service->ensure(
+        LocalService::findProgram(ec ? std::filesystem::path() : self.parent_path(), path ? path : ""));
+    return service;
+}
+
+} // namespace
+
 struct PurrmanorixMain {
     static int main(int argc, char** argv) {
         std::vector<std::string> args(argv, argv + argc);
@@ -133,6 +168,22 @@ struct PurrmanorixMain {
             int status = App::runJob(*job);
             std::fflush(stdout);
             std::exit(status);
+        }
+        // Help and version answer here, before anything looks for a running program.
+        switch (auto line = App::readCommandLine(args); line.choice) {
+        case StartChoice::help:
+            std::fputs(App::usage().c_str(), stdout);
+            return 0;
+        case StartChoice::version:
+            std::printf("Purrmanorix %s (%s)\n", AboutText::builtVersion().value_or("dev").c_str(),
+                        AboutText::builtNumber().value_or("0").c_str());
+            return 0;
+        case StartChoice::unknownOption:
+            std::fprintf(stderr, "purrmanorix: unbekannte Option „%s“\n\n%s", line.option.c_str(),
+                         App::usage().c_str());
+            return 2;
+        case StartChoice::run:
+            break;
         }
 
         // The pets live on an X11 desktop: without one there is nothing to show them on.
@@ -197,6 +248,11 @@ struct PurrmanorixMain {
         s.environment = &Environment::process();
         s.appIdentity = &identity;
         s.loginItem = &loginItem;
+        LocalService* accountService = startAccountService(domains.standard());
+        if (accountService) {
+            s.accountSocket = accountService->socket().string();
+            s.awaitAccountService = [accountService] { accountService->await(accountServiceWait); };
+        }
 
         // The desktop the pets live on, read through the process's one X connection.
         std::unique_ptr<XScreens> screens;
@@ -419,6 +475,9 @@ struct PurrmanorixMain {
             QuietMonitor::shared().stop();
             NotificationWatcher::shared().stop();
         }
+        // Everything that talks to the service is done: one this program started ends with it.
+        if (accountService)
+            accountService->stop();
         return status;
     }
 };

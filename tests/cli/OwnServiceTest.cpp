@@ -1,0 +1,155 @@
+// The program as a user starts it, without scripts/run: it brings its own account service, one
+// per user, and its command line answers help and version without starting anything.
+#include "tests/cli/Program.h"
+#include "tests/common/PrivateSession.h"
+#include "tests/common/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool answers(const fs::path& socket) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    if (socket.native().size() >= sizeof a.sun_path)
+        return false;
+    std::strcpy(a.sun_path, socket.c_str());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+fs::path serviceSocket(const fs::path& dir) {
+    return dir / ".runtime" / "purrmanorix" / "service.sock";
+}
+
+// Variables for a program run: no session bus, or the given one.
+std::function<void()> environment(std::vector<std::pair<std::string, std::string>> vars) {
+    return [vars] {
+        for (auto& [name, value] : vars)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        ::unsetenv("PX_TEST_TOKEN");
+    };
+}
+
+} // namespace
+
+TEST(OwnService, HelpAndVersionAnswerWithoutTouchingTheRunningProgram) {
+    px::test::TempDir dir("px-own");
+    auto noBus = environment({{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (dir.path / "no-bus").string()}});
+    px::test::Program running(dir.path, {}, "running", std::nullopt, noBus);
+    ASSERT_TRUE(running.waitForErr("event loop running")) << running.err();
+
+    for (const char* option : {"--help", "-h"}) {
+        px::test::Program p(dir.path, {option}, "help", std::nullopt, noBus);
+        EXPECT_EQ(p.wait(), 0) << option;
+        EXPECT_NE(p.out().find("Aufruf: purrmanorix"), std::string::npos) << p.out();
+        EXPECT_NE(p.out().find("--version"), std::string::npos);
+    }
+    for (const char* option : {"--version", "-V"}) {
+        px::test::Program p(dir.path, {option}, "version", std::nullopt, noBus);
+        EXPECT_EQ(p.wait(), 0) << option;
+        EXPECT_TRUE(p.out().starts_with("Purrmanorix ")) << p.out();
+    }
+    px::test::Program unknown(dir.path, {"--frobnicate"}, "unknown", std::nullopt, noBus);
+    EXPECT_EQ(unknown.wait(), 2);
+    EXPECT_NE(unknown.err().find("unbekannte Option „--frobnicate“"), std::string::npos) << unknown.err();
+    EXPECT_NE(unknown.err().find("Aufruf: purrmanorix"), std::string::npos);
+    EXPECT_EQ(unknown.out(), "");
+
+    // None of them reached the running program.
+    running.signal(SIGTERM);
+    EXPECT_EQ(running.wait(), 0);
+    EXPECT_EQ(running.err().find("reopened by a second start"), std::string::npos) << running.err();
+}
+
+// Two users of one machine, each with a home and a runtime folder of their own: two services, two
+// databases; each ends with its program.
+TEST(OwnService, EachUserGetsAServiceAndADatabaseOfTheirOwn) {
+    px::test::TempDir one("px-own"), two("px-own");
+    std::vector<std::unique_ptr<px::test::Program>> programs;
+    for (auto* d : {&one, &two})
+        programs.push_back(std::make_unique<px::test::Program>(
+            d->path, std::vector<std::string>{}, "", std::nullopt,
+            environment({{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (d->path / "no-bus").string()}})));
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& d = i == 0 ? one : two;
+        auto& p = *programs[i];
+        ASSERT_TRUE(p.waitForErr("account: signed out at start")) << p.err();
+        EXPECT_NE(p.err().find("account service: started " + std::string(PX_BIN_DIR) + "/px-service on " +
+                               serviceSocket(d.path).string()),
+                  std::string::npos)
+            << p.err();
+        EXPECT_TRUE(answers(serviceSocket(d.path)));
+        struct stat st {};
+        ASSERT_EQ(::stat((d.path / ".data" / "Purrmanorix" / "service.sqlite").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        programs[i]->signal(SIGTERM);
+        EXPECT_EQ(programs[i]->wait(), 0);
+        // The service this program started ended with it.
+        EXPECT_FALSE(answers(serviceSocket((i == 0 ? one : two).path)));
+    }
+}
+
+TEST(OwnService, AServiceThatCannotStartIsLoggedWithItsPathAndReason) {
+    px::test::TempDir dir("px-own");
+    // Where the service's socket folder belongs there is a file: the service cannot listen.
+    fs::create_directories(dir.path / ".runtime");
+    fs::permissions(dir.path / ".runtime", fs::perms::owner_all);
+    std::ofstream(dir.path / ".runtime" / "purrmanorix") << "";
+    px::test::Program p(
+        dir.path, {}, "", std::nullopt,
+        environment({{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (dir.path / "no-bus").string()}}));
+    ASSERT_TRUE(p.waitForErr("account: signed out at start")) << p.err();
+    EXPECT_NE(p.err().find("account service: cannot start " + std::string(PX_BIN_DIR) +
+                           "/px-service: it ended with status 1"),
+              std::string::npos)
+        << p.err();
+    p.signal(SIGTERM);
+    EXPECT_EQ(p.wait(), 0);
+}
+
+// Started directly, with a fresh home and no service anywhere, the program walks its onboarding
+// against the service it started itself; the next start starts it again over the same database,
+// and the account is still signed in there.
+TEST(OwnService, TheOnboardingRunsAgainstTheServiceTheProgramStartedItself) {
+    px::test::TempDir dir("px-own");
+    px::test::PrivateSession session(dir.path / "session", true);
+    ASSERT_FALSE(session.address().empty()) << "no private session bus";
+    const auto log = dir.path / "debug.log";
+    auto env = environment({{"DBUS_SESSION_BUS_ADDRESS", session.address()},
+                            {"PX_DEBUG_LOG", log.string()},
+                            {"PX_TEST_ONBOARDING_AUTO", "1"},
+                            {"PX_TEST_EMAIL", "selbst@example.org"},
+                            {"PX_TEST_HOUSEHOLD", "cats"},
+                            {"PX_TEST_PETS", "mimi"}});
+    {
+        px::test::Program p(dir.path, {}, "first", std::nullopt, env);
+        ASSERT_TRUE(px::test::eventually(
+            [&] { return px::test::readFile(log).find("EVENT onboarding auto: done") != std::string::npos; },
+            120))
+            << px::test::readFile(log) << p.err();
+        EXPECT_NE(p.err().find("account service: started"), std::string::npos) << p.err();
+        p.signal(SIGTERM);
+        EXPECT_EQ(p.wait(), 0);
+    }
+    EXPECT_FALSE(answers(serviceSocket(dir.path)));
+    px::test::Program again(dir.path, {}, "again", std::nullopt,
+                            environment({{"DBUS_SESSION_BUS_ADDRESS", session.address()}}));
+    ASSERT_TRUE(again.waitForErr("account: signed in at start")) << again.err();
+    EXPECT_NE(again.err().find("account service: started"), std::string::npos) << again.err();
+    again.signal(SIGTERM);
+    EXPECT_EQ(again.wait(), 0);
+}
