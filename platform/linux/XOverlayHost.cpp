@@ -205,6 +205,17 @@ class XOverlayHost::Window final : public OverlayWindow {
         // A compositor blends the window by its opacity; without one a faint overlay is hidden.
         bool seen = host_->compositing_ ? alpha_ > 0 : alpha_ >= 0.5;
         bool wantMapped = visible_ && g.valid && seen;
+        if (!shownOnce_) {
+            // xcompmgr learns that a window has alpha only when it is first mapped: moved or
+            // resized before, the window counts as opaque and gets a shadow box, which it keeps
+            // and leaves behind at every move (the window's damage never covers it). So a window
+            // that has never shown is neither moved nor drawn into: it is made anew where it
+            // first shows.
+            if (!wantMapped)
+                return;
+            if (g.x != sent_.x || g.y != sent_.y || g.w != sent_.w || g.h != sent_.h)
+                remake();
+        }
         if (alphaDirty_)
             sendOpacity();
         if (!wantMapped && mapped_) {
@@ -238,6 +249,7 @@ class XOverlayHost::Window final : public OverlayWindow {
         if (wantMapped && !mapped_) {
             xcb_map_window(c, id_);
             mapped_ = true;
+            shownOnce_ = true;
             host_->stackDirty_ = true;
         }
     }
@@ -342,6 +354,7 @@ class XOverlayHost::Window final : public OverlayWindow {
         pixmap_ = 0;
         gc_ = 0;
         mapped_ = false;
+        shownOnce_ = false;
         boundingSet_ = false;
         inputSent_ = false;
         bounding_.clear();
@@ -643,6 +656,8 @@ class XOverlayHost::Window final : public OverlayWindow {
     std::uint64_t seq_ = 0;
     bool visible_ = false;
     bool mapped_ = false;
+    // whether this X window has been mapped at all
+    bool shownOnce_ = false;
     PixelImagePtr image_;
     // the picture the pixmap holds, to send only what differs from it
     PixelImagePtr inPixmap_;
