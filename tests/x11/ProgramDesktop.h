@@ -277,6 +277,23 @@ inline std::optional<RootRect> titledWindow(xcb_connection_t* c, const std::stri
     return std::nullopt;
 }
 
+// Where the program's overlays show now: its mapped top-level windows that no window manager
+// frames (override-redirect), on the root.
+inline std::vector<RootRect> shownOverlays(xcb_connection_t* c) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::vector<RootRect> found;
+    walkWindows(c, root, [&](xcb_window_t w, int depth) {
+        if (depth != 0 || !windowProperty(c, w, XCB_ATOM_WM_CLASS).starts_with("purrmanorix"))
+            return;
+        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        const bool shown = a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        if (auto r = rootRect(c, w); shown && r)
+            found.push_back(*r);
+    });
+    return found;
+}
+
 // Paints the bare root window in one colour, so that whatever stands on it shows.
 inline void paintRoot(xcb_connection_t* c, std::uint32_t rgb) {
     xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
