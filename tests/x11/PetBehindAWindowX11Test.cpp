@@ -63,11 +63,7 @@ TEST(PetBehindAWindow, AWindowRaisedOverALyingPetUnderXfwm4sCompositorShowsNoPic
     const xcb_window_t belowFrame = topLevelOf(c, below.id);
     TempDir home{"px-pet-behind"};
     writeHousehold(home.path);
-    nlohmann::json defaults;
-    std::ifstream(defaultsFile(home.path)) >> defaults;
-    defaults["Purrmanorix.settings.v1"] = {
-        {"allowClimbing", false}, {"allowHiding", false}, {"chaseMouse", false}, {"catsInteract", false}};
-    std::ofstream(defaultsFile(home.path)) << defaults.dump();
+    keepCatsDozing(home.path);
     ChildProcess app = startProgram(display.name(), home.path, {"PX_HOUR=1", "PX_TEST_PERCH=high"});
     std::string name;
     auto onTheWindow = [&](const StateLine& s) {

@@ -135,6 +135,16 @@ inline void writeHousehold(const std::filesystem::path& home, const nlohmann::js
     std::ofstream(file) << j.dump();
 }
 
+// The household's settings changed so that its cats stay where they land: without climbing,
+// hiding, chasing or playing they mostly doze there (with "PX_HOUR=1", at one in the night).
+inline void keepCatsDozing(const std::filesystem::path& home) {
+    nlohmann::json defaults;
+    std::ifstream(defaultsFile(home)) >> defaults;
+    defaults["Purrmanorix.settings.v1"] = {
+        {"allowClimbing", false}, {"allowHiding", false}, {"chaseMouse", false}, {"catsInteract", false}};
+    std::ofstream(defaultsFile(home)) << defaults.dump();
+}
+
 // What the program prints (standard output and error): kept in home/output.txt, or readable line
 // by line through the process's line() (then it must be read, or the program blocks once the
 // pipe is full).
