@@ -64,8 +64,24 @@ TEST(PetBehindAWindow, AWindowRaisedOverALyingPetUnderXfwm4sCompositorShowsNoPic
     TempDir home{"px-pet-behind"};
     writeHousehold(home.path);
     keepCatsDozing(home.path);
-    ChildProcess app = startProgram(display.name(), home.path, {"PX_HOUR=1", "PX_TEST_PERCH=high"});
+    // The script puts her on the window's top in a loaf for 45 seconds of the program's time, so
+    // that she is still lying there through the raises however slowly a loaded machine runs them.
+    ChildProcess app = startProgram(display.name(), home.path, {"PX_HOUR=1", "PX_TEST_AT=3:topwindow"});
+    // The pet the script put there (others may doze on the window too, and wake).
     std::string name;
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::string log = debugLogText(home.path);
+            const std::string mark = "test: ", put = " put on window";
+            auto at = log.find(put);
+            if (at == std::string::npos)
+                return false;
+            auto from = log.rfind(mark, at);
+            name = log.substr(from + mark.size(), at - from - mark.size());
+            return true;
+        },
+        40))
+        << programOutput(home.path) << eventLines(home.path);
     auto onTheWindow = [&](const StateLine& s) {
         for (const auto& p : s.pets)
             if (p.support == "platform" && p.windowID == belowFrame && (name.empty() || p.name == name)) {
