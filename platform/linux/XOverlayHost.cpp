@@ -205,6 +205,17 @@ class XOverlayHost::Window final : public OverlayWindow {
         // A compositor blends the window by its opacity; without one a faint overlay is hidden.
         bool seen = host_->compositing_ ? alpha_ > 0 : alpha_ >= 0.5;
         bool wantMapped = visible_ && g.valid && seen;
+        if (!shownOnce_) {
+            // xcompmgr learns that a window has alpha only when it is first mapped: moved or
+            // resized before, the window counts as opaque and gets a shadow box, which it keeps
+            // and leaves behind at every move (the window's damage never covers it). So a window
+            // that has never shown is neither moved nor drawn into: it is made anew where it
+            // first shows.
+            if (!wantMapped)
+                return;
+            if (g.x != sent_.x || g.y != sent_.y || g.w != sent_.w || g.h != sent_.h)
+                remake();
+        }
         if (alphaDirty_)
             sendOpacity();
         if (!wantMapped && mapped_) {
@@ -238,6 +249,7 @@ class XOverlayHost::Window final : public OverlayWindow {
         if (wantMapped && !mapped_) {
             xcb_map_window(c, id_);
             mapped_ = true;
+            shownOnce_ = true;
             host_->stackDirty_ = true;
         }
     }
@@ -342,6 +354,7 @@ class XOverlayHost::Window final : public OverlayWindow {
         pixmap_ = 0;
         gc_ = 0;
         mapped_ = false;
+        shownOnce_ = false;
         boundingSet_ = false;
         inputSent_ = false;
         bounding_.clear();
@@ -643,6 +656,8 @@ class XOverlayHost::Window final : public OverlayWindow {
     std::uint64_t seq_ = 0;
     bool visible_ = false;
     bool mapped_ = false;
+    // whether this X window has been mapped at all
+    bool shownOnce_ = false;
     PixelImagePtr image_;
     // the picture the pixmap holds, to send only what differs from it
     PixelImagePtr inPixmap_;
@@ -871,16 +886,41 @@ void XOverlayHost::forgetOwnWindow(std::uint32_t windowId) {
 void XOverlayHost::restack() {
     stackDirty_ = false;
     auto* c = conn_->raw();
-    // First the overlays among other windows, against their windows' frames...
+    // First the overlays among other windows, against their windows' frames. Under a compositor,
+    // one that goes behind another application's window is taken off the screen and put back:
+    // xfwm4 repaints nothing for a mere restack, so the pet's picture stayed painted over the
+    // window that now covers it; an unmapped window's place it paints anew.
+    std::vector<xcb_window_t> order; // the root's children, bottom to top
+    auto place = [&](xcb_window_t w) { return std::ranges::find(order, w) - order.begin(); };
     for (auto* w : windows_) {
         if (!w->mapped() || w->level() != 0 || !w->order())
             continue;
         xcb_window_t frame = topLevelOf(w->order()->target);
         if (frame == XCB_NONE || isOurs(frame))
             continue;
+        if (compositing_ && order.empty()) {
+            if (auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, conn_->root()), nullptr)) {
+                auto* kids = xcb_query_tree_children(tree);
+                order.assign(kids, kids + xcb_query_tree_children_length(tree));
+                std::free(tree);
+            }
+        }
+        // Above the frame now, it goes behind every window of another application between them,
+        // and behind the frame too when it goes below it.
+        bool behind = false;
+        const auto self = place(w->id()), target = place(frame);
+        if (self < std::ssize(order) && target < self && pointerHolder_ != w) {
+            behind = !w->order()->above;
+            for (auto i = target + 1; i < self && !behind; ++i)
+                behind = !isOurs(order[std::size_t(i)]) && !own_.contains(order[std::size_t(i)]);
+        }
+        if (behind)
+            xcb_unmap_window(c, w->id());
         std::uint32_t v[] = {frame, w->order()->above ? std::uint32_t(XCB_STACK_MODE_ABOVE)
                                                       : std::uint32_t(XCB_STACK_MODE_BELOW)};
         xcb_configure_window(c, w->id(), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, v);
+        if (behind)
+            xcb_map_window(c, w->id());
     }
     // ...then the floating ones and our own windows in level order, from the top down: each goes
     // directly below the one above it, the highest to the top. A window in a window manager's

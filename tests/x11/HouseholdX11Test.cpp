@@ -1,6 +1,7 @@
 // The household's items on a real desktop: the props stand on the floor, the treat mode takes
 // the pointer, a click throws treats there and a hungry pet eats one; Esc gives the pointer back.
 #include "OverlayDesktop.h"
+#include "ProgramDesktop.h"
 
 #include "app/core/AppSettings.h"
 #include "app/items/FeedingController.h"
@@ -22,6 +23,9 @@
 #include "tests/common/TestShots.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
 
 #include <unistd.h>
 
@@ -190,6 +194,74 @@ TEST_P(HouseholdX11Test, PropsStandOnTheFloorAndAClickInTreatModeFeedsAHungryPet
     display.xdotool("key Escape");
     ASSERT_TRUE(run([&] { return !feeding->active(); }, 3));
     EXPECT_TRUE(pointerIsFree(display.name()));
+}
+
+// A pet that walks over the desktop casts no shadow and leaves nothing behind, also under a
+// compositor that draws shadows: once it stands, the desktop around it and all along its way
+// looks as it did before the pets came.
+TEST_P(HouseholdX11Test, AWalkingPetCastsNoShadowAndLeavesNoTrail) {
+    // The screen once the compositor has painted what is there: two grabs in a row alike.
+    auto screenAtRest = [&] {
+        std::optional<px::test::Screenshot> shot, last;
+        px::test::eventually([&] {
+            last = std::move(shot);
+            shot = px::test::Screenshot::grab(conn->raw());
+            return shot && last && shot->pixels == last->pixels;
+        });
+        return shot;
+    };
+    // (before the first frame: no overlay shows yet)
+    const auto empty = screenAtRest();
+    ASSERT_TRUE(empty);
+
+    Cat& mia = *roster->cats()[0];
+    ASSERT_TRUE(run([&] { return mia.support.kind == Support::Kind::floor; }, 10))
+        << roster->stateLine(clock.now());
+    // Over to the other half of the screen.
+    const double target = mia.pos.x < 700 ? 1100 : 400;
+    mia.comeTo(target);
+    // Every place her window took on the way, on the root.
+    int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+    double lastX = mia.pos.x;
+    int stillFrames = 0;
+    ASSERT_TRUE(run(
+        [&] {
+            Rect f = mia.window().frame();
+            Point o = conn->rootOrigin(f);
+            x0 = std::min(x0, int(o.x));
+            y0 = std::min(y0, int(o.y));
+            x1 = std::max(x1, int(o.x + f.width));
+            y1 = std::max(y1, int(o.y + f.height));
+            stillFrames = mia.pos.x == lastX ? stillFrames + 1 : 0;
+            lastX = mia.pos.x;
+            return std::abs(mia.pos.x - target) <= 80 && stillFrames >= 10;
+        },
+        40))
+        << roster->stateLine(clock.now());
+    EXPECT_GT(x1 - x0, 300) << "she hardly walked";
+
+    // Nothing moves now.
+    const auto after = screenAtRest();
+    ASSERT_TRUE(after);
+    shot("walking-pet-x11.png");
+    // Her way with a shadow's reach around it, above the floor she walked on, but for what the
+    // program shows there now.
+    const auto shown = px::test::shownOverlays(conn->raw());
+    int unlike = 0;
+    std::string first;
+    for (int y = std::max(y0 - 24, 0); y < std::min(y1, after->height); ++y)
+        for (int x = std::max(x0 - 24, 0); x < std::min(x1 + 24, after->width); ++x) {
+            const std::size_t i = std::size_t(y) * after->width + x;
+            if (((after->pixels[i] ^ empty->pixels[i]) & 0xffffff) == 0 ||
+                std::any_of(shown.begin(), shown.end(), [&](const auto& r) {
+                    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+                }))
+                continue;
+            if (unlike++ == 0)
+                first = std::to_string(x) + "," + std::to_string(y);
+        }
+    EXPECT_EQ(unlike, 0)
+        << "pixels beside the pet or on her way that differ from the empty desktop, the first at " << first;
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, HouseholdX11Test,

@@ -53,13 +53,9 @@ class PetsOnTheDesktop : public ::testing::Test {
                 << "openbox did not frame window " << w.id;
 
         writeHousehold(home.path);
-        // The cats choose what they do; at one in the night, without climbing, hiding, chasing or
-        // playing, they mostly doze where they landed, so that what carries them can be watched.
-        nlohmann::json defaults;
-        std::ifstream(defaultsFile(home.path)) >> defaults;
-        defaults["Purrmanorix.settings.v1"] = {
-            {"allowClimbing", false}, {"allowHiding", false}, {"chaseMouse", false}, {"catsInteract", false}};
-        std::ofstream(defaultsFile(home.path)) << defaults.dump();
+        // The cats choose what they do; they mostly doze where they landed, so that what carries
+        // them can be watched.
+        keepCatsDozing(home.path);
         app = startProgram(display.name(), home.path, {"PX_HOUR=1"});
     }
     void TearDown() override {

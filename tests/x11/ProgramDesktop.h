@@ -135,6 +135,16 @@ inline void writeHousehold(const std::filesystem::path& home, const nlohmann::js
     std::ofstream(file) << j.dump();
 }
 
+// The household's settings changed so that its cats stay where they land: without climbing,
+// hiding, chasing or playing they mostly doze there (with "PX_HOUR=1", at one in the night).
+inline void keepCatsDozing(const std::filesystem::path& home) {
+    nlohmann::json defaults;
+    std::ifstream(defaultsFile(home)) >> defaults;
+    defaults["Purrmanorix.settings.v1"] = {
+        {"allowClimbing", false}, {"allowHiding", false}, {"chaseMouse", false}, {"catsInteract", false}};
+    std::ofstream(defaultsFile(home)) << defaults.dump();
+}
+
 // What the program prints (standard output and error): kept in home/output.txt, or readable line
 // by line through the process's line() (then it must be read, or the program blocks once the
 // pipe is full).
@@ -330,6 +340,23 @@ inline std::optional<RootRect> titledWindow(xcb_connection_t* c, const std::stri
         if (r.width == width && r.height == height)
             return r;
     return std::nullopt;
+}
+
+// Where the program's overlays show now: its mapped top-level windows that no window manager
+// frames (override-redirect), on the root.
+inline std::vector<RootRect> shownOverlays(xcb_connection_t* c) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::vector<RootRect> found;
+    walkWindows(c, root, [&](xcb_window_t w, int depth) {
+        if (depth != 0 || !windowProperty(c, w, XCB_ATOM_WM_CLASS).starts_with("purrmanorix"))
+            return;
+        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        const bool shown = a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        if (auto r = rootRect(c, w); shown && r)
+            found.push_back(*r);
+    });
+    return found;
 }
 
 // Paints the bare root window in one colour, so that whatever stands on it shows.

@@ -267,12 +267,15 @@ inline bool atTopLevel(xcb_connection_t* c, xcb_window_t window, xcb_window_t ro
 } // namespace detail
 
 // The command that starts a window manager the tests know by its name: "openbox" (the usual
-// one), "icewm" (with its own taskbar along the bottom) or "xfwm4" (without its compositor).
+// one), "icewm" (with its own taskbar along the bottom), "xfwm4" (without its compositor) or
+// "xfwm4-compositing" (with it; xfwm4 reads its settings over a session bus of its own then).
 inline std::vector<std::string> windowManagerCommand(const std::string& name) {
     if (name == "icewm")
         return {"icewm"};
     if (name == "xfwm4")
         return {"xfwm4", "--compositor=off"};
+    if (name == "xfwm4-compositing")
+        return {"dbus-run-session", "xfwm4", "--compositor=on"};
     return {"openbox", "--sm-disable"};
 }
 

@@ -346,6 +346,50 @@ TEST_P(XOverlayHostTest, APictureThatChangesInPlacesShowsTheChangesAndKeepsTheRe
     EXPECT_EQ(pixel(261, 669), orange);
 }
 
+// A pet's window is made before the pet has a place and is placed before it first shows; later it
+// hides, moves on and shows again elsewhere. Nowhere does it cast a shadow or leave one behind (a
+// shadowing xcompmgr takes a window moved before its first map for an opaque one).
+TEST_P(XOverlayHostTest, AnOverlayPlacedBeforeItFirstShowsCastsNoShadowAndLeavesNoTrail) {
+    auto w = host->create({0, 0, 96, 132}, 3);
+    w->setImage(figure());
+    host->flush();
+    // Another overlay, made after this one, shows: a compositor has taken in the hidden one by then
+    // (it reads the windows' events in order), as it has a pet's window long before the pet comes.
+    auto later = host->create({600, 100, 96, 132}, 3);
+    later->setImage(figure(0xffff8000));
+    later->orderFront();
+    ASSERT_TRUE(frames([&] { return pixel(648, 676) == orange; }));
+    w->setFrame({200, 100, 96, 132});
+    host->flush();
+    w->orderFront();
+    // Around the window at root x `left` (its top at root y 568), where a shadow would fall: the
+    // blue window below, seen through the transparent part too.
+    auto shadowless = [&](int left) {
+        return pixel(left + 10, 580) == blue && pixel(left - 8, 640) == blue &&
+               pixel(left + 40, 560) == blue && pixel(left + 104, 640) == blue &&
+               pixel(left + 40, 708) == blue;
+    };
+    // The figure at its place means the compositor has painted the window and any shadow with it.
+    ASSERT_TRUE(frames([&] { return pixel(248, 676) == red; }));
+    EXPECT_TRUE(shadowless(200));
+
+    for (int left : {230, 260}) {
+        w->setFrame({double(left), 100, 96, 132});
+        ASSERT_TRUE(frames([&] { return pixel(left + 47, 676) == red; })) << left;
+        EXPECT_TRUE(shadowless(left)) << left;
+        EXPECT_EQ(pixel(left - 30 - 8, 640), blue) << "a trail where the window was, " << left;
+    }
+
+    w->orderOut();
+    ASSERT_TRUE(frames([&] { return pixel(307, 676) == blue; }));
+    w->setFrame({320, 100, 96, 132});
+    host->flush();
+    w->orderFront();
+    ASSERT_TRUE(frames([&] { return pixel(367, 676) == red; }));
+    EXPECT_TRUE(shadowless(320));
+    EXPECT_EQ(pixel(252, 640), blue) << "a trail where the window was before it hid";
+}
+
 // A compositor that draws shadows starts after the overlays were made (a session whose compositor
 // comes late, or is switched on): the overlays get no shadow box from it and leave no trail.
 TEST(XOverlayHostLateCompositor, OverlaysMadeBeforeAShadowingCompositorGetNoShadowAndLeaveNoTrail) {
