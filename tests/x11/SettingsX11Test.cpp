@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QTabBar>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -127,6 +129,15 @@ class SettingsLayout {
         for (auto* w : window->findChildren<QWidget*>(name))
             if (w->isVisibleTo(window.get()) && !w->visibleRegion().isEmpty())
                 return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+        return std::nullopt;
+    }
+
+    // The rectangle in the window of the tab titled `title` in the tabs' row; none without one.
+    std::optional<QRect> tab(const QString& title) const {
+        QTabBar* bar = window->tabs()->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == title)
+                return QRect(bar->mapTo(window.get(), bar->tabRect(i).topLeft()), bar->tabRect(i).size());
         return std::nullopt;
     }
 
@@ -377,8 +388,12 @@ TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKe
     px::APIClient owner(service.base(), token);
     ASSERT_TRUE(owner.call("PATCH", "me", {}, nlohmann::json{{"household", "katzen"}, {"onboarded", true}}));
 
-    px::test::writeHousehold(home.path,
-                             {px::test::catProfile("a1", "Ada"), px::test::catProfile("b2", "Bo")});
+    const nlohmann::json cats = {px::test::catProfile("a1", "Ada"), px::test::catProfile("b2", "Bo")};
+    px::test::writeHousehold(home.path, cats);
+    // Where the window has its "Konto" and "Tierärzte" tabs.
+    SettingsLayout layout(cats, home.path);
+    const auto accountTab = layout.tab("Konto"), vetsTab = layout.tab("Tierärzte");
+    ASSERT_TRUE(accountTab && vetsTab) << "the window lays out no such tabs";
     {
         auto stored = nlohmann::json::parse(readAll(px::test::defaultsFile(home.path)));
         stored[px::APIClient::baseKey] = service.base();
@@ -399,7 +414,7 @@ TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKe
     ASSERT_TRUE(px::test::eventually(
         [&] { return (window = px::test::titledWindow(c, "Purrmanorix", 760, 580)).has_value(); }, 30))
         << "no settings window";
-    // Places in the window (client coordinates): the tabs' row at y 30. The account tab's pages
+    // Places in the window (client coordinates). The account tab's pages
     // are longer than the window once pets and devices are listed: its buttons at the end are
     // found after scrolling there, by the red "Konto löschen" ("Abmelden" is the row above it).
     auto at = [&](int x, int y) { click(window->x + x, window->y + y); };
@@ -413,7 +428,7 @@ TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKe
 
     // "Konto", signed in; "Abmelden" brings the form (and the program locks, so the onboarding
     // window comes over the settings; a click on the settings' title bar brings them back up).
-    at(340, 30);
+    clickIn(*window, *accountTab);
     pause(800);
     toTheEnd();
     shot("account-signed-in");
@@ -464,7 +479,7 @@ TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKe
     EXPECT_TRUE(redLabel(c, *window).has_value()) << "\"Konto löschen\" did not come back";
 
     // "Tierärzte": a search for a place finds its practices, the emergency one with its badge.
-    at(428, 30);
+    clickIn(*window, *vetsTab);
     pause(800);
     EXPECT_EQ(badgePixels(c, *window), 0);
     at(286, 107);
@@ -483,7 +498,7 @@ TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKe
     ASSERT_TRUE(px::test::eventually(
         [&] { return (window = px::test::titledWindow(c, "Purrmanorix", 760, 580)).has_value(); }, 30))
         << "no settings window after the restart";
-    at(428, 30);
+    clickIn(*window, *vetsTab);
     EXPECT_TRUE(px::test::eventually([&] { return badgePixels(c, *window) > 40; }, 20))
         << "the last search did not come back";
     shot("vets-after-restart");
