@@ -1,11 +1,25 @@
 // The settings window of the running program on a desktop with a window manager: a second start
 // opens it; adding a cat brings a fourth pet onto the desktop; a new look changes the pet's
 // pixels on screen; removing a cat asks first. Clicked and typed with xdotool, as a user would.
+#include "OffscreenViews.h"
 #include "OverlayDesktop.h"
 #include "ProgramDesktop.h"
+#include "app/settings/CatsSettings.h"
+#include "app/settings/GeneralSettings.h"
+#include "app/settings/SpritesSettings.h"
+#include "app/settings/ui/SettingsWindow.h"
+#include "app/shell/AppSettings.h"
+#include "app/sprites/PreviewCache.h"
+#include "kit/core/MainQueue.h"
+#include "platform/fake/MemoryDefaults.h"
 #include "tests/common/TempDir.h"
 #include "tests/service/ServiceProcess.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QTabBar>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -69,6 +83,87 @@ int mappedTopLevels(xcb_connection_t* c, xcb_window_t root) {
     return n;
 }
 
+// The settings window as the program lays it out, made in this process offscreen with the
+// household `cats` (as the program's settings file holds them) and shown at its first tab: where its
+// controls are in the window, and how they look there.
+class SettingsLayout {
+  public:
+    explicit SettingsLayout(const nlohmann::json& cats, const fs::path& home) {
+        px::test::offscreenQt();
+        defaults.set(px::AppSettings::key, nlohmann::json{{"cats", cats}});
+        settings = std::make_unique<px::AppSettings>(defaults, queue);
+        catsModel = std::make_unique<px::CatsSettings>(*settings);
+        general = std::make_unique<px::GeneralSettings>(px::GeneralSettings::Context{
+            .settings = *settings,
+            .loginEnabled = [] { return false; },
+            .setLaunchAtLogin = [](bool) -> px::Result<void> { return {}; },
+        });
+        const fs::path sprites = home / "data" / "Purrmanorix" / "Sprites";
+        spritesModel = std::make_unique<px::SpritesSettings>(px::SpritesSettings::Context{
+            .settings = *settings,
+            .previews = px::PreviewCache::shared(),
+            .root = sprites,
+            .openFolder = [](const fs::path&) {},
+            .exportTemplates = [](const px::CatProfile&, const fs::path&) -> px::Result<void> { return {}; },
+        });
+        window = std::make_unique<px::SettingsWindow>(px::SettingsWindow::Models{
+            .settings = *settings,
+            .cats = *catsModel,
+            .general = *general,
+            .sprites = *spritesModel,
+            .spritesRoot = QString::fromStdString(sprites.string()),
+        });
+        window->setAttribute(Qt::WA_DontShowOnScreen);
+        window->show();
+        settle();
+    }
+
+    // What the user does in the program, done here too, so that the window is laid out as it then is.
+    void addCat() {
+        catsModel->add();
+        settle();
+    }
+
+    // The rectangle in the window of the control called `name`; none when the window shows none.
+    std::optional<QRect> place(const char* name) const {
+        for (auto* w : window->findChildren<QWidget*>(name))
+            if (w->isVisibleTo(window.get()) && !w->visibleRegion().isEmpty())
+                return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+        return std::nullopt;
+    }
+
+    // The rectangle in the window of the tab titled `title` in the tabs' row; none without one.
+    std::optional<QRect> tab(const QString& title) const {
+        QTabBar* bar = window->tabs()->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == title)
+                return QRect(bar->mapTo(window.get(), bar->tabRect(i).topLeft()), bar->tabRect(i).size());
+        return std::nullopt;
+    }
+
+    // The window's picture of a rectangle in it.
+    QImage picture(const QRect& r) const {
+        return window->grab(r).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+  private:
+    void settle() {
+        // the list and the editor follow a change once per turn of the event loop
+        for (int i = 0; i < 3; ++i) {
+            queue.runPending();
+            QApplication::processEvents();
+        }
+    }
+
+    px::MemoryDefaults defaults;
+    px::VirtualMainQueue queue;
+    std::unique_ptr<px::AppSettings> settings;
+    std::unique_ptr<px::CatsSettings> catsModel;
+    std::unique_ptr<px::GeneralSettings> general;
+    std::unique_ptr<px::SpritesSettings> spritesModel;
+    std::unique_ptr<px::SettingsWindow> window;
+};
+
 class Settings : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -92,6 +187,39 @@ class Settings : public ::testing::Test {
             std::system(("DISPLAY=" + display.name() + " import -window root " + std::string(dir) + "/" +
                          name + ".png")
                             .c_str());
+    }
+    // Clicks the middle of a place in the window.
+    void clickIn(const px::test::RootRect& window, const QRect& r) {
+        click(window.x + r.center().x(), window.y + r.center().y());
+    }
+    // Whether the screen shows `r` of the window as `drawn` (the window's own picture of it): a
+    // window that is not laid out and painted yet lets a click go nowhere. Text may be smoothed a
+    // little differently on the screen, so a few pixels may be off.
+    bool shows(const px::test::RootRect& window, const QRect& r, const QImage& drawn) {
+        auto s = px::test::Screenshot::grab(c);
+        if (!s || drawn.size() != r.size())
+            return false;
+        // The control's own marks (its text, its frame) count apart from its ground, so that a plain
+        // window of the right colour does not pass.
+        const QRgb ground = drawn.pixel(0, 0);
+        int alike = 0, ink = 0, inkAlike = 0;
+        for (int y = 0; y < r.height(); ++y)
+            for (int x = 0; x < r.width(); ++x) {
+                const int sx = window.x + r.x() + x, sy = window.y + r.y() + y;
+                if (sx < 0 || sy < 0 || sx >= s->width || sy >= s->height)
+                    return false;
+                const std::uint32_t p = s->pixels[std::size_t(sy) * s->width + sx];
+                const QRgb q = drawn.pixel(x, y);
+                const bool same = std::abs(int(p >> 16 & 0xff) - qRed(q)) < 32 &&
+                                  std::abs(int(p >> 8 & 0xff) - qGreen(q)) < 32 &&
+                                  std::abs(int(p & 0xff) - qBlue(q)) < 32;
+                alike += same;
+                if (q != ground) {
+                    ++ink;
+                    inkAlike += same;
+                }
+            }
+        return ink > 0 && inkAlike >= ink * 9 / 10 && alike >= r.width() * r.height() * 95 / 100;
     }
     // Pixels of one colour on screen outside the settings window.
     int colourOutside(const px::test::RootRect& window, std::uint32_t rgb) {
@@ -120,9 +248,20 @@ class Settings : public ::testing::Test {
 
 TEST_F(Settings, ASecondStartOpensItAndCatsAreAddedRecolouredAndRemovedOnTheDesktop) {
     // Three ginger cats: nothing on the desktop wears the black coat chosen below.
-    px::test::writeHousehold(home.path, {px::test::catProfile("a1", "Ada", "solid", "#E0A060"),
-                                         px::test::catProfile("b2", "Bo", "solid", "#E0A060"),
-                                         px::test::catProfile("c3", "Cleo", "solid", "#E0A060")});
+    const nlohmann::json cats = {px::test::catProfile("a1", "Ada", "solid", "#E0A060"),
+                                 px::test::catProfile("b2", "Bo", "solid", "#E0A060"),
+                                 px::test::catProfile("c3", "Cleo", "solid", "#E0A060")};
+    px::test::writeHousehold(home.path, cats);
+    // The window as the program lays it out with this household, the first cat selected: its
+    // list's "+" and "−", and after "+" the new cat's "Vorlage".
+    SettingsLayout layout(cats, home.path);
+    const auto add = layout.place("add"), remove = layout.place("remove");
+    ASSERT_TRUE(add && remove) << "the window lays out no \"+\" or \"−\"";
+    const QImage addDrawn = layout.picture(*add);
+    layout.addCat();
+    const auto presets = layout.place("presets");
+    ASSERT_TRUE(presets) << "the window lays out no \"Vorlage\"";
+    const QImage presetsDrawn = layout.picture(*presets);
     auto app = px::test::startProgram(display.name(), home.path);
     ASSERT_TRUE(px::test::eventually([&] { return petsIn(lastStateLine(log())) == 3; }, 60))
         << px::test::programOutput(home.path);
@@ -137,8 +276,11 @@ TEST_F(Settings, ASecondStartOpensItAndCatsAreAddedRecolouredAndRemovedOnTheDesk
         << "no settings window";
     shot("settings-opened");
 
-    // "+" at the foot of the list: a fourth cat, "Katze 4", selected and on the desktop.
-    click(window->x + 39, window->y + 544);
+    // "+" at the foot of the list: a fourth cat, "Katze 4", selected and on the desktop. The click
+    // waits until the window shows the button.
+    ASSERT_TRUE(px::test::eventually([&] { return shows(*window, *add, addDrawn); }, 30))
+        << "the window does not show its \"+\"";
+    clickIn(*window, *add);
     ASSERT_TRUE(px::test::eventually([&] { return petsIn(lastStateLine(log())) == 4; }, 60));
     EXPECT_NE(lastStateLine(log()).find("| Katze 4 "), std::string::npos) << lastStateLine(log());
     const auto stored = nlohmann::json::parse(readAll(px::test::defaultsFile(home.path)), nullptr, false);
@@ -147,7 +289,9 @@ TEST_F(Settings, ASecondStartOpensItAndCatsAreAddedRecolouredAndRemovedOnTheDesk
 
     // "Vorlage" → "Schwarzer Kater" (the fourth preset): the new cat's coat turns up on the desktop.
     EXPECT_EQ(colourOutside(*window, 0x2E2D33), 0);
-    click(window->x + 278, window->y + 263);
+    ASSERT_TRUE(px::test::eventually([&] { return shows(*window, *presets, presetsDrawn); }, 30))
+        << "the window does not show the new cat's \"Vorlage\"";
+    clickIn(*window, *presets);
     keys("Down Down Down Down Return");
     EXPECT_TRUE(px::test::eventually([&] { return colourOutside(*window, 0x2E2D33) > 50; }, 30))
         << "the black coat is not on screen";
@@ -155,14 +299,14 @@ TEST_F(Settings, ASecondStartOpensItAndCatsAreAddedRecolouredAndRemovedOnTheDesk
 
     // "−" asks first: Escape keeps the cat, Return removes it.
     const int before = mappedTopLevels(c, root);
-    click(window->x + 70, window->y + 544);
+    clickIn(*window, *remove);
     ASSERT_TRUE(px::test::eventually([&] { return mappedTopLevels(c, root) > before; }, 20)) << "no question";
     shot("settings-remove-question");
     keys("Escape");
     ASSERT_TRUE(px::test::eventually([&] { return mappedTopLevels(c, root) == before; }, 20));
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_EQ(petsIn(lastStateLine(log())), 4);
-    click(window->x + 70, window->y + 544);
+    clickIn(*window, *remove);
     ASSERT_TRUE(px::test::eventually([&] { return mappedTopLevels(c, root) > before; }, 20));
     keys("Return");
     EXPECT_TRUE(px::test::eventually([&] { return petsIn(lastStateLine(log())) == 3; }, 60));
@@ -244,8 +388,12 @@ TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKe
     px::APIClient owner(service.base(), token);
     ASSERT_TRUE(owner.call("PATCH", "me", {}, nlohmann::json{{"household", "katzen"}, {"onboarded", true}}));
 
-    px::test::writeHousehold(home.path,
-                             {px::test::catProfile("a1", "Ada"), px::test::catProfile("b2", "Bo")});
+    const nlohmann::json cats = {px::test::catProfile("a1", "Ada"), px::test::catProfile("b2", "Bo")};
+    px::test::writeHousehold(home.path, cats);
+    // Where the window has its "Konto" and "Tierärzte" tabs.
+    SettingsLayout layout(cats, home.path);
+    const auto accountTab = layout.tab("Konto"), vetsTab = layout.tab("Tierärzte");
+    ASSERT_TRUE(accountTab && vetsTab) << "the window lays out no such tabs";
     {
         auto stored = nlohmann::json::parse(readAll(px::test::defaultsFile(home.path)));
         stored[px::APIClient::baseKey] = service.base();
@@ -266,7 +414,7 @@ TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKe
     ASSERT_TRUE(px::test::eventually(
         [&] { return (window = px::test::titledWindow(c, "Purrmanorix", 760, 580)).has_value(); }, 30))
         << "no settings window";
-    // Places in the window (client coordinates): the tabs' row at y 30. The account tab's pages
+    // Places in the window (client coordinates). The account tab's pages
     // are longer than the window once pets and devices are listed: its buttons at the end are
     // found after scrolling there, by the red "Konto löschen" ("Abmelden" is the row above it).
     auto at = [&](int x, int y) { click(window->x + x, window->y + y); };
@@ -280,7 +428,7 @@ TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKe
 
     // "Konto", signed in; "Abmelden" brings the form (and the program locks, so the onboarding
     // window comes over the settings; a click on the settings' title bar brings them back up).
-    at(340, 30);
+    clickIn(*window, *accountTab);
     pause(800);
     toTheEnd();
     shot("account-signed-in");
@@ -331,7 +479,7 @@ TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKe
     EXPECT_TRUE(redLabel(c, *window).has_value()) << "\"Konto löschen\" did not come back";
 
     // "Tierärzte": a search for a place finds its practices, the emergency one with its badge.
-    at(428, 30);
+    clickIn(*window, *vetsTab);
     pause(800);
     EXPECT_EQ(badgePixels(c, *window), 0);
     at(286, 107);
@@ -350,7 +498,7 @@ TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKe
     ASSERT_TRUE(px::test::eventually(
         [&] { return (window = px::test::titledWindow(c, "Purrmanorix", 760, 580)).has_value(); }, 30))
         << "no settings window after the restart";
-    at(428, 30);
+    clickIn(*window, *vetsTab);
     EXPECT_TRUE(px::test::eventually([&] { return badgePixels(c, *window) > 40; }, 20))
         << "the last search did not come back";
     shot("vets-after-restart");
