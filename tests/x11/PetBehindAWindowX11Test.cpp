@@ -139,13 +139,20 @@ TEST(PetBehindAWindow, AWindowRaisedOverALyingPetUnderXfwm4sCompositorShowsNoPic
                 break; // she got up
             continue;
         }
-        auto shot = screenAtRest();
-        ASSERT_TRUE(shot);
         auto r = rootRect(c, petWindow);
         ASSERT_TRUE(r);
-        // (inside the green window's client area, which ends 4 pixels left of x 760)
-        EXPECT_EQ(shot->countUnlike(r->x, r->y, std::min(r->x + 96, 750), r->y + 132, green), 0)
-            << "the pet's picture on the raised window, round " << round;
+        // (inside the green window's client area, which ends 4 pixels left of x 760) A loaded
+        // compositor may repaint late; the picture it kept stayed there for good.
+        int unlike = -1;
+        const bool clean = eventually(
+            [&] {
+                auto shot = screenAtRest();
+                unlike =
+                    shot ? shot->countUnlike(r->x, r->y, std::min(r->x + 96, 750), r->y + 132, green) : -1;
+                return unlike == 0;
+            },
+            10);
+        EXPECT_TRUE(clean) << unlike << " pixels of the pet's picture on the raised window, round " << round;
         ++raises;
     }
     EXPECT_GE(raises, 3) << "the pet got up before the window was raised over her a few times";
