@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -307,6 +308,7 @@ void StatusMenuView::hideEvent(QHideEvent*) {
     hoverAnim_.stop();
     pressAnim_.stop();
     pressed_ = scaled_ = -1;
+    dragBar_ = 0;
     pressScale_ = 1;
     hover_ = hoverIn_ = hoverOut_ = -1;
 }
@@ -336,7 +338,56 @@ QSize StatusMenuView::sizeHint() const {
     return {panelWidth, height_};
 }
 
+void StatusMenuView::setHeightLimit(int limit) {
+    if (limit == heightLimit_)
+        return;
+    heightLimit_ = std::max(0, limit);
+    rebuild();
+}
+
+bool StatusMenuView::scrollCardsBy(double dy) {
+    const double to = std::clamp(cardScroll_ + dy, 0.0, cardScrollMax_);
+    if (to == cardScroll_)
+        return false;
+    cardScroll_ = to;
+    rebuild();
+    return true;
+}
+
+bool StatusMenuView::scrollBodyBy(double dy) {
+    const double to = std::clamp(bodyScroll_ + dy, 0.0, bodyScrollMax_);
+    if (to == bodyScroll_)
+        return false;
+    bodyScroll_ = to;
+    rebuild();
+    return true;
+}
+
+void StatusMenuView::resetScroll() {
+    if (cardScroll_ == 0 && bodyScroll_ == 0)
+        return;
+    cardScroll_ = bodyScroll_ = 0;
+    rebuild();
+}
+
 void StatusMenuView::rebuild() {
+    layOut();
+    // Fewer pets or a taller screen than before: the scroll positions come back within reach.
+    const double cards = std::clamp(cardScroll_, 0.0, cardScrollMax_);
+    const double body = std::clamp(bodyScroll_, 0.0, bodyScrollMax_);
+    if (cards != cardScroll_ || body != bodyScroll_) {
+        cardScroll_ = cards;
+        bodyScroll_ = body;
+        layOut();
+    }
+    setFixedSize(panelWidth, height_);
+    if (hover_ >= int(spots_.size()))
+        hover_ = -1;
+    updateTicking();
+    update();
+}
+
+void StatusMenuView::layOut() {
     spots_.clear();
     tips_.clear();
     captions_.clear();
@@ -359,7 +410,12 @@ void StatusMenuView::rebuild() {
         add(QRectF(panelWidth - pad - 28, by, 28, 28), MenuAction::of(Kind::togglePause),
             model_.paused ? "Fortsetzen (Strg+P)" : "Pausieren (Strg+P)", Part::pause);
     }
-    y = headerH;
+    // What lies between the header and the footer scrolls as one where the panel is too low for
+    // it: laid out here shifted by the scroll, and cut to its box once its height is known.
+    const std::size_t bodyFirst = spots_.size();
+    y = headerH - bodyScroll_;
+    cardsView_ = {};
+    cardScrollMax_ = 0;
     // A section: 12 above every one but the first, then its caption.
     auto section = [&](std::string title, std::string trailing = {}) {
         if (!captions_.empty())
@@ -378,14 +434,23 @@ void StatusMenuView::rebuild() {
         const bool anyDog =
             std::ranges::any_of(model_.cats, [](const auto& ci) { return ci.profile.isDog(); });
         section(anyDog ? "Tiere" : "Katzen");
+        const std::size_t rows = (model_.cats.size() + 2) / 3;
+        const double gridH = double(rows) * cardH + double(rows > 0 ? rows - 1 : 0) * cardGap;
+        // More than two full rows: the cards scroll in a box of their own.
+        const bool boxed = model_.cats.size() >= cardsThatScroll;
+        const double shift = boxed ? cardScroll_ : 0;
+        if (boxed) {
+            cardsView_ = QRectF(pad, y, 3 * cardW + 2 * cardGap, cardsBoxHeight);
+            cardScrollMax_ = std::max(0.0, gridH - cardsBoxHeight);
+        }
         for (std::size_t i = 0; i < model_.cats.size(); ++i) {
             const double x = pad + double(i % 3) * (cardW + cardGap);
-            const double cy = y + double(i / 3) * (cardH + cardGap);
+            const double cy = y + double(i / 3) * (cardH + cardGap) - shift;
             add(QRectF(x, cy, cardW, cardH), MenuAction::toggleCat(model_.cats[i].profile.id),
                 cardTooltip(model_.cats[i], int(i) + 1), Part::card, i);
+            spots_.back().clip = cardsView_;
         }
-        const std::size_t rows = (model_.cats.size() + 2) / 3;
-        y += double(rows) * cardH + double(rows > 0 ? rows - 1 : 0) * cardGap;
+        y += boxed ? cardsBoxHeight : gridH;
 
         // care: the reset button at the caption's end, then two columns of tiles
         section("Versorgung");
@@ -505,6 +570,21 @@ void StatusMenuView::rebuild() {
         y += 36;
     }
     y += 10;
+    // Too high for the limit: the part between the header and the footer gets the room that is
+    // left and scrolls.
+    const double bodyH = y + bodyScroll_ - headerH;
+    const double footerH = 1 + 38;
+    bodyView_ = {};
+    bodyScrollMax_ = 0;
+    if (heightLimit_ > 0 && headerH + bodyH + footerH > heightLimit_) {
+        bodyView_ = QRectF(0, headerH, panelWidth, std::max(0.0, heightLimit_ - headerH - footerH));
+        bodyScrollMax_ = bodyH - bodyView_.height();
+        y = bodyView_.bottom();
+        for (std::size_t i = bodyFirst; i < spots_.size(); ++i)
+            spots_[i].clip = spots_[i].clip.isEmpty() ? bodyView_ : spots_[i].clip.intersected(bodyView_);
+        for (Tip& t : tips_)
+            t.clip = bodyView_;
+    }
     // footer
     const double fy = y + 1;
     add(QRectF(8, fy + 6, settingsWidth, 26), MenuAction::of(Kind::settings), "", Part::settings);
@@ -518,16 +598,66 @@ void StatusMenuView::rebuild() {
         height_ = h;
         updateGeometry();
     }
-    setFixedSize(panelWidth, height_);
-    if (hover_ >= int(spots_.size()))
-        hover_ = -1;
-    updateTicking();
-    update();
+}
+
+StatusMenuView::Bar StatusMenuView::cardsBar() const {
+    if (cardsView_.isEmpty() || cardScrollMax_ <= 0)
+        return {};
+    // In the padding right of the cards, as a thin bar that does not take their room.
+    const QRectF track(cardsView_.right() + 3, cardsView_.top() + 2, 5, cardsView_.height() - 4);
+    const double content = cardsView_.height() + cardScrollMax_;
+    const double h = std::max(24.0, track.height() * cardsView_.height() / content);
+    const double top = track.top() + (track.height() - h) * cardScroll_ / cardScrollMax_;
+    return {track, QRectF(track.left(), top, track.width(), h)};
+}
+
+StatusMenuView::Bar StatusMenuView::bodyBar() const {
+    if (bodyView_.isEmpty() || bodyScrollMax_ <= 0)
+        return {};
+    const QRectF track(panelWidth - 2 - 5, bodyView_.top() + 2, 5, bodyView_.height() - 4);
+    const double content = bodyView_.height() + bodyScrollMax_;
+    const double h = std::max(24.0, track.height() * bodyView_.height() / content);
+    const double top = track.top() + (track.height() - h) * bodyScroll_ / bodyScrollMax_;
+    return {track, QRectF(track.left(), top, track.width(), h)};
+}
+
+void StatusMenuView::paintBar(QPainter& p, const Bar& bar, bool active) const {
+    if (bar.handle.isEmpty())
+        return;
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(c(MenuPalette::text2), 0.12));
+    p.drawRoundedRect(bar.track, bar.track.width() / 2, bar.track.width() / 2);
+    p.setBrush(withAlpha(c(MenuPalette::text2), active ? 0.75 : 0.5));
+    p.drawRoundedRect(bar.handle, bar.handle.width() / 2, bar.handle.width() / 2);
+    p.restore();
+}
+
+void StatusMenuView::wheelEvent(QWheelEvent* e) {
+    const QPointF at = e->position();
+    const double steps = e->angleDelta().y() / 120.0;
+    if (steps == 0) {
+        e->ignore();
+        return;
+    }
+    const double dy = -steps * wheelStep;
+    const bool overCards = !cardsView_.isEmpty() && cardsView_.adjusted(0, 0, 10, 0).contains(at) &&
+                           (bodyView_.isEmpty() || bodyView_.contains(at));
+    // The cards scroll first; once they are at their end the whole part moves on.
+    bool moved = overCards && scrollCardsBy(dy);
+    if (!moved && (bodyView_.isEmpty() || bodyView_.contains(at) || at.y() >= bodyView_.bottom()))
+        moved = scrollBodyBy(dy);
+    if (moved) {
+        setHover(spotAt(at));
+        e->accept();
+    } else {
+        e->ignore();
+    }
 }
 
 int StatusMenuView::spotAt(QPointF p) const {
     for (std::size_t i = 0; i < spots_.size(); ++i)
-        if (spots_[i].rect.contains(p))
+        if (spots_[i].shown().contains(p))
             return int(i);
     return -1;
 }
@@ -536,12 +666,26 @@ std::string StatusMenuView::tooltipAt(QPointF p) const {
     if (const int i = spotAt(p); i >= 0)
         return spots_[std::size_t(i)].tooltip;
     for (const Tip& t : tips_)
-        if (t.rect.contains(p))
+        if ((t.clip.isEmpty() ? t.rect : t.rect.intersected(t.clip)).contains(p))
             return t.text;
     return {};
 }
 
 void StatusMenuView::mouseMoveEvent(QMouseEvent* e) {
+    if (dragBar_ != 0) {
+        // The handle follows the pointer: its way along the track stands for the whole scroll.
+        const Bar bar = dragBar_ == 1 ? cardsBar() : bodyBar();
+        const double room = bar.track.height() - bar.handle.height();
+        const double range = dragBar_ == 1 ? cardScrollMax_ : bodyScrollMax_;
+        if (room > 0) {
+            const double to = dragFromScroll_ + (e->position().y() - dragFromY_) * range / room;
+            if (dragBar_ == 1)
+                scrollCardsBy(to - cardScroll_);
+            else
+                scrollBodyBy(to - bodyScroll_);
+        }
+        return;
+    }
     setHover(spotAt(e->position()));
 }
 
@@ -552,6 +696,26 @@ void StatusMenuView::leaveEvent(QEvent*) {
 void StatusMenuView::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton)
         return;
+    // A press on a scroll bar takes its handle (on the track, the handle jumps there first).
+    for (int which : {1, 2}) {
+        const Bar bar = which == 1 ? cardsBar() : bodyBar();
+        if (bar.handle.isEmpty() || !bar.track.adjusted(-2, 0, 2, 0).contains(e->position()))
+            continue;
+        if (!bar.handle.contains(e->position())) {
+            const double room = bar.track.height() - bar.handle.height();
+            const double range = which == 1 ? cardScrollMax_ : bodyScrollMax_;
+            const double to = (e->position().y() - bar.track.top() - bar.handle.height() / 2) * range / room;
+            if (which == 1)
+                scrollCardsBy(to - cardScroll_);
+            else
+                scrollBodyBy(to - bodyScroll_);
+        }
+        dragBar_ = which;
+        dragFromY_ = e->position().y();
+        dragFromScroll_ = which == 1 ? cardScroll_ : bodyScroll_;
+        update();
+        return;
+    }
     pressed_ = spotAt(e->position());
     if (pressed_ < 0)
         return;
@@ -572,6 +736,11 @@ void StatusMenuView::mousePressEvent(QMouseEvent* e) {
 void StatusMenuView::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton)
         return;
+    if (dragBar_ != 0) {
+        dragBar_ = 0;
+        update();
+        return;
+    }
     const int down = pressed_;
     pressed_ = -1;
     pressAnim_.stop();
@@ -1013,9 +1182,10 @@ void StatusMenuView::paintAwayHero(QPainter& p) {
     }
 
     // the button
-    const int spot = spotAt(QPointF(r.center().x(), r.bottom() + 10 + 18));
-    if (spot < 0)
+    const auto button = std::ranges::find(spots_, Part::comeBack, &Spot::part);
+    if (button == spots_.end())
         return;
+    const int spot = int(button - spots_.begin());
     const QRectF br = spots_[std::size_t(spot)].rect;
     p.save();
     pressTransform(p, spot);
@@ -1145,7 +1315,10 @@ void StatusMenuView::paintEvent(QPaintEvent* e) {
         p.restore();
     };
 
-    // ---- sections
+    // ---- sections (cut to their box while they scroll)
+    p.save();
+    if (!bodyView_.isEmpty())
+        p.setClipRect(bodyView_);
     for (const Caption& cap : captions_) {
         QFont f = Brand::system(10.5, QFont::DemiBold);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
@@ -1169,12 +1342,16 @@ void StatusMenuView::paintEvent(QPaintEvent* e) {
         paintAwayHero(p);
     if (!elsewhere_.isEmpty())
         paintElsewhereHero(p);
+    p.restore();
     const double seconds = referenceSeconds();
     for (std::size_t i = 0; i < spots_.size(); ++i) {
         const Spot& s = spots_[i];
         // The pulses and sprites repaint their own places alone: the others are left as they are.
-        if (!dirty.intersects(s.rect.toAlignedRect().adjusted(-2, -2, 2, 2)))
+        if (s.shown().isEmpty() || !dirty.intersects(s.shown().toAlignedRect().adjusted(-2, -2, 2, 2)))
             continue;
+        p.save();
+        if (!s.clip.isEmpty())
+            p.setClipRect(s.clip);
         switch (s.part) {
         case Part::photo:
             roundButton(s, "camera.fill", c(MenuPalette::tile), c(MenuPalette::text));
@@ -1219,7 +1396,10 @@ void StatusMenuView::paintEvent(QPaintEvent* e) {
         case Part::callHere:
             break; // painted with their heroes
         }
+        p.restore();
     }
+    paintBar(p, cardsBar(), dragBar_ == 1);
+    paintBar(p, bodyBar(), dragBar_ == 2);
 
     // ---- footer: a hairline over its buttons
     const auto settingsSpot = std::ranges::find(spots_, Part::settings, &Spot::part);

@@ -42,6 +42,27 @@ class StatusMenuView final : public QWidget {
     void rebuild();
     QSize sizeHint() const override;
 
+    // The pet cards scroll inside a box of this height from this many cards on.
+    static constexpr double cardsBoxHeight = 232;
+    static constexpr std::size_t cardsThatScroll = 7;
+    // How far one step of the mouse wheel scrolls.
+    static constexpr double wheelStep = 48;
+    // The panel is at most this high (0: as high as its content): the part between the header and
+    // the footer scrolls where the content needs more.
+    void setHeightLimit(int limit);
+    int heightLimit() const { return heightLimit_; }
+    // Scrolls the cards' box or the part between header and footer by `dy` (down when positive),
+    // as far as they go; returns whether anything moved.
+    bool scrollCardsBy(double dy);
+    bool scrollBodyBy(double dy);
+    // Back to the top of both.
+    void resetScroll();
+    double cardsScroll() const { return cardScroll_; }
+    double bodyScroll() const { return bodyScroll_; }
+    // Where the cards' box and the scrolling part are in the view; empty while they do not scroll.
+    QRectF cardsBox() const { return cardsView_; }
+    QRectF bodyBox() const { return bodyView_; }
+
     // What a spot is: which control it paints as.
     enum class Part {
         photo,
@@ -70,12 +91,17 @@ class StatusMenuView final : public QWidget {
         Part part = Part::photo;
         // Its place among the spots of its part (the card's pet, the tile's number).
         std::size_t index = 0;
+        // The box it shows in while it scrolls; empty when it is always wholly shown.
+        QRectF clip;
+        // The part of it that is shown and takes the pointer.
+        QRectF shown() const { return clip.isEmpty() ? rect : rect.intersected(clip); }
     };
     const std::vector<Spot>& spots() const { return spots_; }
     // A place that only explains itself (a gift cell).
     struct Tip {
         QRectF rect;
         std::string text;
+        QRectF clip;
     };
     const std::vector<Tip>& tips() const { return tips_; }
     // The tooltip of what lies at `p`; empty where nothing explains itself.
@@ -86,6 +112,7 @@ class StatusMenuView final : public QWidget {
     void mouseMoveEvent(QMouseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     void leaveEvent(QEvent*) override;
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
@@ -98,6 +125,15 @@ class StatusMenuView final : public QWidget {
         std::vector<QImage> frames;
     };
 
+    // One layout pass with the scroll positions as they are.
+    void layOut();
+    // The scroll bar of a box: its track and its handle (empty while the box does not scroll).
+    struct Bar {
+        QRectF track, handle;
+    };
+    Bar cardsBar() const;
+    Bar bodyBar() const;
+    void paintBar(QPainter& p, const Bar& bar, bool active) const;
     int spotAt(QPointF p) const;
     QColor c(const DynamicColour& colour) const;
     void setHover(int spot);
@@ -145,6 +181,15 @@ class StatusMenuView final : public QWidget {
     std::vector<CareTile> careTiles_;
     std::vector<RowTile> dogTiles_, toyTiles_, allPetsTiles_;
     int height_ = 200;
+    int heightLimit_ = 0;
+    double cardScroll_ = 0, bodyScroll_ = 0;
+    // how far each can scroll
+    double cardScrollMax_ = 0, bodyScrollMax_ = 0;
+    QRectF cardsView_, bodyView_;
+    // A scroll bar's handle held by the pointer: which one (0 none, 1 cards, 2 body), and where
+    // the pointer and the scroll were at the press.
+    int dragBar_ = 0;
+    double dragFromY_ = 0, dragFromScroll_ = 0;
     int hover_ = -1;
     bool reduceMotion_ = false;
     // The hover look fades in on the entered spot and out on the left one.

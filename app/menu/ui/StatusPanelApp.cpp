@@ -21,9 +21,11 @@
 #include "app/senses/QuietMonitor.h"
 #include "app/senses/Sound.h"
 #include "app/world/AwayController.h"
+#include "app/world/OverlayLevel.h"
 #include "app/world/World.h"
 #include "platform/Defaults.h"
 #include "platform/StatusItem.h"
+#include "platform/qt/QtWindowLevel.h"
 
 #include <QMessageBox>
 
@@ -134,12 +136,17 @@ StatusPanelController& StatusPanelApp::controller() {
             },
         .makeWindow =
             [](StatusPanelController& c) {
-                return std::make_unique<StatusPanelWindow>(c, []() -> std::optional<QRect> {
+                auto window = std::make_unique<StatusPanelWindow>(c, []() -> std::optional<QRect> {
                     if (StatusItem* item = trayItem())
                         if (auto g = item->geometry())
                             return QRect((*g)[0], (*g)[1], (*g)[2], (*g)[3]);
                     return std::nullopt;
                 });
+                // The pets and their things stay below the open panel whatever the window
+                // manager does with a window that asks to stay on top.
+                if (OverlayHost* overlays = services().overlays)
+                    QtWindowLevel::attach(window.get(), *overlays, OverlayLevel::statusPanel);
+                return window;
             },
     }};
     return panel;

@@ -57,6 +57,20 @@ QRect StatusPanelWindow::placement(QSize size, QRect work, std::optional<QRect> 
     return {x, top, size.width(), size.height()};
 }
 
+int StatusPanelWindow::heightLimit(QRect work, std::optional<QRect> tray) {
+    if (tray && tray->center().y() > work.center().y())
+        return std::max(1, tray->top() - 6 - (work.top() + 8));
+    const int top = placement(QSize(0, 0), work, tray).top();
+    return std::max(1, work.bottom() + 1 - 8 - top);
+}
+
+QRect StatusPanelWindow::workArea(const std::optional<QRect>& tray) const {
+    QScreen* screen = tray ? QGuiApplication::screenAt(tray->center()) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+}
+
 void StatusPanelWindow::applyAppearance() {
     // The desktop's stated colour scheme; without one, Qt's palette: a dark window colour is dark.
     bool dark = false;
@@ -75,10 +89,13 @@ void StatusPanelWindow::applyAppearance() {
 }
 
 void StatusPanelWindow::present() {
+    const std::optional<QRect> tray = tray_ ? tray_() : std::nullopt;
+    const QRect work = workArea(tray);
+    // Opened anew, it shows its top; its height stays within the screen's work area.
+    view_->resetScroll();
+    view_->setHeightLimit(heightLimit(work, tray));
     view_->rebuild();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-    const QRect target = placement(view_->size(), work, tray_ ? tray_() : std::nullopt);
+    const QRect target = placement(view_->size(), work, tray);
     const bool still = reduceMotion();
     view_->setReduceMotion(still);
     slideIn_.stop();

@@ -33,6 +33,9 @@ class StatusPanelWindow final : public QWidget, public PanelWindow {
     // primary screen's work area; always 8 inside the work area sideways. Over an icon in the
     // lower half of the screen it opens upwards.
     static QRect placement(QSize size, QRect workArea, std::optional<QRect> tray);
+    // How high the panel may be there: from its top edge to 8 above the work area's bottom, or,
+    // opening upwards, from 8 under the work area's top to above the icon.
+    static int heightLimit(QRect workArea, std::optional<QRect> tray);
 
     // Opening, the panel slides this far down into its place while it fades in (it only fades
     // with reduced motion).
@@ -48,6 +51,8 @@ class StatusPanelWindow final : public QWidget, public PanelWindow {
 
   private:
     void applyAppearance();
+    // The work area of the screen the status item is on (else the primary screen's).
+    QRect workArea(const std::optional<QRect>& tray) const;
 
     StatusPanelController& controller_;
     std::function<std::optional<QRect>()> tray_;
