@@ -536,6 +536,12 @@ TEST_F(SettingsWindowQtTest, TheAboutTabSaysWhereUpdatesComeFromAndOffersNoSwitc
     auto* updates = about->findChild<QLabel*>("updates");
     ASSERT_TRUE(updates);
     EXPECT_EQ(updates->text(), "Updates kommen mit dem installierten Paket oder mit dem Quelltext.");
+    // Shown whole: as high as its lines need at its width.
+    EXPECT_GE(
+        updates->contentsRect().height(),
+        QFontMetrics(updates->font())
+            .boundingRect(updates->contentsRect(), int(Qt::TextWordWrap | Qt::AlignHCenter), updates->text())
+            .height());
 }
 
 } // namespace px::test::settingswindow

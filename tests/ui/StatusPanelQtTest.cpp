@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QImage>
+#include <QWheelEvent>
 
 namespace px::test {
 namespace {
@@ -240,6 +241,142 @@ TEST(StatusPanelView, OnlyWhatMovesKeepsRepainting) {
     EXPECT_FALSE(view.animating());
 }
 
+// The household with `n` pets, each a cat of its own.
+StatusMenuModel petsOf(std::size_t n) {
+    StatusMenuModel m = household();
+    m.cats.resize(std::min(n, m.cats.size()));
+    while (m.cats.size() < n) {
+        StatusMenuModel::CatInfo extra = m.cats.front();
+        extra.profile.id = "extra-" + std::to_string(m.cats.size());
+        extra.profile.name = "Extra " + std::to_string(m.cats.size());
+        m.cats.push_back(extra);
+    }
+    return m;
+}
+
+const StatusMenuView::Spot* spotFor(const StatusMenuView& view, const MenuAction& action) {
+    for (const auto& s : view.spots())
+        if (s.action == action)
+            return &s;
+    return nullptr;
+}
+
+TEST(StatusPanelView, SevenPetsAndMoreScrollInABoxOfTheirOwn) {
+    qtApp();
+    StatusMenuModel six = petsOf(6);
+    StatusMenuView natural(six, [](const MenuAction&) {});
+    EXPECT_TRUE(natural.cardsBox().isEmpty());
+    for (const auto& s : natural.spots())
+        EXPECT_EQ(s.shown(), s.rect) << s.tooltip;
+
+    StatusMenuModel eight = petsOf(8);
+    StatusMenuView view(eight, [](const MenuAction&) {});
+    view.resize(view.sizeHint());
+    // Two rows of cards fill the 232 of the box exactly: the third row waits below it, and its
+    // cards take no clicks there. The panel is as high as with six pets.
+    ASSERT_EQ(view.cardsBox().height(), 232);
+    EXPECT_EQ(view.height(), natural.height());
+    const auto* seventh = spotFor(view, MenuAction::toggleCat("extra-6"));
+    ASSERT_TRUE(seventh);
+    EXPECT_TRUE(seventh->shown().isEmpty());
+    EXPECT_NE(view.tooltipAt(seventh->rect.center()), seventh->tooltip);
+    // The wheel over the cards brings it up; the rest of the panel stays where it was.
+    const auto* care = spotFor(view, MenuAction::of(MenuAction::Kind::feed));
+    const double careTop = care->rect.top();
+    QWheelEvent wheel(view.cardsBox().center(), view.mapToGlobal(view.cardsBox().center()), QPoint(),
+                      QPoint(0, -120 * 3), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &wheel);
+    EXPECT_EQ(view.cardsScroll(), 3 * 112 + 2 * 8 - 232) << "as far as the last row";
+    seventh = spotFor(view, MenuAction::toggleCat("extra-6"));
+    EXPECT_EQ(seventh->shown(), seventh->rect);
+    EXPECT_EQ(view.tooltipAt(seventh->rect.center()), seventh->tooltip);
+    EXPECT_EQ(spotFor(view, MenuAction::of(MenuAction::Kind::feed))->rect.top(), careTop);
+    // The first card has gone up out of the box, out of reach.
+    EXPECT_TRUE(spotFor(view, MenuAction::toggleCat(eight.cats[0].profile.id))->shown().isEmpty());
+    render(view, "eight-pets-scrolled");
+}
+
+TEST(StatusPanelView, TooLowForItsContentTheMiddleScrollsBetweenHeaderAndFooter) {
+    qtApp();
+    StatusMenuModel model = petsOf(8);
+    StatusMenuView view(model, [](const MenuAction&) {});
+    const int natural = view.height();
+    view.setHeightLimit(500);
+    ASSERT_EQ(view.height(), 500);
+    EXPECT_EQ(view.bodyBox(), QRectF(0, 60, 340, 500 - 60 - 39));
+    // The header's and the footer's buttons are always there.
+    for (auto kind : {MenuAction::Kind::photo, MenuAction::Kind::settings, MenuAction::Kind::quit}) {
+        const auto* s = spotFor(view, MenuAction::of(kind));
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->shown(), s->rect);
+        EXPECT_LE(s->rect.bottom(), 500);
+    }
+    const auto* wake = spotFor(view, MenuAction::of(MenuAction::Kind::wakeAll));
+    ASSERT_TRUE(wake);
+    EXPECT_TRUE(wake->shown().isEmpty());
+    // Scrolled to the end, the last row shows whole above the footer.
+    view.scrollBodyBy(1e6);
+    EXPECT_EQ(view.bodyScroll(), natural - 500);
+    wake = spotFor(view, MenuAction::of(MenuAction::Kind::wakeAll));
+    EXPECT_EQ(wake->shown(), wake->rect);
+    for (Appearance look : {Appearance::light, Appearance::dark}) {
+        view.setAppearance(look);
+        render(view, look == Appearance::dark ? "low-screen-scrolled-dark" : "low-screen-scrolled-light");
+    }
+    // Room enough again: nothing scrolls.
+    view.setHeightLimit(natural);
+    EXPECT_EQ(view.height(), natural);
+    EXPECT_TRUE(view.bodyBox().isEmpty());
+    EXPECT_EQ(view.bodyScroll(), 0);
+}
+
+TEST(StatusPanelView, TileTitlesKeepTheirDistanceAndTheDogKeysStayAtTheRowsEnd) {
+    qtApp();
+    StatusMenuModel model = household();
+    model.bowl = 1;
+    model.dogBowl = 1;
+    StatusMenuView view(model, [](const MenuAction&) {});
+    const QImage img = render(view, "tile-texts");
+    auto ink = [&](const QRectF& box, const QColor& ground) {
+        std::vector<QPoint> found;
+        for (int y = int(box.top() * 2); y < int(box.bottom() * 2); ++y)
+            for (int x = int(box.left() * 2); x < int(box.right() * 2); ++x) {
+                const QColor p = img.pixelColor(x, y);
+                if (std::abs(p.red() - ground.red()) + std::abs(p.green() - ground.green()) +
+                        std::abs(p.blue() - ground.blue()) >
+                    60)
+                    found.push_back({x, y});
+            }
+        return found;
+    };
+    // The bowls' titles end at least 6 before the level gauge.
+    for (auto kind : {MenuAction::Kind::refillBowl, MenuAction::Kind::refillDogBowl}) {
+        const auto* tile = spotFor(view, MenuAction::of(kind));
+        ASSERT_TRUE(tile);
+        const QRectF r = tile->rect;
+        const double gaugeLeft = r.right() - 9 - 12;
+        const QColor ground = img.pixelColor(int((gaugeLeft - 3) * 2), int((r.top() + 3) * 2));
+        EXPECT_TRUE(ink(QRectF(gaugeLeft - 6, r.center().y() - 16, 6, 32), ground).empty())
+            << int(kind) << ": the title runs into the gauge";
+    }
+    // "Bällchen werfen": its key "Strg+B" on the title's line at the tile's right end, nothing under
+    // the title.
+    const auto* ball = spotFor(view, MenuAction::of(MenuAction::Kind::throwBall));
+    ASSERT_TRUE(ball);
+    const QRectF r = ball->rect;
+    const QColor ground = img.pixelColor(int((r.left() + 20) * 2), int((r.top() + 2) * 2));
+    const auto key = ink(QRectF(r.right() - 8 - 12, r.top() + 2, 12, r.height() - 4), ground);
+    ASSERT_FALSE(key.empty()) << "no key at the row's end";
+    double middle = 0;
+    for (const QPoint& p : key)
+        middle += p.y() / 2.0;
+    EXPECT_NEAR(middle / double(key.size()), r.center().y(), 3);
+    EXPECT_TRUE(
+        ink(QRectF(r.left() + 28, r.center().y() + 7, 60, r.bottom() - 2 - r.center().y() - 7), ground)
+            .empty())
+        << "a second line under the title";
+}
+
 TEST(StatusPanelWindow, SitsUnderTheTrayIconInsideTheWorkArea) {
     const QRect work(0, 24, 1920, 1056);
     struct Case {
@@ -256,6 +393,10 @@ TEST(StatusPanelWindow, SitsUnderTheTrayIconInsideTheWorkArea) {
          }) {
         EXPECT_EQ(StatusPanelWindow::placement(QSize(340, 500), work, c.tray).topLeft(), c.topLeft) << c.name;
     }
+    // As high as the work area leaves under the icon (8 to spare at its bottom), or above the icon.
+    EXPECT_EQ(StatusPanelWindow::heightLimit(work, QRect(1900, 0, 20, 24)), 24 + 1056 - 8 - 30);
+    EXPECT_EQ(StatusPanelWindow::heightLimit(work, std::nullopt), 24 + 1056 - 8 - 30);
+    EXPECT_EQ(StatusPanelWindow::heightLimit(work, QRect(1800, 1056, 24, 24)), 1056 - 6 - (24 + 8));
 }
 
 } // namespace

@@ -111,5 +111,19 @@ TEST(Symbols, NoDrawingIsADotAtThePanelsOrTheWindowsSizes) {
     EXPECT_FALSE(Symbols::draws("no.such.symbol"));
 }
 
+TEST(Symbols, TheSleepingMoonHasItsZs) {
+    qtApp();
+    // A moon alone leaves the top right empty; the z's stand there, even at the chips' 9 pixels.
+    for (int size : {9, 16, 28}) {
+        const QImage img = drawn("moon.zzz.fill", size);
+        int corner = 0;
+        for (int y = 0; y < size * 3 / 10; ++y)
+            for (int x = size * 7 / 10; x < size; ++x)
+                corner += qAlpha(img.pixel(x, y)) > 96;
+        EXPECT_GE(corner, 2) << "at " << size;
+        EXPECT_GT(inked(img).height(), size * 8 / 10) << "at " << size;
+    }
+}
+
 } // namespace
 } // namespace px::test

@@ -397,7 +397,7 @@ void StatusMenuView::layOut() {
     allPetsTiles_.clear();
     laserTile_ = gifts_ = awayTile_ = awayKeyLine_ = {};
     auto add = [this](QRectF rect, MenuAction action, std::string tooltip, Part part, std::size_t index = 0) {
-        spots_.push_back({rect, std::move(action), std::move(tooltip), part, index});
+        spots_.push_back({rect, std::move(action), std::move(tooltip), part, index, {}});
     };
     double y = 0;
     // header: 14 + 34 + 12
@@ -481,8 +481,9 @@ void StatusMenuView::layOut() {
         gifts_ =
             QRectF(pad, y, double(cells.size()) * giftCell + double(cells.size() - 1) * giftGap, giftCell);
         for (std::size_t i = 0; i < cells.size(); ++i)
-            tips_.push_back(
-                {QRectF(pad + double(i) * (giftCell + giftGap), y, giftCell, giftCell), cells[i].tooltip});
+            tips_.push_back({QRectF(pad + double(i) * (giftCell + giftGap), y, giftCell, giftCell),
+                             cells[i].tooltip,
+                             {}});
         y += giftCell;
 
         // the laser: its switch at the tile's right end
@@ -881,7 +882,8 @@ void StatusMenuView::paintCareTile(QPainter& p, const Spot& s, double seconds) {
     beginTile(p, s);
     iconCircle(p, QRectF(r.left() + 9, r.center().y() - 14, 28, 28), t.icon, t.tone, t.active);
     const double tx = r.left() + 9 + 28 + 7;
-    const double accessory = t.gauge ? gaugeW + 4 : t.stink ? stinkW + 2 : 0;
+    // The row's spacing of 7 keeps the texts off the gauge or the smell at its end.
+    const double accessory = t.gauge ? gaugeW + 7 : t.stink ? stinkW + 7 : 0;
     const double textW = r.right() - 9 - tx - accessory;
     fittedLine(p, QRectF(tx, r.center().y() - 16, textW, 16), t.title, Brand::rounded(12.5, QFont::DemiBold),
                c(MenuPalette::text));
@@ -934,8 +936,8 @@ void StatusMenuView::paintRowTile(QPainter& p, const Spot& s) {
     p.save();
     beginTile(p, s);
     if (s.part == Part::dog) {
-        // symbol, title, and the key at the end; a title too long for that even at 85 % takes the
-        // tile's width and the key goes under it
+        // symbol, title, and the key at the row's end at its full width; the title shrinks to 85 %
+        // before it is cut
         const QFont titleFont = Brand::rounded(12, QFont::Medium);
         const QFont keyFont = Brand::rounded(10, QFont::Medium);
         const double keyW = QFontMetricsF(keyFont).horizontalAdvance(q(t.hint)) + 1;
@@ -943,15 +945,9 @@ void StatusMenuView::paintRowTile(QPainter& p, const Spot& s) {
         const double tx = r.left() + 8 + 14 + 6;
         const double besideW = r.right() - 8 - keyW - 6 - tx;
         const QColor keyColour = withAlpha(c(MenuPalette::text), 0.55);
-        if (0.85 * QFontMetricsF(titleFont).horizontalAdvance(q(t.title)) <= besideW) {
-            fittedLine(p, QRectF(tx, r.top(), besideW, r.height()), t.title, titleFont, c(MenuPalette::text));
-            line(p, QRectF(r.right() - 8 - keyW, r.top(), keyW, r.height()), t.hint, keyFont, keyColour,
-                 Qt::AlignRight | Qt::AlignVCenter);
-        } else {
-            const double top = r.center().y() - (15 + 12) / 2.0;
-            fittedLine(p, QRectF(tx, top, r.right() - 8 - tx, 15), t.title, titleFont, c(MenuPalette::text));
-            line(p, QRectF(tx, top + 15, r.right() - 8 - tx, 12), t.hint, keyFont, keyColour);
-        }
+        fittedLine(p, QRectF(tx, r.top(), besideW, r.height()), t.title, titleFont, c(MenuPalette::text));
+        line(p, QRectF(r.right() - 8 - keyW, r.top(), keyW, r.height()), t.hint, keyFont, keyColour,
+             Qt::AlignRight | Qt::AlignVCenter);
     } else {
         // symbol over title, centred
         const double top = r.center().y() - (15 + 4 + 14) / 2.0;

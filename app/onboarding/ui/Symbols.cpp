@@ -801,12 +801,25 @@ void paint(QPainter& p, std::string_view name, const QRectF& box, const QColor& 
         p.drawEllipse(QPointF(r.left() + w * 0.36, r.top() + w * 0.4), w * 0.07, w * 0.07);
         p.drawEllipse(QPointF(r.left() + w * 0.64, r.top() + w * 0.4), w * 0.07, w * 0.07);
     } else if (name == "moon.zzz.fill") {
+        // A crescent low on the left, and the sleep's two z's above its horns.
         filled();
         QPainterPath moon;
-        moon.addEllipse(r.adjusted(w * 0.05, w * 0.15, -w * 0.25, -w * 0.05));
+        moon.addEllipse(r.adjusted(w * 0.0, w * 0.3, -w * 0.32, -w * 0.02));
         QPainterPath bite;
-        bite.addEllipse(r.adjusted(w * 0.3, w * 0.0, -w * 0.0, -w * 0.3));
+        bite.addEllipse(r.adjusted(w * 0.26, w * 0.16, -w * 0.06, -w * 0.3));
         p.drawPath(moon.subtracted(bite));
+        p.setPen(QPen(color, std::max(1.0, w * 0.09), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        auto zed = [&](double x, double y, double size) {
+            QPainterPath z;
+            z.moveTo(r.left() + w * x, r.top() + w * y);
+            z.lineTo(r.left() + w * (x + size), r.top() + w * y);
+            z.lineTo(r.left() + w * x, r.top() + w * (y + size));
+            z.lineTo(r.left() + w * (x + size), r.top() + w * (y + size));
+            p.drawPath(z);
+        };
+        zed(0.66, 0.04, 0.3);
+        zed(0.4, 0.12, 0.2);
     } else if (name == "eye.slash") {
         stroked();
         p.setPen(QPen(color, std::max(1.0, w * 0.1), Qt::SolidLine, Qt::RoundCap));

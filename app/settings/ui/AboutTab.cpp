@@ -90,7 +90,9 @@ AboutTab::AboutTab(QWidget* parent) : QWidget(parent) {
     updates->setObjectName("updates");
     updates->setAlignment(Qt::AlignHCenter);
     updates->setContentsMargins(0, 6, 0, 0);
-    column->addWidget(updates, 0, Qt::AlignHCenter);
+    // The whole width: a wrapping label given only its own narrow width gets the height of one
+    // line less than its text needs.
+    column->addWidget(updates);
     column->addStretch();
 }
 
