@@ -17,6 +17,9 @@ inline constexpr const char* footnote =
     "können veraltet sein. Anrufen öffnet das Programm, das auf deinem Computer für "
     "Telefonnummern eingerichtet ist.";
 inline constexpr const char* mapBase = "https://www.openstreetmap.org";
+// In the list's place until the first practices are found.
+inline constexpr const char* startHint =
+    "Gib eine Postleitzahl, einen Ort oder den Namen einer Praxis ein und klick auf „Suchen“.";
 
 // "Suchen", or "Sucht …" while a search runs.
 std::string searchButton(bool busy);

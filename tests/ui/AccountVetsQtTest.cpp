@@ -4,6 +4,7 @@
 // and a vet search against px-service.
 #include "QtApp.h"
 #include "app/account/LoginModel.h"
+#include "app/settings/VetRows.h"
 #include "app/settings/VetSearch.h"
 #include "app/settings/ui/AccountTab.h"
 #include "app/settings/ui/VetsTab.h"
@@ -22,6 +23,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 namespace px::test::accountvets {
@@ -202,6 +207,40 @@ TEST_F(AccountTabQtTest, SignedInSectionsRender) {
     EXPECT_EQ(opened, std::vector<std::string>{"http://127.0.0.1:9/konto/"});
 }
 
+TEST_F(AccountTabQtTest, ATickInTheHouseholdLeavesThePageWhereItIs) {
+    // No pet to call or send away: the next field after the household is the device's name.
+    presence.rows.clear();
+    make(&presence);
+    QApplication::setActiveWindow(tab.get());
+    auto* dogs = tab->findChild<QCheckBox*>("householdDogs");
+    auto* name = tab->findChild<QLineEdit*>("deviceName");
+    auto* scroll = tab->findChild<QScrollArea*>();
+    ASSERT_TRUE(dogs && name && scroll);
+    // The household in view at the top of the page, the device's name further down.
+    const int before = scroll->verticalScrollBar()->value();
+    // A click as the user's: its press gives the box the focus.
+    const QPointF at(8, dogs->height() / 2.0);
+    for (auto [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                 std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+        QMouseEvent e(type, at, dogs->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        qApp->notify(dogs, &e);
+    }
+    pump(30); // the tick is being saved: the box is grey
+    EXPECT_FALSE(dogs->isEnabled());
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), before) << "the page jumped";
+    EXPECT_FALSE(name->hasFocus());
+    EXPECT_FALSE(name->hasSelectedText());
+    auto* section = tab->findChild<QWidget*>("household");
+    ASSERT_TRUE(section);
+    EXPECT_TRUE(section->isAncestorOf(QApplication::focusWidget())) << "the focus left the household";
+    settle(); // saved
+    EXPECT_EQ(household.state.household, Household::both);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), before);
+    EXPECT_FALSE(name->hasSelectedText());
+    EXPECT_TRUE(dogs->hasFocus()) << "the box has its focus back";
+}
+
 TEST_F(AccountTabQtTest, DeletionStatesRender) {
     make(nullptr);
     auto* section = tab->findChild<QWidget*>("deleteAccount");
@@ -339,6 +378,21 @@ TEST(VetsTabQtTest, SearchesAndRendersPractices) {
     std::vector<std::string> opened;
     VetsTab tab(search, [&](const std::string& url) { opened.push_back(url); });
     tab.resize(728, 520);
+    // Before the first search: what to do, and no empty list.
+    {
+        MemoryDefaults fresh;
+        VetSearch none(fresh, client, background, queue);
+        VetsTab first(none, [](const std::string&) {});
+        first.resize(728, 520);
+        first.show();
+        pump(30);
+        auto* hint = first.findChild<QLabel*>("vetHint");
+        ASSERT_TRUE(hint);
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_EQ(hint->text().toStdString(), VetRows::startHint);
+        EXPECT_FALSE(first.findChild<QWidget*>("vetList")->isVisible());
+        render(&first, "vets-first");
+    }
     tab.show(); // the remembered text is searched at once
     pump(30);
     queue.runPending();
@@ -396,6 +450,7 @@ TEST(VetsTabQtTest, SearchesAndRendersPractices) {
     auto* message = tab.findChild<QLabel*>("vetMessage");
     ASSERT_TRUE(message && message->isVisible());
     EXPECT_EQ(message->text().toStdString(), VetSearch::nothingFound);
+    EXPECT_TRUE(tab.findChild<QLabel*>("vetHint")->text().isEmpty()) << "the message line speaks alone";
     render(&tab, "vets-nothing");
 }
 

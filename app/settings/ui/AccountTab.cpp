@@ -203,7 +203,20 @@ class HouseholdSection : public QWidget {
         spinner_->setVisible(!kinds && !model_->message());
         for (auto& [species, box] : checks_) {
             box->setChecked(kinds && kinds->contains(species));
-            box->setEnabled(model_->canToggle(species));
+            const bool can = model_->canToggle(species);
+            // A box that goes grey while its tick is saved would hand the focus on to the next
+            // field of the page, which scrolls the page there and selects that field's text: the
+            // section holds the focus meanwhile, and gives it back.
+            if (!can && box->hasFocus()) {
+                held_ = box;
+                boxes_->setFocus(Qt::OtherFocusReason);
+            }
+            box->setEnabled(can);
+        }
+        if (held_ && held_->isEnabled()) {
+            if (boxes_->hasFocus())
+                held_->setFocus(Qt::OtherFocusReason);
+            held_ = nullptr;
         }
         message_->setVisible(model_->message().has_value());
         message_->setText(q(model_->message().value_or("")));
@@ -212,6 +225,8 @@ class HouseholdSection : public QWidget {
     std::unique_ptr<HouseholdSettings> model_;
     QWidget* boxes_;
     std::vector<std::pair<Species, QCheckBox*>> checks_;
+    // the box whose focus the section holds while its tick is saved
+    QCheckBox* held_ = nullptr;
     QProgressBar* spinner_;
     QLabel* message_;
     Connection changed_;

@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace px {
@@ -171,7 +172,15 @@ VetsTab::VetsTab(VetSearch& search, std::function<void(const std::string&)> open
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->addStretch();
     scroll->setWidget(list_);
-    column->addWidget(scroll, 1);
+    // No empty list before anything was found: what to do instead, where the practices will be.
+    hint_ = SettingsLook::note(q(VetRows::startHint));
+    hint_->setObjectName("vetHint");
+    hint_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    hint_->setContentsMargins(0, 24, 0, 0);
+    results_ = new QStackedWidget;
+    results_->addWidget(hint_);
+    results_->addWidget(scroll);
+    column->addWidget(results_, 1);
 
     column->addWidget(SettingsLook::caption(q(VetRows::footnote), true));
 
@@ -195,6 +204,10 @@ void VetsTab::refresh() {
     button_->setEnabled(!search_.busy());
     message_->setVisible(search_.message().has_value());
     message_->setText(q(search_.message().value_or("")));
+    const bool none = search_.results().empty();
+    results_->setCurrentIndex(none ? 0 : 1);
+    // While a search runs or the message line speaks, the hint keeps quiet.
+    hint_->setText(none && !search_.busy() && !search_.message() ? q(VetRows::startHint) : QString());
 
     // The rows are rebuilt only when a new list arrived.
     if (search_.results() == shown_)

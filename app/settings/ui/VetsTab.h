@@ -12,6 +12,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 class QVBoxLayout;
 
 namespace px {
@@ -45,6 +46,9 @@ class VetsTab : public QWidget {
     QCheckBox* emergency_;
     QPushButton* button_;
     QLabel* message_;
+    // the practices' list, or while none was found the hint what to do
+    QStackedWidget* results_;
+    QLabel* hint_;
     QWidget* list_;
     QVBoxLayout* rows_;
     std::vector<VetPractice> shown_; // the results the rows were built from
