@@ -1,5 +1,7 @@
 #include "app/onboarding/ui/QtOnboardingHost.h"
 
+#include "platform/qt/WindowFit.h"
+
 #include <QGuiApplication>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -19,10 +21,6 @@ void QtOnboardingHost::open(OnboardingModel& model) {
         delete window_.data();
     window_ = new OnboardingWindow(model, session_, hooks_);
     window_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    if (auto* screen = QGuiApplication::primaryScreen()) {
-        auto area = screen->availableGeometry();
-        window_->move(area.center() - QPoint(OnboardingWindow::width / 2, OnboardingWindow::height / 2));
-    }
 }
 
 void QtOnboardingHost::front() {
@@ -32,7 +30,9 @@ void QtOnboardingHost::front() {
         // Opening by itself shortly after the start, the window leaves the focus to the window
         // manager's rule for new windows; asked for again (the status item), it comes forward.
         window_->setAttribute(Qt::WA_ShowWithoutActivating);
-        window_->show();
+        // Centred on the work area with its title bar inside it, also on a screen lower than the
+        // window.
+        WindowFit::showWithin(window_, window_->size(), false);
         return;
     }
     window_->raise();

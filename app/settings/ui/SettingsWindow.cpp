@@ -6,10 +6,12 @@
 #include "app/settings/ui/SettingsLook.h"
 #include "app/settings/ui/SpritesTab.h"
 #include "platform/qt/WheelGuard.h"
+#include "platform/qt/WindowFit.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -36,7 +38,18 @@ SettingsWindow::SettingsWindow(Models m, QWidget* parent) : QWidget(parent, Qt::
     setWindowTitle("Purrmanorix");
     setObjectName("settings");
     setFixedSize(width, height);
-    auto* column = new QVBoxLayout(this);
+    // The window's whole content scrolls where a small screen makes the window smaller than it.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName("settingsScroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto* content = new QWidget;
+    content->setMinimumSize(width, height);
+    scroll->setWidget(content);
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     tabs_ = new QTabWidget;
     tabs_->setObjectName("tabs");
@@ -58,10 +71,7 @@ SettingsWindow::SettingsWindow(Models m, QWidget* parent) : QWidget(parent, Qt::
 void SettingsWindow::open() {
     if (!placed_) {
         placed_ = true;
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            move(area.center() - QPoint(width / 2, height / 2));
-        }
+        WindowFit::showWithin(this, QSize(width, height));
     }
     show();
     raise();

@@ -14,7 +14,8 @@ class GeneralSettings;
 class GeneralTab;
 class SpritesSettings;
 
-// The settings window: six tabs in a fixed order in a window of 760 × 580 that cannot be resized.
+// The settings window: six tabs in a fixed order in a window of 760 × 580 that cannot be resized
+// (on a screen too small for that, as large as its work area allows, and the tabs scroll in it).
 // Closing it only hides it, so every tab keeps its state (the selected tab, the selected pet) until
 // the program ends. There is no apply step: every change is in the settings at once.
 class SettingsWindow : public QWidget {
@@ -35,7 +36,8 @@ class SettingsWindow : public QWidget {
     };
     explicit SettingsWindow(Models models, QWidget* parent = nullptr);
 
-    // Shows the window (centred the first time) and brings it to the front.
+    // Shows the window (centred on the work area the first time, its title bar inside it) and brings
+    // it to the front.
     void open();
 
     QTabWidget* tabs() const { return tabs_; }
