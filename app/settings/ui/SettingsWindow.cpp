@@ -45,9 +45,11 @@ SettingsWindow::SettingsWindow(Models m, QWidget* parent) : QWidget(parent, Qt::
     scroll->setObjectName("settingsScroll");
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     auto* content = new QWidget;
-    content->setMinimumSize(width, height);
+    // Only as high: in the width the content takes what the vertical scroll bar leaves.
+    content->setMinimumHeight(height);
     scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
