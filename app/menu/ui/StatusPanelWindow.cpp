@@ -124,10 +124,14 @@ void StatusPanelWindow::refit() {
     const QSize before = view_->size();
     view_->rebuild();
     if (view_->size() != before && QWidget::isVisible()) {
-        // The top edge stays; one still sliding in keeps sliding to its place.
+        // The top edge stays; one still sliding in keeps sliding to its place. Opened upwards
+        // over an icon at the bottom, the bottom edge stays instead, above the icon.
         QPoint top = geometry().topLeft();
         if (slideIn_.state() == QAbstractAnimation::Running)
             top = slideIn_.endValue().toPoint();
+        const std::optional<QRect> tray = tray_ ? tray_() : std::nullopt;
+        if (tray && tray->center().y() > workArea(tray).center().y())
+            top.ry() += before.height() - view_->height();
         setGeometry(QRect(top, view_->size()));
     } else if (!QWidget::isVisible())
         resize(view_->size());
