@@ -21,7 +21,8 @@ std::unique_ptr<DebugLog> DebugLog::open(const std::string& path) {
         log::warn("not opening the debug log " + path + ": it is not a regular file");
         return nullptr;
     }
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    // What the pets do and what the user named them is the user's own: no one else reads it.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
         log::warn("cannot open the debug log " + path + ": " + std::strerror(errno));
         return nullptr;
@@ -29,6 +30,13 @@ std::unique_ptr<DebugLog> DebugLog::open(const std::string& path) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         log::warn("not opening the debug log " + path + ": it is not a regular file");
+        return nullptr;
+    }
+    // A log left by an earlier run may be open to others; it is closed before anything is written.
+    if ((st.st_mode & 077) != 0 && ::fchmod(fd, st.st_mode & 07700) != 0) {
+        log::warn("not opening the debug log " + path +
+                  ": it is open to other users and cannot be made private: " + std::strerror(errno));
+        ::close(fd);
         return nullptr;
     }
     // Emptied only now that it is known to be a plain file; writes to it then block as usual.

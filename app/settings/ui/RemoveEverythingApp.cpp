@@ -109,6 +109,11 @@ void RemoveEverything::run() {
         .testLibrary = removalTestLibrary(),
         .userLibrary = user,
         .settingsFolder = removalSettingsFolder(),
+        .settleSettings =
+            [] {
+                if (auto* domains = services().domains)
+                    domains->flush();
+            },
         .signedIn = [] { return Account::shared().session().isSignedIn(); },
         .leave =
             [] {
