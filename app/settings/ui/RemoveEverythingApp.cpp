@@ -14,6 +14,7 @@
 #include "kit/core/Environment.h"
 #include "kit/core/HomeFolder.h"
 #include "platform/AppIdentity.h"
+#include "platform/Defaults.h"
 
 #include <QApplication>
 #include <QImage>
