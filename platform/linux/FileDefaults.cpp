@@ -232,7 +232,7 @@ void FileDefaults::Writer::submit(std::string text) {
 void FileDefaults::Writer::flush() {
     std::unique_lock lock(m_);
     const std::uint64_t upTo = submitted_;
-    if (written_ >= upTo || !thread_.joinable())
+    if (written_ >= upTo || !thread_.joinable() || owner_ != ::getpid())
         return;
     const std::uint64_t failed = failedWrites_;
     urgent_ = true;
@@ -258,8 +258,7 @@ FileDefaults::Writer::~Writer() {
         thread_.join();
     if (lost)
         log::error("defaults file " + file_.string() +
-                   ": the latest changes are lost, the file could not be " + "written (" + lastFailure_ +
-                   ")");
+                   ": the latest changes are lost, it could not be written (" + lastFailure_ + ")");
 }
 
 void FileDefaults::Writer::run() {
