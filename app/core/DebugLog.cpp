@@ -33,12 +33,9 @@ std::unique_ptr<DebugLog> DebugLog::open(const std::string& path) {
         return nullptr;
     }
     // A log left by an earlier run may be open to others; it is closed before anything is written.
-    if ((st.st_mode & 077) != 0 && ::fchmod(fd, st.st_mode & 07700) != 0) {
-        log::warn("not opening the debug log " + path +
-                  ": it is open to other users and cannot be made private: " + std::strerror(errno));
-        ::close(fd);
-        return nullptr;
-    }
+    // Where that cannot be (a file system without modes) the user chose the place, and is told.
+    if ((st.st_mode & 077) != 0 && ::fchmod(fd, st.st_mode & 07700) != 0)
+        log::warn("the debug log " + path + " stays open to other users: " + std::strerror(errno));
     // Emptied only now that it is known to be a plain file; writes to it then block as usual.
     if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, O_APPEND) != 0) {
         log::warn("cannot open the debug log " + path + ": " + std::strerror(errno));
