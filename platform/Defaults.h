@@ -13,10 +13,14 @@ class Defaults {
     virtual ~Defaults() = default;
 
     virtual std::optional<nlohmann::json> value(const std::string& key) const = 0;
-    // Stores the value; the backend makes it durable before returning.
+    // Stores the value: reads see it at once. The backend makes it durable soon after, without
+    // holding up the caller, in the order of the calls; flush() waits for that.
     virtual void set(const std::string& key, nlohmann::json value) = 0;
     virtual void remove(const std::string& key) = 0;
     virtual std::vector<std::string> keys() const = 0;
+    // Returns once every change made so far is durable, or its write has failed once more and
+    // been logged. Called before the process ends.
+    virtual void flush() {}
 
     bool contains(const std::string& key) const { return value(key).has_value(); }
     // false when absent or not a boolean, as a defaults lookup of a boolean gives
@@ -34,6 +38,8 @@ class DefaultsDomains {
     virtual Defaults& suite(const std::string& name) = 0;
     // The domain names that exist.
     virtual std::vector<std::string> domains() const = 0;
+    // flush() of every domain in use.
+    virtual void flush() {}
 };
 
 } // namespace px

@@ -21,7 +21,8 @@ std::unique_ptr<DebugLog> DebugLog::open(const std::string& path) {
         log::warn("not opening the debug log " + path + ": it is not a regular file");
         return nullptr;
     }
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    // What the pets do and what the user named them is the user's own: no one else reads it.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
         log::warn("cannot open the debug log " + path + ": " + std::strerror(errno));
         return nullptr;
@@ -31,6 +32,10 @@ std::unique_ptr<DebugLog> DebugLog::open(const std::string& path) {
         log::warn("not opening the debug log " + path + ": it is not a regular file");
         return nullptr;
     }
+    // A log left by an earlier run may be open to others; it is closed before anything is written.
+    // Where that cannot be (a file system without modes) the user chose the place, and is told.
+    if ((st.st_mode & 077) != 0 && ::fchmod(fd, st.st_mode & 07700) != 0)
+        log::warn("the debug log " + path + " stays open to other users: " + std::strerror(errno));
     // Emptied only now that it is known to be a plain file; writes to it then block as usual.
     if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, O_APPEND) != 0) {
         log::warn("cannot open the debug log " + path + ": " + std::strerror(errno));

@@ -101,6 +101,8 @@ struct RemovalRunner {
         // Every settings domain of the program, the earlier versions' with them, lives in this one
         // folder. Nothing writes to it any more: the process ends right after.
         if (s.settingsFolder) {
+            if (s.settleSettings)
+                s.settleSettings();
             std::error_code ec;
             fs::remove_all(*s.settingsFolder, ec);
             if (ec)

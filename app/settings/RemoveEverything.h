@@ -76,6 +76,9 @@ struct Steps {
     std::optional<Library> userLibrary;
     // The folder holding every settings domain of the program; absent without a home folder.
     std::optional<std::filesystem::path> settingsFolder;
+    // Waits for the settings' saves still on their way to the disk: none may land in the folder
+    // after it is gone.
+    std::function<void()> settleSettings;
 
     std::function<bool()> signedIn;
     // Keeps the sign-out from opening the onboarding window.

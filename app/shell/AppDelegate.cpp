@@ -241,6 +241,8 @@ void AppDelegate::writePending() {
     for (auto& w : writers_)
         w();
     c_.settings.flush();
+    // The saves go to the disk on a thread of their own; the process may end right after this.
+    c_.defaults.flush();
 }
 
 void AppDelegate::requestQuit() {

@@ -8,14 +8,19 @@
 #include "kit/core/Utf8.h"
 #include "platform/fake/MemoryDefaults.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace px {
@@ -49,12 +54,47 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
+std::mutex syncCallMutex;
+FileDefaults::SyncCall syncCall;
+
+int syncFd(int fd) {
+    FileDefaults::SyncCall call;
+    {
+        std::lock_guard lock(syncCallMutex);
+        call = syncCall;
+    }
+    return call ? call(fd) : ::fsync(fd);
+}
+
 void syncDirectory(const fs::path& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        ::fsync(fd);
+        syncFd(fd);
         ::close(fd);
     }
+}
+
+// Creates the folders missing on the way to `dir`, each for the user alone: they hold settings.
+void createPrivateFolders(const fs::path& dir) {
+    std::error_code ec;
+    if (dir.empty() || fs::is_directory(dir, ec) || dir == dir.parent_path())
+        return;
+    createPrivateFolders(dir.parent_path());
+    ::mkdir(dir.c_str(), 0700);
+}
+
+// The settings folder is the user's alone. One that an earlier version (or a tool) left open to
+// others is closed at the start; one that belongs to someone else is not ours to change.
+void keepPrivate(const fs::path& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 077) == 0)
+        return;
+    if (::chmod(dir.c_str(), st.st_mode & 07700) == 0)
+        log::info("settings folder " + dir.string() + " made private: it was open to other users");
+    else
+        log::warn("settings folder " + dir.string() +
+                  " is open to other users and stays so: " + std::strerror(errno));
 }
 
 // Moves `from` to `to` only when nothing is at `to` yet. 0 or an errno value.
@@ -122,9 +162,200 @@ void removeStaleTemporaries(const fs::path& file) {
 
 } // namespace
 
-FileDefaults::FileDefaults(fs::path file) : file_(std::move(file)) {
+// The writes of one file, on a thread of its own. Only the newest text waits; a text replaced
+// before its turn is never written.
+class FileDefaults::Writer {
+  public:
+    explicit Writer(fs::path file) : file_(std::move(file)) {}
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // The writer of `file` in this process, shared by every instance that has it open.
+    static std::shared_ptr<Writer> of(const fs::path& file);
+
+    void submit(std::string text);
+    // Returns when everything submitted so far is written, or the newest text failed once more.
+    void flush();
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    void run();
+    // Temporary file, sync, rename, sync of the folder. Why it failed, or nothing.
+    std::optional<std::string> write(const std::string& text) const;
+
+    const fs::path file_;
+    // A child of fork() has the object but not its thread.
+    const pid_t owner_ = ::getpid();
+    std::mutex m_;
+    std::condition_variable wake_, settled_;
+    std::optional<std::string> pending_;
+    std::string onDisk_;
+    // Counts of texts submitted; the count of the newest written and of the newest whose write failed.
+    std::uint64_t submitted_ = 0, written_ = 0, failedUpTo_ = 0;
+    std::uint64_t failedWrites_ = 0;
+    int failuresInARow_ = 0;
+    std::string lastFailure_;
+    Clock::time_point notBefore_{};
+    bool urgent_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+std::shared_ptr<FileDefaults::Writer> FileDefaults::Writer::of(const fs::path& file) {
+    static std::mutex m;
+    static std::map<fs::path, std::weak_ptr<Writer>> writers;
+    std::lock_guard lock(m);
+    std::erase_if(writers, [](const auto& entry) { return entry.second.expired(); });
+    auto& slot = writers[file.lexically_normal()];
+    auto writer = slot.lock();
+    if (!writer || writer->owner_ != ::getpid()) {
+        writer = std::make_shared<Writer>(file);
+        slot = writer;
+    }
+    return writer;
+}
+
+void FileDefaults::Writer::submit(std::string text) {
+    std::lock_guard lock(m_);
+    // A first change waits a moment for those that come with it; a retry keeps its own time.
+    if (!pending_ && failuresInARow_ == 0)
+        notBefore_ = Clock::now() + gatherTime;
+    pending_ = std::move(text);
+    ++submitted_;
+    if (!thread_.joinable())
+        thread_ = std::thread([this] { run(); });
+    wake_.notify_one();
+}
+
+void FileDefaults::Writer::flush() {
+    std::unique_lock lock(m_);
+    const std::uint64_t upTo = submitted_;
+    if (written_ >= upTo || !thread_.joinable() || owner_ != ::getpid())
+        return;
+    const std::uint64_t failed = failedWrites_;
+    urgent_ = true;
+    wake_.notify_one();
+    settled_.wait(lock, [&] { return written_ >= upTo || (failedWrites_ > failed && failedUpTo_ >= upTo); });
+}
+
+FileDefaults::Writer::~Writer() {
+    if (owner_ != ::getpid()) {
+        // The thread stayed with the parent: the copy must not wait for it, nor end it.
+        new (&thread_) std::thread;
+        return;
+    }
+    flush();
+    bool lost = false;
+    {
+        std::lock_guard lock(m_);
+        stop_ = true;
+        lost = pending_.has_value();
+    }
+    wake_.notify_one();
+    if (thread_.joinable())
+        thread_.join();
+    if (lost)
+        log::error("defaults file " + file_.string() +
+                   ": the latest changes are lost, it could not be written (" + lastFailure_ + ")");
+}
+
+void FileDefaults::Writer::run() {
+    std::unique_lock lock(m_);
+    for (;;) {
+        if (stop_)
+            return;
+        if (!pending_) {
+            wake_.wait(lock);
+            continue;
+        }
+        if (!urgent_ && Clock::now() < notBefore_) {
+            wake_.wait_until(lock, notBefore_);
+            continue;
+        }
+        std::string text = std::move(*pending_);
+        pending_.reset();
+        urgent_ = false;
+        const std::uint64_t count = submitted_;
+        std::optional<std::string> failure;
+        if (text != onDisk_) {
+            lock.unlock();
+            failure = write(text);
+            lock.lock();
+        }
+        if (!failure) {
+            onDisk_ = std::move(text);
+            written_ = count;
+            if (failuresInARow_ > 0)
+                log::info("defaults file " + file_.string() + " saved again after " +
+                          std::to_string(failuresInARow_) + " failed writes");
+            failuresInARow_ = 0;
+            lastFailure_.clear();
+        } else {
+            // Kept for the next try, unless a newer text came in the meantime.
+            if (!pending_)
+                pending_ = std::move(text);
+            failedUpTo_ = count;
+            ++failedWrites_;
+            const auto wait =
+                std::min<std::chrono::seconds>(retryFirst * (1 << std::min(failuresInARow_, 6)), retryMost);
+            ++failuresInARow_;
+            notBefore_ = Clock::now() + wait;
+            // One line per kind of failure: a disk that stays full does not fill the log.
+            if (*failure != lastFailure_)
+                log::error(*failure + "; the changes are kept and tried again in " +
+                           std::to_string(wait.count()) + " s");
+            lastFailure_ = std::move(*failure);
+        }
+        settled_.notify_all();
+    }
+}
+
+std::optional<std::string> FileDefaults::Writer::write(const std::string& data) const {
+    // Through a link the link stays and its target is replaced, atomically as a plain file is.
+    const fs::path target = linkTarget(file_);
+    createPrivateFolders(target.parent_path());
+    const fs::path tmp = tempFileOf(target, ::getpid());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return "cannot write defaults file " + tmp.string() + ": " + std::strerror(errno);
+    bool ok = writeAll(fd, data) && syncFd(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return "cannot write defaults file " + target.string() + ": " + std::strerror(err);
+    }
+    syncDirectory(target.parent_path());
+    return std::nullopt;
+}
+
+void FileDefaults::setSyncCall(SyncCall call) {
+    std::lock_guard lock(syncCallMutex);
+    syncCall = std::move(call);
+}
+
+FileDefaults::FileDefaults(fs::path file) : file_(std::move(file)), writer_(Writer::of(file_)) {
+    // Another instance of this file may still have a write on its way: this one reads it.
+    writer_->flush();
     removeStaleTemporaries(linkTarget(file_));
     load();
+}
+
+FileDefaults::~FileDefaults() {
+    writer_->flush();
+}
+
+void FileDefaults::flush() {
+    writer_->flush();
 }
 
 void FileDefaults::load() {
@@ -158,6 +389,8 @@ void FileDefaults::load() {
         return;
     }
     values_ = std::move(*parsed);
+    // What the file holds needs no write: a change that comes back to it writes nothing.
+    saved_ = this->text();
 }
 
 void FileDefaults::setAside(const std::string& reason) {
@@ -182,44 +415,36 @@ void FileDefaults::setAside(const std::string& reason) {
                ") could not be moved aside: " + std::strerror(err) + "; nothing is saved over it");
 }
 
-bool FileDefaults::save() {
-    if (!persistent_) {
-        if (!toldNotSaved_)
-            log::warn("defaults file " + file_.string() + " was not readable at start: changes are kept " +
-                      "for this run only");
-        toldNotSaved_ = true;
-        return false;
-    }
+std::optional<std::string> FileDefaults::text() const {
     // A stray invalid UTF-8 byte in some value must not take the whole file down: replace it.
     std::string data = values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     // Indenting a file near the limit can push it past what the next start reads: write it compact.
     if (data.size() > maxFileBytes)
         data = values_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    if (data.size() > maxFileBytes) {
+    if (data.size() > maxFileBytes)
+        return std::nullopt;
+    return data;
+}
+
+void FileDefaults::save() {
+    if (!persistent_) {
+        if (!toldNotSaved_)
+            log::warn("defaults file " + file_.string() + " was not readable at start: changes are kept " +
+                      "for this run only");
+        toldNotSaved_ = true;
+        return;
+    }
+    auto data = text();
+    if (!data) {
         // The next start would refuse it; the file keeps what it held before.
-        log::error("defaults file " + file_.string() + " not saved: " + std::to_string(data.size()) +
-                   " bytes is more than it may hold");
-        return false;
+        log::error("defaults file " + file_.string() + " not saved: the values are more than it may hold (" +
+                   std::to_string(maxFileBytes) + " bytes)");
+        return;
     }
-    // Through a link the link stays and its target is replaced, atomically as a plain file is.
-    const fs::path target = linkTarget(file_);
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    const fs::path tmp = tempFileOf(target, ::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        log::error("cannot write defaults file " + tmp.string() + ": " + std::strerror(errno));
-        return false;
-    }
-    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), target.c_str()) != 0) {
-        log::error("cannot write defaults file " + target.string() + ": " + std::strerror(errno));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    syncDirectory(target.parent_path());
-    return true;
+    if (saved_ == data)
+        return;
+    saved_ = data;
+    writer_->submit(std::move(*data));
 }
 
 std::optional<nlohmann::json> FileDefaults::value(const std::string& key) const {
@@ -248,6 +473,7 @@ std::vector<std::string> FileDefaults::keys() const {
 
 FileDefaultsDomains::FileDefaultsDomains() : dir_(defaultDirectory()) {
     if (dir_) {
+        keepPrivate(*dir_);
         standard_ = std::make_unique<FileDefaults>(*dir_ / "Purrmanorix.json");
     } else {
         standard_ = std::make_unique<MemoryDefaults>();
@@ -256,8 +482,16 @@ FileDefaultsDomains::FileDefaultsDomains() : dir_(defaultDirectory()) {
     }
 }
 
-FileDefaultsDomains::FileDefaultsDomains(fs::path dir)
-    : dir_(std::move(dir)), standard_(std::make_unique<FileDefaults>(*dir_ / "Purrmanorix.json")) {}
+FileDefaultsDomains::FileDefaultsDomains(fs::path dir) : dir_(std::move(dir)) {
+    keepPrivate(*dir_);
+    standard_ = std::make_unique<FileDefaults>(*dir_ / "Purrmanorix.json");
+}
+
+void FileDefaultsDomains::flush() {
+    standard_->flush();
+    for (auto& [name, suite] : suites_)
+        suite->flush();
+}
 
 std::optional<fs::path> FileDefaultsDomains::defaultDirectory() {
     if (auto config = configHome())

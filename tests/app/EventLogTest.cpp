@@ -66,6 +66,26 @@ TEST(DebugLog, FileIsCreatedEmptyAndGetsOneLinePerCall) {
     EXPECT_FALSE(DebugLog::open((dir.path / "no such folder" / "x.log").string()));
 }
 
+// What the pets do and are called is the user's own: the log is readable by the user alone,
+// whatever the umask, and one an earlier run left open to others is closed before the first line.
+TEST(DebugLog, OnlyTheUserCanReadIt) {
+    TempDir dir;
+    const mode_t umask = ::umask(022);
+    const auto fresh = dir.path / "fresh.log";
+    const auto old = dir.path / "old.log";
+    std::ofstream(old) << "left over\n";
+    fs::permissions(old, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::others_read);
+    for (const auto& path : {fresh, old}) {
+        auto log = DebugLog::open(path.string());
+        ASSERT_TRUE(log) << path;
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::mask,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << path;
+    }
+    ::umask(umask);
+}
+
 TEST(DebugLog, RefusesALinkAndAnythingButARegularFileAtItsPath) {
     TempDir dir;
     const auto precious = dir.path / "precious.txt";

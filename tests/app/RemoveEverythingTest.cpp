@@ -72,6 +72,7 @@ struct RemovalSandbox {
             .testLibrary = home,
             .userLibrary = Remove::Library::inHome(home),
             .settingsFolder = home / ".config/Purrmanorix",
+            .settleSettings = {},
             .signedIn = [this] { return signedIn; },
             .leave = [this] { calls.push_back("leave"); },
             .signOut =

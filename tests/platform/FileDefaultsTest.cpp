@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace px;
@@ -410,4 +415,182 @@ TEST(FileDefaults, AFileNearTheLimitIsSavedSoThatItReadsBack) {
     EXPECT_EQ(again.standard().number("x"), 1);
     EXPECT_EQ(again.standard().value("list")->size(), count);
     EXPECT_TRUE(asideCopies(dir.path).empty());
+}
+
+namespace {
+// A disk under the test's control, in place of fsync for every save: a file's sync can be held
+// (until let go) or fail. The sync of a folder passes through.
+struct TestDisk {
+    std::mutex m;
+    std::condition_variable changed;
+    bool holding = false;
+    bool failing = false;
+    int fileSyncs = 0;
+    int held = 0; // syncs waiting to be let go
+    bool onCallersThread = false;
+    const std::thread::id caller = std::this_thread::get_id();
+
+    TestDisk() {
+        FileDefaults::setSyncCall([this](int fd) { return sync(fd); });
+    }
+    ~TestDisk() {
+        letGo();
+        FileDefaults::setSyncCall({});
+    }
+
+    int sync(int fd) {
+        struct stat st {};
+        ::fstat(fd, &st);
+        std::unique_lock lock(m);
+        if (!S_ISREG(st.st_mode))
+            return ::fsync(fd);
+        ++fileSyncs;
+        if (std::this_thread::get_id() == caller)
+            onCallersThread = true; // held here, the caller would wait for itself
+        else if (holding) {
+            ++held;
+            changed.notify_all();
+            changed.wait(lock, [&] { return !holding; });
+            --held;
+        }
+        changed.notify_all();
+        if (failing) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fsync(fd);
+    }
+    // Waits until a sync is held, or says so when none comes.
+    bool holdsOne() {
+        std::unique_lock lock(m);
+        return changed.wait_for(lock, std::chrono::seconds(30), [&] { return held > 0; });
+    }
+    void letGo() {
+        std::lock_guard lock(m);
+        holding = false;
+        changed.notify_all();
+    }
+    int syncs() {
+        std::lock_guard lock(m);
+        return fileSyncs;
+    }
+};
+
+nlohmann::json stored(const fs::path& dir) {
+    return nlohmann::json::parse(readAll(dir / "Purrmanorix.json"), nullptr, false);
+}
+} // namespace
+
+// A disk that takes seconds to sync must not hold up the frames: set() returns while a write hangs
+// in its sync, reads see the newest value at once, and everything set meanwhile goes into a single
+// further write. A change that leaves the content as it is writes nothing, and what is still on
+// its way when the settings are closed reaches the file.
+TEST(FileDefaults, ASlowDiskNeverHoldsTheCaller) {
+    TempDir dir;
+    TestDisk disk;
+    disk.holding = true;
+    {
+        FileDefaultsDomains d(dir.path);
+        Defaults& defaults = d.standard();
+        defaults.set("n", 0);
+        ASSERT_FALSE(disk.onCallersThread) << "the caller synced the file itself";
+        ASSERT_TRUE(disk.holdsOne());
+        for (int i = 1; i <= 50; ++i)
+            defaults.set("n", i);
+        defaults.set("brief", true);
+        defaults.remove("brief");
+        EXPECT_EQ(defaults.number("n"), 50);
+        EXPECT_EQ(disk.syncs(), 1);
+
+        disk.letGo();
+        defaults.flush();
+        EXPECT_EQ(disk.syncs(), 2);
+        EXPECT_EQ(stored(dir.path), (nlohmann::json{{"n", 50}}));
+
+        defaults.set("n", 50);
+        defaults.remove("absent");
+        defaults.flush();
+        EXPECT_EQ(disk.syncs(), 2) << "a change to what the file holds already was written";
+
+        defaults.set("n", 51);
+    }
+    EXPECT_EQ(stored(dir.path), (nlohmann::json{{"n", 51}}));
+    EXPECT_FALSE(disk.onCallersThread);
+    EXPECT_EQ(listing(dir.path), std::vector<fs::path>{"Purrmanorix.json"});
+}
+
+// A file that opens again while a write of it is on its way reads what was set, as it reads what
+// an earlier run wrote.
+TEST(FileDefaults, OpenedAgainItReadsWhatWasSet) {
+    TempDir dir;
+    FileDefaultsDomains d(dir.path);
+    d.standard().set("n", 1);
+    d.suite("old-install").set("k", "v");
+    FileDefaultsDomains again(dir.path);
+    EXPECT_EQ(again.standard().number("n"), 1);
+    EXPECT_EQ(again.suite("old-install").string("k"), "v");
+}
+
+// A write that fails (a full or broken disk) loses nothing: it is logged, the changes stay, and
+// they are written once the disk takes them, at the next try or when flushed. What still cannot be
+// written when the settings are closed is logged as lost.
+TEST(FileDefaults, AFailedWriteIsLoggedAndTriedAgain) {
+    TempDir dir;
+    TestDisk disk;
+    disk.failing = true;
+    {
+        FileDefaultsDomains d(dir.path);
+        testing::internal::CaptureStderr();
+        d.standard().set("n", 1);
+        d.standard().flush();
+        d.standard().set("n", 2);
+        d.standard().flush();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("cannot write defaults file " + (dir.path / "Purrmanorix.json").string() +
+                           ": Input/output error"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(disk.syncs(), 2);
+        EXPECT_TRUE(listing(dir.path).empty()) << "a failed write left a file behind";
+
+        // The next try comes by itself.
+        {
+            std::lock_guard lock(disk.m);
+            disk.failing = false;
+        }
+        std::unique_lock lock(disk.m);
+        EXPECT_TRUE(
+            disk.changed.wait_for(lock, std::chrono::seconds(30), [&] { return disk.fileSyncs >= 3; }));
+    }
+    EXPECT_EQ(stored(dir.path), (nlohmann::json{{"n", 2}}));
+
+    disk.failing = true;
+    testing::internal::CaptureStderr();
+    {
+        FileDefaultsDomains d(dir.path);
+        d.standard().set("n", 3);
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("the latest changes are lost"), std::string::npos) << log;
+    EXPECT_EQ(stored(dir.path), (nlohmann::json{{"n", 2}}));
+}
+
+// The settings folder and file are the user's alone, whatever the umask; a folder an earlier run
+// left open to others is closed at the start.
+TEST(FileDefaults, TheSettingsFolderIsTheUsersAlone) {
+    TempDir dir;
+    const mode_t umask = ::umask(022);
+    const fs::path folder = dir.path / "config" / "Purrmanorix";
+    auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::mask; };
+    FileDefaultsDomains(folder).standard().set("x", 1);
+    EXPECT_EQ(mode(folder), fs::perms::owner_all);
+    EXPECT_EQ(mode(dir.path / "config"), fs::perms::owner_all);
+    EXPECT_EQ(mode(folder / "Purrmanorix.json"), fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    FileDefaultsDomains again(folder);
+    EXPECT_EQ(mode(folder), fs::perms::owner_all);
+    EXPECT_EQ(again.standard().number("x"), 1);
+    ::umask(umask);
 }

@@ -1,5 +1,8 @@
 // The settings record stored in the real settings file, as the program keeps it.
 #include "app/core/AppSettings.h"
+#include "app/settings/RemoveEverything.h"
+#include "kit/core/Clock.h"
+#include "kit/core/Environment.h"
 #include "kit/core/MainQueue.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "platform/linux/FileDefaults.h"
@@ -9,9 +12,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <thread>
+#include <unistd.h>
 
 using namespace px;
 using nlohmann::json;
@@ -166,4 +172,43 @@ TEST(SettingsRecord, NonFiniteNumbersNeverBlockASave) {
         EXPECT_EQ(saved.contains("later"), c.kept);
         EXPECT_EQ(saved["cats"][0]["personality"]["curiosity"], c.curiosity);
     }
+}
+
+// Removing everything ends with the settings folder gone for good: a settings save still on its
+// way to a slow disk lands before the folder goes, never in a new folder after it.
+TEST_F(SettingsFile, RemovingEverythingLeavesNoSaveBehind) {
+    FileDefaults::setSyncCall([](int fd) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return ::fsync(fd);
+    });
+    const fs::path folder = dir.path / "config" / "Purrmanorix";
+    FakeEnvironment environment{{"HOME", dir.path.string()}};
+    FakeMediaClock clock{0};
+    std::optional<int> status;
+    {
+        FileDefaultsDomains domains(folder);
+        AppSettings s(domains.standard(), queue);
+        s.set(&SettingsValues::speed, 1.5);
+        queue.runPending();
+        EXPECT_TRUE(RemoveEverything::run({
+            .queue = queue,
+            .clock = clock,
+            .environment = environment,
+            .ownIdentifier = std::nullopt,
+            .testLibrary = std::nullopt,
+            .userLibrary = std::nullopt,
+            .settingsFolder = folder,
+            .settleSettings = [&] { domains.flush(); },
+            .signedIn = {},
+            .leave = {},
+            .signOut = {},
+            .signingOut = {},
+            .launchAtLoginOff = {},
+            .note = {},
+            .exit = [&](int code) { status = code; },
+        }));
+    }
+    FileDefaults::setSyncCall({});
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(fs::exists(folder));
 }

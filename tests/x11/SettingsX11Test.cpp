@@ -41,6 +41,18 @@ std::string readAll(const fs::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
+// A value of the program's settings file under `home`, null when the file or the key is not there.
+nlohmann::json storedValue(const fs::path& home, const std::string& key) {
+    const auto stored = nlohmann::json::parse(readAll(px::test::defaultsFile(home)), nullptr, false);
+    return stored.is_object() && stored.contains(key) ? stored[key] : nlohmann::json();
+}
+
+// The settings record in that file.
+nlohmann::json storedSettings(const fs::path& home) {
+    const auto record = storedValue(home, "Purrmanorix.settings.v1");
+    return record.is_object() ? record : nlohmann::json::object();
+}
+
 // The last state line of the debug log (names may hold blanks, so it is read as text).
 std::string lastStateLine(const fs::path& log) {
     std::ifstream in(log);
@@ -283,9 +295,9 @@ TEST_F(Settings, ASecondStartOpensItAndCatsAreAddedRecolouredAndRemovedOnTheDesk
     clickIn(*window, *add);
     ASSERT_TRUE(px::test::eventually([&] { return petsIn(lastStateLine(log())) == 4; }, 60));
     EXPECT_NE(lastStateLine(log()).find("| Katze 4 "), std::string::npos) << lastStateLine(log());
-    const auto stored = nlohmann::json::parse(readAll(px::test::defaultsFile(home.path)), nullptr, false);
-    ASSERT_TRUE(stored.is_object());
-    EXPECT_EQ(stored["Purrmanorix.settings.v1"]["cats"].size(), 4u);
+    // The save reaches the file beside the frames, a moment after the desktop shows the cat.
+    EXPECT_TRUE(px::test::eventually([&] { return storedSettings(home.path)["cats"].size() == 4; }, 10))
+        << readAll(px::test::defaultsFile(home.path));
 
     // "Vorlage" → "Schwarzer Kater" (the fourth preset): the new cat's coat turns up on the desktop.
     EXPECT_EQ(colourOutside(*window, 0x2E2D33), 0);
@@ -487,9 +499,9 @@ TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKe
     keys("Return");
     EXPECT_TRUE(px::test::eventually([&] { return badgePixels(c, *window) > 40; }, 20)) << "no practices";
     shot("vets-found");
-    const auto stored = nlohmann::json::parse(readAll(px::test::defaultsFile(home.path)), nullptr, false);
-    ASSERT_TRUE(stored.is_object());
-    EXPECT_EQ(stored.value("Purrmanorix.vets.lastQuery", ""), "hamburg");
+    EXPECT_TRUE(px::test::eventually(
+        [&] { return storedValue(home.path, "Purrmanorix.vets.lastQuery") == "hamburg"; }, 10))
+        << readAll(px::test::defaultsFile(home.path));
 
     // After a restart the tab searches the remembered text by itself.
     app.stop();

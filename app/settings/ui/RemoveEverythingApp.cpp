@@ -14,6 +14,7 @@
 #include "kit/core/Environment.h"
 #include "kit/core/HomeFolder.h"
 #include "platform/AppIdentity.h"
+#include "platform/Defaults.h"
 
 #include <QApplication>
 #include <QImage>
@@ -109,6 +110,11 @@ void RemoveEverything::run() {
         .testLibrary = removalTestLibrary(),
         .userLibrary = user,
         .settingsFolder = removalSettingsFolder(),
+        .settleSettings =
+            [] {
+                if (auto* domains = services().domains)
+                    domains->flush();
+            },
         .signedIn = [] { return Account::shared().session().isSignedIn(); },
         .leave =
             [] {
