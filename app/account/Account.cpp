@@ -88,6 +88,8 @@ Account& Account::shared() {
         parts.dogs = &DogStore::shared();
         parts.localSocket = s.accountSocket;
         parts.awaitService = s.awaitAccountService;
+        parts.serviceStatus = s.accountServiceStatus;
+        parts.serviceChanged = &s.accountServiceChanged;
         if (auto data = dataHome())
             parts.keptFolder = *data / "Purrmanorix";
         parts.session = s.session;
@@ -126,6 +128,18 @@ void Account::start() {
         dogs->accountChanged(sync_->dogs());
         dogsChanged_ = sync_->dogsChanged.connect([this, dogs] { dogs->accountChanged(sync_->dogs()); });
     }
+
+    // The user's own service answers again (a late start, a start after it ended): what was changed
+    // meanwhile goes out now, and what changed elsewhere comes in.
+    if (parts_.serviceChanged && parts_.serviceStatus)
+        service_ = parts_.serviceChanged->connect([this] {
+            const bool answers = parts_.serviceStatus().phase == OwnServiceStatus::Phase::answering;
+            const bool back = answers && !serviceAnswers_;
+            serviceAnswers_ = answers;
+            if (back && restored_)
+                sync_->syncSoon();
+            changed.emit();
+        });
 
     // After a sleep the pets may have changed elsewhere: a run at once, then one a minute again.
     if (parts_.session)

@@ -3,6 +3,7 @@
 #include "kit/api/AccountSession.h"
 #include "kit/api/CatSync.h"
 #include "kit/core/Signal.h"
+#include "platform/OwnService.h"
 
 #include <atomic>
 #include <filesystem>
@@ -48,6 +49,10 @@ class Account {
         // service answers, run off the main thread before the session is restored.
         std::optional<std::string> localSocket;
         std::function<void()> awaitService;
+        // How that service is doing, and a signal on its changes (main thread); none: the program
+        // keeps no service of its own.
+        std::function<OwnServiceStatus()> serviceStatus;
+        Signal<>* serviceChanged = nullptr;
         // Where a forced sign-out keeps the household it takes off this computer; empty: nowhere.
         std::filesystem::path keptFolder;
         // Follows the account's dogs; its hidden dogs are forgotten at sign-out.
@@ -116,7 +121,8 @@ class Account {
     std::optional<std::string> email_;
     Connection syncChanged_, dogsChanged_, settingsChanged_;
     std::optional<std::string> storageNotice_;
-    Connection sessionChanged_, wake_;
+    Connection sessionChanged_, wake_, service_;
+    bool serviceAnswers_ = true;
     bool started_ = false;
     bool restored_ = false;
     bool gaveUp_ = false;
