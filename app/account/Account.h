@@ -1,4 +1,5 @@
 #pragma once
+#include "app/account/KeptHousehold.h"
 #include "kit/api/APIClient.h"
 #include "kit/api/AccountSession.h"
 #include "kit/api/CatSync.h"
@@ -105,9 +106,10 @@ class Account {
     // After a change of the settings: a change of the pets that the sync did not write itself
     // goes out a moment later.
     void catsEdited();
-    // A forced sign-out keeps the pets it takes away; a sign-in to that account brings back those
-    // that the account lacks.
-    void keepHousehold();
+    // A forced sign-out keeps the pets it takes away (false when they could not be kept); a
+    // sign-in to that account brings back those that the account lacks.
+    std::optional<KeptHousehold::Kept> leavingHousehold() const;
+    bool keepHousehold(const KeptHousehold::Kept& household);
     void bringBackKept();
 
     Parts parts_;
@@ -119,6 +121,11 @@ class Account {
     std::vector<CatProfile> lastCats_;
     // The signed-in account's address, still known when a sign-out has cleared the session's.
     std::optional<std::string> email_;
+    // A household a forced sign-out could not keep in a file (a full disk): its cats stayed in the
+    // settings; it is written again at the next sign-in.
+    std::optional<KeptHousehold::Kept> unkept_;
+    // Kept dogs on their way back to the account, handed to the sync at sign-in.
+    std::vector<CatProfile> keptDogs_;
     Connection syncChanged_, dogsChanged_, settingsChanged_;
     std::optional<std::string> storageNotice_;
     Connection sessionChanged_, wake_, service_;
