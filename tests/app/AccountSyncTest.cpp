@@ -161,6 +161,28 @@ TEST_F(AccountSync, AnExpiredSessionDuringASyncSignsOutOnce) {
     EXPECT_EQ(account->sync().lastError(), AccountSession::expiredNotice);
 }
 
+// The user's own service went away while a cat was renamed: the rename goes out as soon as the
+// service answers again, not a minute later.
+TEST_F(AccountSync, AnEditMadeWhileTheServiceWasAwayGoesOutWhenItAnswersAgain) {
+    service.stop(SIGKILL);
+    ownService.phase = OwnServiceStatus::Phase::away;
+    ownServiceChanged.emit();
+    auto cats = settings->values().cats;
+    cats[0].name = "Umbenannt";
+    settings->set(&SettingsValues::cats, cats);
+    wait(3);
+    ASSERT_TRUE(account->sync().lastError());
+
+    service.restart();
+    ASSERT_TRUE(service.running());
+    ownService.phase = OwnServiceStatus::Phase::answering;
+    ownServiceChanged.emit();
+    queue.runPending();
+    EXPECT_FALSE(account->sync().lastError()) << *account->sync().lastError();
+    auto names = remote().cats;
+    EXPECT_TRUE(std::ranges::any_of(names, [](const ServerCat& c) { return c.name == "Umbenannt"; }));
+}
+
 // A token the service does not know (a reset database, a revoked session) signs the user out and
 // takes the pets off this computer; they are kept aside, and signing in to the account again
 // brings back those the service lacks: here, all of them, none of which had reached it.
