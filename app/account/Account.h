@@ -52,7 +52,7 @@ class Account {
         std::function<void()> awaitService;
         // How that service is doing, and a signal on its changes (main thread); none: the program
         // keeps no service of its own.
-        std::function<OwnServiceStatus()> serviceStatus;
+        std::function<OwnServiceStatus()> serviceStatus = nullptr;
         Signal<>* serviceChanged = nullptr;
         // Where a forced sign-out keeps the household it takes off this computer; empty: nowhere.
         std::filesystem::path keptFolder;

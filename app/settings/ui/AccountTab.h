@@ -44,7 +44,7 @@ class AccountTab : public QWidget {
         // Whether the network can be used; asked every few seconds while the tab exists.
         std::function<bool()> networkUsable;
         // What keeps the user's own service from answering now, and a signal on its changes.
-        std::function<std::optional<std::string>()> serviceLine;
+        std::function<std::optional<std::string>()> serviceLine = nullptr;
         Signal<>* serviceChanged = nullptr;
     };
 
