@@ -197,7 +197,9 @@ TEST(OwnService, AKilledServiceIsStartedAgainAndCtrlCStopsItInOrder) {
         30))
         << p.err();
     EXPECT_FALSE(fs::exists("/proc/" + std::to_string(first))) << "the killed service is left a zombie";
-    EXPECT_EQ(px::test::occurrences(p.err(), "account service: started"), 2u) << p.err();
+    EXPECT_TRUE(px::test::eventually(
+        [&] { return px::test::occurrences(p.err(), "account service: started") == 2; }, 30))
+        << p.err();
 
     p.signalGroup(SIGINT);
     EXPECT_EQ(p.wait(), 0);
