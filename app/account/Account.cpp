@@ -88,6 +88,8 @@ Account& Account::shared() {
         parts.dogs = &DogStore::shared();
         parts.localSocket = s.accountSocket;
         parts.awaitService = s.awaitAccountService;
+        parts.serviceStatus = s.accountServiceStatus;
+        parts.serviceChanged = &s.accountServiceChanged;
         if (auto data = dataHome())
             parts.keptFolder = *data / "Purrmanorix";
         parts.session = s.session;
@@ -126,6 +128,18 @@ void Account::start() {
         dogs->accountChanged(sync_->dogs());
         dogsChanged_ = sync_->dogsChanged.connect([this, dogs] { dogs->accountChanged(sync_->dogs()); });
     }
+
+    // The user's own service answers again (a late start, a start after it ended): what was changed
+    // meanwhile goes out now, and what changed elsewhere comes in.
+    if (parts_.serviceChanged && parts_.serviceStatus)
+        service_ = parts_.serviceChanged->connect([this] {
+            const bool answers = parts_.serviceStatus().phase == OwnServiceStatus::Phase::answering;
+            const bool back = answers && !serviceAnswers_;
+            serviceAnswers_ = answers;
+            if (back && restored_)
+                sync_->syncSoon();
+            changed.emit();
+        });
 
     // After a sleep the pets may have changed elsewhere: a run at once, then one a minute again.
     if (parts_.session)
@@ -208,6 +222,9 @@ void Account::signedIn() {
     // kept pets it lacks, like any local addition.
     bringBackKept();
     sync_->signedIn();
+    if (!keptDogs_.empty())
+        sync_->restoreDogs(std::move(keptDogs_));
+    keptDogs_.clear();
     if (Places::exists())
         Places::shared().model().signedIn(false);
     didSignIn.emit();
@@ -225,6 +242,8 @@ void Account::catsEdited() {
 }
 
 void Account::signedOut() {
+    // What a forced sign-out takes away is looked at before the sync forgets the account's dogs.
+    auto leaving = session_->notice() ? leavingHousehold() : std::nullopt;
     sync_->signedOut();
     if (Places::exists())
         Places::shared().model().signedOut();
@@ -237,35 +256,64 @@ void Account::signedOut() {
         changed.emit();
     }
     // The account's pets leave this computer with it; the sync, signed out, sends nothing of it.
-    // The user did not ask for a forced sign-out: what it takes away is kept first.
-    if (session_->notice())
-        keepHousehold();
+    // The user did not ask for a forced sign-out: what it takes away is kept first, and what cannot
+    // be kept stays.
+    const bool kept = !leaving || keepHousehold(*leaving);
     email_.reset();
-    applied_ = std::vector<CatProfile>{};
-    if (parts_.settings)
-        parts_.settings->set(&SettingsValues::cats, std::vector<CatProfile>{});
+    if (kept) {
+        applied_ = std::vector<CatProfile>{};
+        if (parts_.settings)
+            parts_.settings->set(&SettingsValues::cats, std::vector<CatProfile>{});
+    }
     didSignOut.emit();
 }
 
-void Account::keepHousehold() {
+std::optional<KeptHousehold::Kept> Account::leavingHousehold() const {
     if (!parts_.settings || parts_.keptFolder.empty() || !email_)
-        return;
-    const auto& cats = parts_.settings->values().cats;
-    if (cats.empty())
-        return;
-    auto kept =
-        KeptHousehold::keep(parts_.keptFolder, *email_, cats, std::int64_t(parts_.clock.now() * 1000));
-    if (kept)
-        log::info("account: kept " + std::to_string(cats.size()) + " pets of the signed-out account in " +
-                  kept->string());
-    else
-        log::warn("account: cannot keep the pets of the signed-out account: " + kept.error().message);
+        return std::nullopt;
+    KeptHousehold::Kept household{{}, *email_, parts_.settings->values().cats, sync_->dogs(), {}};
+    if (household.cats.empty() && household.dogs.empty())
+        return std::nullopt;
+    if (parts_.catState)
+        household.states = parts_.catState();
+    return household;
+}
+
+bool Account::keepHousehold(const KeptHousehold::Kept& household) {
+    auto kept = KeptHousehold::keep(parts_.keptFolder, household, std::int64_t(parts_.clock.now() * 1000));
+    const std::string counted = std::to_string(household.cats.size()) + " cats and " +
+                                std::to_string(household.dogs.size()) + " dogs";
+    if (kept) {
+        log::info("account: kept " + counted + " of the signed-out account in " + kept->string());
+        return true;
+    }
+    log::warn("account: cannot keep the pets of the signed-out account (" + kept.error().message + "); its " +
+              counted + " stay on this computer");
+    EventLog::note("account: the pets stay on this computer (" + kept.error().message + ")");
+    unkept_ = household;
+    return false;
 }
 
 void Account::bringBackKept() {
     if (!parts_.settings || parts_.keptFolder.empty() || !email_)
         return;
+    // A household an earlier sign-out could not write: written now, if there is room again. Its
+    // cats are in the settings still; those of another account leave them with the file.
+    if (unkept_ &&
+        KeptHousehold::keep(parts_.keptFolder, *unkept_, std::int64_t(parts_.clock.now() * 1000))) {
+        auto cats = parts_.settings->values().cats;
+        std::erase_if(cats, [&](const CatProfile& c) {
+            return std::ranges::any_of(unkept_->cats, [&](const CatProfile& u) { return u.id == c.id; });
+        });
+        parts_.settings->set(&SettingsValues::cats, std::move(cats));
+        unkept_.reset();
+    }
     auto kept = KeptHousehold::waiting(parts_.keptFolder, *email_);
+    if (unkept_ && unkept_->email == *email_) {
+        // Still not written: its dogs come back from memory, its cats are still here.
+        kept.push_back(*unkept_);
+        unkept_.reset();
+    }
     if (kept.empty())
         return;
     auto cats = parts_.settings->values().cats;
@@ -274,9 +322,12 @@ void Account::bringBackKept() {
         cats.insert(cats.end(), back.begin(), back.end());
         parts_.settings->set(&SettingsValues::cats, std::move(cats));
     }
+    keptDogs_ = KeptHousehold::dogs(kept);
     for (const auto& k : kept)
-        KeptHousehold::broughtBack(k);
-    EventLog::note("account: brought back " + std::to_string(back.size()) + " pets kept at a sign-out");
+        if (!k.file.empty())
+            KeptHousehold::broughtBack(k);
+    EventLog::note("account: brought back " + std::to_string(back.size()) + " cats and " +
+                   std::to_string(keptDogs_.size()) + " dogs kept at a sign-out");
 }
 
 } // namespace px

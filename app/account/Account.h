@@ -1,8 +1,10 @@
 #pragma once
+#include "app/account/KeptHousehold.h"
 #include "kit/api/APIClient.h"
 #include "kit/api/AccountSession.h"
 #include "kit/api/CatSync.h"
 #include "kit/core/Signal.h"
+#include "platform/OwnService.h"
 
 #include <atomic>
 #include <filesystem>
@@ -48,6 +50,10 @@ class Account {
         // service answers, run off the main thread before the session is restored.
         std::optional<std::string> localSocket;
         std::function<void()> awaitService;
+        // How that service is doing, and a signal on its changes (main thread); none: the program
+        // keeps no service of its own.
+        std::function<OwnServiceStatus()> serviceStatus = nullptr;
+        Signal<>* serviceChanged = nullptr;
         // Where a forced sign-out keeps the household it takes off this computer; empty: nowhere.
         std::filesystem::path keptFolder;
         // Follows the account's dogs; its hidden dogs are forgotten at sign-out.
@@ -100,9 +106,10 @@ class Account {
     // After a change of the settings: a change of the pets that the sync did not write itself
     // goes out a moment later.
     void catsEdited();
-    // A forced sign-out keeps the pets it takes away; a sign-in to that account brings back those
-    // that the account lacks.
-    void keepHousehold();
+    // A forced sign-out keeps the pets it takes away (false when they could not be kept); a
+    // sign-in to that account brings back those that the account lacks.
+    std::optional<KeptHousehold::Kept> leavingHousehold() const;
+    bool keepHousehold(const KeptHousehold::Kept& household);
     void bringBackKept();
 
     Parts parts_;
@@ -114,9 +121,15 @@ class Account {
     std::vector<CatProfile> lastCats_;
     // The signed-in account's address, still known when a sign-out has cleared the session's.
     std::optional<std::string> email_;
+    // A household a forced sign-out could not keep in a file (a full disk): its cats stayed in the
+    // settings; it is written again at the next sign-in.
+    std::optional<KeptHousehold::Kept> unkept_;
+    // Kept dogs on their way back to the account, handed to the sync at sign-in.
+    std::vector<CatProfile> keptDogs_;
     Connection syncChanged_, dogsChanged_, settingsChanged_;
     std::optional<std::string> storageNotice_;
-    Connection sessionChanged_, wake_;
+    Connection sessionChanged_, wake_, service_;
+    bool serviceAnswers_ = true;
     bool started_ = false;
     bool restored_ = false;
     bool gaveUp_ = false;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -38,13 +39,25 @@ bool writeAllTo(int fd, std::string_view data) {
 
 } // namespace
 
-Result<fs::path> KeptHousehold::keep(const fs::path& folder, const std::string& email,
-                                     const std::vector<CatProfile>& cats, std::int64_t nowMs) {
+Result<fs::path> KeptHousehold::keep(const fs::path& folder, const Kept& household, std::int64_t nowMs) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    nlohmann::json doc{{"email", email}, {"keptAt", nowMs}, {"cats", nlohmann::json::array()}};
-    for (const auto& c : cats)
+    nlohmann::json doc{{"email", household.email},
+                       {"keptAt", nowMs},
+                       {"cats", nlohmann::json::array()},
+                       {"dogs", nlohmann::json::array()},
+                       {"states", nlohmann::json::object()}};
+    for (const auto& c : household.cats)
         doc["cats"].push_back(toJson(c));
+    for (const auto& d : household.dogs)
+        doc["dogs"].push_back(toJson(d));
+    for (const auto& [id, values] : household.states) {
+        nlohmann::json state = nlohmann::json::object();
+        for (const auto& [key, value] : values)
+            if (std::isfinite(value))
+                state[key] = value;
+        doc["states"][id] = std::move(state);
+    }
     const std::string text = doc.dump(2) + "\n";
     for (int n = 1; n < 1000; ++n) {
         auto name = std::string(keptPrefix) + std::to_string(nowMs) + (n > 1 ? "-" + std::to_string(n) : "") +
@@ -58,10 +71,18 @@ Result<fs::path> KeptHousehold::keep(const fs::path& folder, const std::string& 
             return fail("KeptHousehold", errno,
                         "cannot create " + path.string() + ": " + std::strerror(errno));
         bool ok = writeAllTo(fd, text) && ::fsync(fd) == 0;
-        int e = errno;
-        ::close(fd);
-        if (!ok)
+        int e = ok ? 0 : errno;
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            e = errno;
+        }
+        if (!ok) {
+            if (e == 0)
+                e = EIO;
+            // A cut household would pass for a whole one at the next sign-in.
+            ::unlink(path.c_str());
             return fail("KeptHousehold", e, "cannot write " + path.string() + ": " + std::strerror(e));
+        }
         return path;
     }
     return fail("KeptHousehold", EEXIST, "no free file name in " + folder.string());
@@ -81,10 +102,21 @@ std::vector<KeptHousehold::Kept> KeptHousehold::waiting(const fs::path& folder, 
         if (!doc.is_object() || !doc.contains("email") || !doc["email"].is_string() ||
             doc["email"].get<std::string>() != email || !doc.contains("cats") || !doc["cats"].is_array())
             continue;
-        Kept kept{it->path(), email, {}};
+        Kept kept{it->path(), email, {}, {}, {}};
         for (const auto& c : doc["cats"])
             if (auto profile = profileFromJson(c))
                 kept.cats.push_back(std::move(*profile));
+        // Files of older builds have no dogs and no states.
+        if (auto d = doc.find("dogs"); d != doc.end() && d->is_array())
+            for (const auto& c : *d)
+                if (auto profile = profileFromJson(c); profile && profile->isDog())
+                    kept.dogs.push_back(std::move(*profile));
+        if (auto st = doc.find("states"); st != doc.end() && st->is_object())
+            for (const auto& [id, values] : st->items())
+                if (values.is_object())
+                    for (const auto& [key, value] : values.items())
+                        if (value.is_number())
+                            kept.states[id][key] = value.get<double>();
         const auto at = doc.value("keptAt", nlohmann::json()).is_number_integer()
                             ? doc["keptAt"].get<std::int64_t>()
                             : std::int64_t(0);
@@ -111,6 +143,16 @@ std::vector<CatProfile> KeptHousehold::missing(const std::vector<Kept>& kept,
         for (const auto& c : k.cats)
             if (have.insert(c.id).second)
                 out.push_back(c);
+    return out;
+}
+
+std::vector<CatProfile> KeptHousehold::dogs(const std::vector<Kept>& kept) {
+    std::set<std::string> seen;
+    std::vector<CatProfile> out;
+    for (const auto& k : kept)
+        for (const auto& d : k.dogs)
+            if (seen.insert(d.id).second)
+                out.push_back(d);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "kit/core/MainQueue.h"
 #include "kit/core/Random.h"
 #include "kit/core/Signal.h"
+#include "platform/OwnService.h"
 
 #include <functional>
 #include <optional>
@@ -71,6 +72,10 @@ struct Services {
     // it answers or its start failed (called off the main thread, bounded).
     std::optional<std::string> accountSocket;
     std::function<void()> awaitAccountService;
+    // How that service is doing (none: the program keeps no service of its own), and its changes,
+    // announced on the main thread.
+    std::function<OwnServiceStatus()> accountServiceStatus;
+    Signal<> accountServiceChanged;
 
     // Every way the program ends (the last event-loop turn, a signal, the session closing) announces
     // this first, so that what is kept in memory (the pets' needs) is written before the process goes.

@@ -2,6 +2,7 @@
 
 #include "kit/presence/PlacesText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace px::AccountTexts {
@@ -33,10 +34,43 @@ std::string lastSync(double seconds, const TimeZone& zone) {
 }
 
 std::optional<std::string> problemLine(bool signedIn, const std::optional<std::string>& notice,
-                                       const std::optional<std::string>& syncError) {
+                                       const std::optional<std::string>& syncError,
+                                       const std::optional<std::string>& service) {
     if (!signedIn && notice)
         return notice;
+    if (service)
+        return service;
     return syncError;
+}
+
+std::optional<std::string> serviceLine(const OwnServiceStatus& status) {
+    using Phase = OwnServiceStatus::Phase;
+    const std::string name = "Der Kontodienst px-service";
+    std::string how;
+    if (status.signal)
+        how = " (Signal " + std::to_string(*status.signal) + ")";
+    else if (status.exitStatus)
+        how = " (Status " + std::to_string(*status.exitStatus) + ")";
+    const std::string kept = " Was du inzwischen änderst, bleibt erhalten und wird danach abgeglichen.";
+    switch (status.phase) {
+    case Phase::answering:
+    case Phase::missing:
+        return std::nullopt;
+    case Phase::starting:
+        if (status.reason.empty())
+            return name + " startet.";
+        return name + " wurde beendet" + how + " und startet gerade neu." + kept;
+    case Phase::slow:
+        return name + " antwortet noch nicht. Purrmanorix wartet weiter auf ihn." + kept;
+    case Phase::away:
+        return name + " wurde beendet" + how + " und wird gleich neu gestartet." + kept;
+    case Phase::failed: {
+        const long seconds = std::max(1L, std::lround(std::ceil(status.pause)));
+        return name + " lässt sich nicht starten" + how + ". Purrmanorix versucht es in " +
+               std::to_string(seconds) + (seconds == 1 ? " Sekunde" : " Sekunden") + " wieder." + kept;
+    }
+    }
+    return std::nullopt;
 }
 
 std::string sitePage(const std::string& base, const std::string& folder) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "kit/core/TimeZone.h"
+#include "platform/OwnService.h"
 
 #include <optional>
 #include <string>
@@ -33,9 +34,14 @@ std::string codeSent(const std::string& email);
 std::string syncButton(bool syncing);
 // "Zuletzt HH:mm" of the last sync (seconds since 1970).
 std::string lastSync(double seconds, const TimeZone& zone);
-// The problem line: the session's notice while signed out, else the last sync error.
+// The problem line: the session's notice while signed out, else what keeps the user's own service
+// from answering, else the last sync error.
 std::optional<std::string> problemLine(bool signedIn, const std::optional<std::string>& notice,
-                                       const std::optional<std::string>& syncError);
+                                       const std::optional<std::string>& syncError,
+                                       const std::optional<std::string>& service = std::nullopt);
+// What the user's own service is doing while it does not answer: starting, started again after it
+// ended, failing to start. None while it answers, and when there is no service to start.
+std::optional<std::string> serviceLine(const OwnServiceStatus& status);
 // A folder of the service's site: the base address with `folder` appended.
 std::string sitePage(const std::string& base, const std::string& folder);
 

@@ -183,10 +183,17 @@ void CatSync::push(int round, std::uint64_t epoch) {
                              hasLive ? values->second : std::map<std::string, double>{},
                              loved == affection.end() ? std::nullopt : std::optional(loved->second));
                      }};
-    auto request = session_.client().prepare("PUT", "sync/pets", {}, body.body());
+    auto sent = body.body();
+    std::set<std::string> carried;
+    for (const auto& dog : restoring_)
+        if (!dogIds.contains(dog.id)) {
+            sent["pets"].push_back(PetSyncPush::keptDog(dog));
+            carried.insert(dog.id);
+        }
+    auto request = session_.client().prepare("PUT", "sync/pets", {}, std::move(sent));
     std::weak_ptr<bool> alive = alive_;
     APIClient::start(std::move(request), background_, queue_,
-                     [this, alive, round, epoch](APIResult<std::string> r) {
+                     [this, alive, round, epoch, carried = std::move(carried)](APIResult<std::string> r) {
                          if (alive.expired())
                              return;
                          // Signed out (and maybe in again) while the request was under way: the
@@ -198,6 +205,10 @@ void CatSync::push(int round, std::uint64_t epoch) {
                              lastError_ = session_.handle(answer.error());
                              return finishRun(false);
                          }
+                         // The push that carried kept dogs was taken whole: the account has them
+                         // now, or keeps its own version of them.
+                         std::erase_if(restoring_,
+                                       [&](const CatProfile& d) { return carried.contains(d.id); });
                          bool again = take(*answer);
                          adopt();
                          if (again && round == 0)
@@ -240,6 +251,7 @@ void CatSync::pull(std::function<void(bool)> done) {
 bool CatSync::take(const PetSyncAnswer& answer) {
     remoteState_ = answer.states;
     setDogs(answer.dogs);
+
     // An edit made while the request was under way is noted before the merge rebuilds the
     // snapshots, or it would count as already sent and never go out.
     catsChanged();
@@ -276,6 +288,7 @@ void CatSync::signedOut() {
     }
     state_ = SyncState{};
     save();
+    restoring_.clear();
     remoteState_.clear();
     lastSync_.reset();
     if (!dogs_.empty()) {
@@ -294,6 +307,10 @@ void CatSync::restored() {
         dogsChanged.emit();
         changedSignal.emit();
     }
+}
+
+void CatSync::restoreDogs(std::vector<CatProfile> dogs) {
+    restoring_ = std::move(dogs);
 }
 
 std::optional<std::string> CatSync::petId(const std::string& id) const {

@@ -71,6 +71,9 @@ class CatSync {
     void signedOut();
     // The session's signed-in state came back at start: the stored dogs count when signed in.
     void restored();
+    // Dogs a sign-out kept, offered to the account with the next push of this sign-in that gets an
+    // answer (an account that lacks them takes them in; one that has them keeps its own version).
+    void restoreDogs(std::vector<CatProfile> dogs);
 
     // The service's id of a local pet, and the first local pet of a service id.
     std::optional<std::string> petId(const std::string& id) const;
@@ -112,6 +115,7 @@ class CatSync {
     Hooks hooks_;
     SyncState state_;
     std::vector<CatProfile> dogs_;
+    std::vector<CatProfile> restoring_;
     std::map<std::string, nlohmann::json> remoteState_;
     std::optional<std::string> lastError_;
     std::optional<double> lastSync_;

@@ -42,6 +42,13 @@ json PetSyncPush::body() const {
     return {{"pets", std::move(pets)}};
 }
 
+json PetSyncPush::keptDog(const CatProfile& dog) {
+    json profile = {{"name", dog.name}, {"species", "dog"}, {"personality", toJson(dog.personality)}};
+    if (dog.sprite)
+        profile["sprite"] = *dog.sprite;
+    return {{"id", dog.id}, {"species", "hund"}, {"updatedAt", 0}, {"profile", std::move(profile)}};
+}
+
 json PetSyncPush::stateObject(const std::optional<json>& remote, const std::map<std::string, double>& live,
                               std::optional<double> affection) {
     json s = remote && remote->is_object() ? *remote : json::object();

@@ -27,6 +27,11 @@ struct PetSyncPush {
 
     nlohmann::json body() const;
 
+    // The entry of a dog that a sign-out kept and that goes back to the account: its id, name,
+    // breed and character, stamped 0, so an account that has the dog (or a deletion of it) keeps
+    // its own version and one that lacks it takes it in.
+    static nlohmann::json keptDog(const CatProfile& dog);
+
     // A pet's state object: the one the last answer carried (values of any type sent back as they
     // came), overlaid with the live values and then with the affection hook's value.
     static nlohmann::json stateObject(const std::optional<nlohmann::json>& remote,

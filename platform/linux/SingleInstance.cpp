@@ -1,5 +1,6 @@
 #include "platform/linux/SingleInstance.h"
 
+#include "kit/core/HomeFolder.h"
 #include "kit/core/Log.h"
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -115,14 +117,47 @@ SingleInstance::~SingleInstance() {
         ::close(lockFd_);
 }
 
+SingleInstance::RuntimeChoice SingleInstance::chooseRuntimeDirectory(const char* runtimeVariable,
+                                                                     const fs::path& temp,
+                                                                     const std::optional<fs::path>& cache) {
+    if (runtimeVariable && *runtimeVariable == '/' && privateFolder(runtimeVariable))
+        return {fs::path(runtimeVariable), {}};
+    const std::string why =
+        !runtimeVariable || !*runtimeVariable
+            ? "XDG_RUNTIME_DIR is not set"
+            : "XDG_RUNTIME_DIR (" + std::string(runtimeVariable) + ") is not the user's alone";
+    fs::path shared = temp / ("purrmanorix-" + std::to_string(::getuid()));
+    ::mkdir(shared.c_str(), 0700);
+    if (privateFolder(shared))
+        return {shared, why + "; using " + shared.string()};
+    // Someone else made it first, or it is open to others: a folder in the user's own cache folder
+    // cannot have been made by another user.
+    if (cache && cache->is_absolute()) {
+        fs::path own = *cache / "Purrmanorix" / "runtime";
+        std::error_code ec;
+        fs::create_directories(own.parent_path(), ec);
+        ::mkdir(own.c_str(), 0700);
+        struct stat st {};
+        if (::lstat(own.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid())
+            ::chmod(own.c_str(), 0700);
+        if (privateFolder(own))
+            return {own, why + " and " + shared.string() + " is not the user's alone; using " + own.string()};
+    }
+    return {std::nullopt, why + " and " + shared.string() + " is not the user's alone"};
+}
+
 std::optional<fs::path> SingleInstance::runtimeDirectory() {
-    if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/' && privateFolder(x))
-        return fs::path(x);
-    fs::path own = fs::temp_directory_path() / ("purrmanorix-" + std::to_string(::getuid()));
-    ::mkdir(own.c_str(), 0700);
-    if (privateFolder(own))
-        return own;
-    return std::nullopt;
+    auto choice =
+        chooseRuntimeDirectory(std::getenv("XDG_RUNTIME_DIR"), fs::temp_directory_path(), cacheHome());
+    static std::once_flag said;
+    if (!choice.note.empty())
+        std::call_once(said, [&] {
+            if (choice.folder)
+                log::info("runtime folder: " + choice.note);
+            else
+                log::warn("runtime folder: none: " + choice.note);
+        });
+    return choice.folder;
 }
 
 std::string SingleInstance::displayKey(std::string_view display) {

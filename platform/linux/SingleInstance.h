@@ -35,9 +35,20 @@ class SingleInstance {
     // Stops answering (before what `onReopen` reaches goes away). The claim holds until destruction.
     void stopServing();
 
-    // $XDG_RUNTIME_DIR; without it a private folder of the user's under /tmp. Absent when neither
-    // is usable (a folder someone else owns or others may write to).
+    // $XDG_RUNTIME_DIR; without it (or when others may write to it) a private folder of the user's
+    // under /tmp; when another user made that one first (or opened it to others), a folder in the
+    // user's own cache folder, which no other user can have made. A fallback is logged once.
+    // Absent when none is usable.
     static std::optional<std::filesystem::path> runtimeDirectory();
+    struct RuntimeChoice {
+        std::optional<std::filesystem::path> folder;
+        std::string note; // what the log says of a fallback; empty for $XDG_RUNTIME_DIR
+    };
+    // The choice above, for the given $XDG_RUNTIME_DIR (null: unset), temporary folder and cache
+    // folder; makes the folder it falls back to.
+    static RuntimeChoice chooseRuntimeDirectory(const char* runtimeVariable,
+                                                const std::filesystem::path& temp,
+                                                const std::optional<std::filesystem::path>& cache);
     // The display as it may appear in a file name (":1.0" -> "1"; the screen does not count).
     static std::string displayKey(std::string_view display);
 

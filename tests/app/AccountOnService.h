@@ -30,6 +30,9 @@ struct AccountOnService : ::testing::Test {
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<DogStore> dogs;
     std::unique_ptr<Account> account;
+    // The user's own service as the program that keeps it would report it.
+    OwnServiceStatus ownService;
+    Signal<> ownServiceChanged;
 
     // The settings with `cats`, the dog store and the account, started: signed in when the
     // keychain holds a token.
@@ -43,6 +46,8 @@ struct AccountOnService : ::testing::Test {
                              clock,    settings.get(), "Werkbank", service.base()};
         parts.dogs = dogs.get();
         parts.keptFolder = dir.path / "kept";
+        parts.serviceStatus = [this] { return ownService; };
+        parts.serviceChanged = &ownServiceChanged;
         account = std::make_unique<Account>(std::move(parts));
         account->start();
         queue.runPending();

@@ -169,5 +169,45 @@ TEST(AccountTexts, ProblemLineSyncAndPages) {
               "Wir haben einen Code an  a@b.de  geschickt. Er gilt 15 Minuten.");
 }
 
+// While the user's own service does not answer, the account tab says what happened to it, ahead of
+// the sync's "antwortet nicht"; a sign-out's notice still comes first.
+TEST(AccountTexts, WhatHappenedToTheOwnService) {
+    using Phase = OwnServiceStatus::Phase;
+    auto status = [](Phase phase, std::string reason = {}, std::optional<int> signal = std::nullopt,
+                     std::optional<int> exit = std::nullopt, double pause = 0) {
+        OwnServiceStatus s;
+        s.phase = phase;
+        s.reason = std::move(reason);
+        s.signal = signal;
+        s.exitStatus = exit;
+        s.pause = pause;
+        return s;
+    };
+    const std::string kept = " Was du inzwischen änderst, bleibt erhalten und wird danach abgeglichen.";
+    const std::vector<std::pair<OwnServiceStatus, std::optional<std::string>>> cases{
+        {status(Phase::answering), std::nullopt},
+        {status(Phase::missing, "not found"), std::nullopt},
+        {status(Phase::starting), "Der Kontodienst px-service startet."},
+        {status(Phase::away, "it ended on signal 9", 9, std::nullopt, 0.5),
+         "Der Kontodienst px-service wurde beendet (Signal 9) und wird gleich neu gestartet." + kept},
+        {status(Phase::starting, "it ended on signal 9", 9),
+         "Der Kontodienst px-service wurde beendet (Signal 9) und startet gerade neu." + kept},
+        {status(Phase::failed, "it ended with status 1", std::nullopt, 1, 3.5),
+         "Der Kontodienst px-service lässt sich nicht starten (Status 1). Purrmanorix versucht es in 4 "
+         "Sekunden wieder." +
+             kept},
+        {status(Phase::slow),
+         "Der Kontodienst px-service antwortet noch nicht. Purrmanorix wartet weiter auf ihn." + kept},
+    };
+    for (const auto& [s, line] : cases)
+        EXPECT_EQ(AccountTexts::serviceLine(s), line) << s.reason;
+
+    const std::optional<std::string> notice = "Die Anmeldung ist abgelaufen. Bitte melde dich neu an.";
+    const std::optional<std::string> error = "Keine Verbindung";
+    const auto away = AccountTexts::serviceLine(cases[3].first);
+    EXPECT_EQ(AccountTexts::problemLine(true, std::nullopt, error, away), away);
+    EXPECT_EQ(AccountTexts::problemLine(false, notice, error, away), notice);
+}
+
 } // namespace
 } // namespace px::test

@@ -6,12 +6,15 @@
 #include "app/core/DogStore.h"
 #include "kit/api/PetSyncAnswer.h"
 #include "kit/api/PetSyncPush.h"
+#include "kit/api/PetsAPI.h"
 #include "kit/core/Background.h"
 #include "kit/core/Clock.h"
 #include "kit/core/MainQueue.h"
+#include "kit/sprites/Dogs.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "platform/fake/MemoryKeychain.h"
 #include "tests/app/AccountOnService.h"
+#include "tests/service/ServiceSignIn.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +161,28 @@ TEST_F(AccountSync, AnExpiredSessionDuringASyncSignsOutOnce) {
     EXPECT_EQ(account->sync().lastError(), AccountSession::expiredNotice);
 }
 
+// The user's own service went away while a cat was renamed: the rename goes out as soon as the
+// service answers again, not a minute later.
+TEST_F(AccountSync, AnEditMadeWhileTheServiceWasAwayGoesOutWhenItAnswersAgain) {
+    service.stop(SIGKILL);
+    ownService.phase = OwnServiceStatus::Phase::away;
+    ownServiceChanged.emit();
+    auto cats = settings->values().cats;
+    cats[0].name = "Umbenannt";
+    settings->set(&SettingsValues::cats, cats);
+    wait(3);
+    ASSERT_TRUE(account->sync().lastError());
+
+    service.restart();
+    ASSERT_TRUE(service.running());
+    ownService.phase = OwnServiceStatus::Phase::answering;
+    ownServiceChanged.emit();
+    queue.runPending();
+    EXPECT_FALSE(account->sync().lastError()) << *account->sync().lastError();
+    auto names = remote().cats;
+    EXPECT_TRUE(std::ranges::any_of(names, [](const ServerCat& c) { return c.name == "Umbenannt"; }));
+}
+
 // A token the service does not know (a reset database, a revoked session) signs the user out and
 // takes the pets off this computer; they are kept aside, and signing in to the account again
 // brings back those the service lacks: here, all of them, none of which had reached it.
@@ -220,4 +245,109 @@ TEST_F(AccountKeptHousehold, AnUnknownTokensSignOutKeepsThePetsAndTheNextSignInB
     EXPECT_FALSE(fs::exists(kept[0]));
     auto marked = kept[0].parent_path() / (kept[0].stem().string() + ".restored.json");
     EXPECT_EQ(fileText(marked), keptText);
+}
+
+namespace {
+
+// The account as a fresh sign-in on the sign-in page gets it.
+bool signInAgain(test::AccountOnService& f, const std::string& email) {
+    std::optional<std::string> code;
+    f.account->session().requestCode(
+        email, [&](APIResult<std::optional<std::string>> r) { code = r ? *r : std::nullopt; });
+    f.queue.runPending();
+    if (!code)
+        return false;
+    bool signedIn = false;
+    f.account->session().verify(email, *code, [&](APIResult<void> r) { signedIn = r.has_value(); });
+    f.queue.runPending();
+    return signedIn;
+}
+
+std::vector<fs::path> keptFiles(const fs::path& folder) {
+    std::vector<fs::path> kept;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(folder, ec))
+        kept.push_back(e.path());
+    return kept;
+}
+
+} // namespace
+
+// A household of cats and dogs (a sample dog and one of the user's own) on a service that loses
+// its database: the forced sign-out keeps every pet, and the next sign-in brings all of them back,
+// dogs with their names and breeds and the ids their needs are kept under here.
+TEST_F(AccountKeptHousehold, CatsAndDogsComeBackAfterTheServiceLostItsDatabase) {
+    auto& f = *this;
+    ASSERT_TRUE(f.service.running());
+    const std::string email = "beides@example.org";
+    auto token = test::signInOnService(f.service.base(), email, "test", "");
+    ASSERT_FALSE(token.empty());
+    ASSERT_TRUE(f.keychain.save(APIClient::keychainService, "token", token));
+    f.defaults.set(AccountSession::emailKey, email);
+    APIClient onboarding(f.service.base(), token);
+    ASSERT_TRUE(onboarding.call("POST", "pets/samples", {}, json{{"keys", {"balu"}}}));
+    ASSERT_TRUE(onboarding.call("PUT", "sync/pets", {},
+                                PetsAPI::dogBody("dog-0badcafe", "Bello", Dogs::breed("milo"), 5)));
+    auto household = CatProfile::defaults();
+    f.startAccount(household);
+    f.queue.runPending();
+    ASSERT_TRUE(f.account->session().isSignedIn());
+    const auto dogs = f.dogs->dogs();
+    ASSERT_EQ(dogs.size(), 2u);
+
+    // The service starts over with an empty database.
+    f.service.stop(SIGTERM);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(f.service.db().string() + suffix);
+    f.service.restart();
+    ASSERT_TRUE(f.service.running());
+    f.account->sync().sync();
+    f.queue.runPending();
+    ASSERT_FALSE(f.account->session().isSignedIn());
+    EXPECT_TRUE(f.settings->values().cats.empty());
+    EXPECT_TRUE(f.dogs->dogs().empty());
+    auto kept = keptFiles(f.dir.path / "kept");
+    ASSERT_EQ(kept.size(), 1u);
+    auto doc = json::parse(fileText(kept[0]));
+    EXPECT_EQ(doc["cats"].size(), household.size());
+    EXPECT_EQ(doc["dogs"].size(), 2u);
+
+    ASSERT_TRUE(signInAgain(f, email));
+    f.clock.advance(5);
+    f.queue.advance(5);
+    EXPECT_EQ(f.settings->values().cats, household);
+    EXPECT_EQ(f.dogs->dogs(), dogs);
+    // The service has them all again.
+    auto remote = APIClient(f.service.base(), f.account->client().token()).call("GET", "sync/pets");
+    ASSERT_TRUE(remote) << remote.error().message;
+    auto answer = PetSyncAnswer::read(*remote);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->dogs, dogs);
+    EXPECT_EQ(std::ranges::count_if(answer->cats, [](const ServerCat& c) { return !c.deleted; }),
+              std::ptrdiff_t(household.size()));
+}
+
+// Where the household cannot be kept (the folder cannot take the file, as on a full disk), the
+// forced sign-out takes nothing off this computer and says why; the next sign-in keeps them.
+TEST_F(AccountKeptHousehold, AHouseholdThatCannotBeKeptStaysOnThisComputer) {
+    auto& f = *this;
+    ASSERT_TRUE(f.service.running());
+    // Where the folder belongs there is a file.
+    std::ofstream(f.dir.path / "kept") << "";
+    ASSERT_TRUE(f.keychain.save(APIClient::keychainService, "token", "a-token-nobody-issued"));
+    f.defaults.set(AccountSession::emailKey, "katze@example.org");
+    auto household = CatProfile::defaults();
+    f.startAccount(household);
+    f.queue.runPending();
+    ASSERT_FALSE(f.account->session().isSignedIn());
+    EXPECT_EQ(f.settings->values().cats, household);
+
+    // Room again: the sign-in writes the household after all, and brings it back.
+    fs::remove(f.dir.path / "kept");
+    ASSERT_TRUE(signInAgain(f, "katze@example.org"));
+    f.clock.advance(5);
+    f.queue.advance(5);
+    EXPECT_EQ(f.settings->values().cats, household);
+    ASSERT_EQ(keptFiles(f.dir.path / "kept").size(), 1u);
+    EXPECT_TRUE(keptFiles(f.dir.path / "kept")[0].string().ends_with(".restored.json"));
 }

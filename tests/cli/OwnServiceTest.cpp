@@ -29,6 +29,23 @@ bool answers(const fs::path& socket) {
     return ok;
 }
 
+// The process that listens on the socket; 0 when none does.
+pid_t listener(const fs::path& socket) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, socket.c_str());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    pid_t pid = 0;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        ucred cred{};
+        socklen_t len = sizeof cred;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0)
+            pid = cred.pid;
+    }
+    ::close(fd);
+    return pid;
+}
+
 fs::path serviceSocket(const fs::path& dir) {
     return dir / ".runtime" / "purrmanorix" / "service.sock";
 }
@@ -152,4 +169,41 @@ TEST(OwnService, TheOnboardingRunsAgainstTheServiceTheProgramStartedItself) {
     EXPECT_NE(again.err().find("account service: started"), std::string::npos) << again.err();
     again.signal(SIGTERM);
     EXPECT_EQ(again.wait(), 0);
+}
+
+// The service the program started is killed: the program reaps it, says so and starts it again
+// within seconds. Ctrl-C in the program's terminal reaches the program alone, which stops the
+// service itself when it has said goodbye.
+TEST(OwnService, AKilledServiceIsStartedAgainAndCtrlCStopsItInOrder) {
+    px::test::TempDir dir("px-own");
+    auto env = environment({{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (dir.path / "no-bus").string()}});
+    // A job of its own, as a shell runs a command in a terminal.
+    px::test::Program p(dir.path, {}, "", std::nullopt, [env] {
+        ::setpgid(0, 0);
+        env();
+    });
+    ASSERT_TRUE(p.waitForErr("account service: started")) << p.err();
+    const auto socket = serviceSocket(dir.path);
+    const pid_t first = listener(socket);
+    ASSERT_GT(first, 0);
+
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    ASSERT_TRUE(p.waitForErr("went away: it ended on signal 9; starting it again")) << p.err();
+    ASSERT_TRUE(px::test::eventually(
+        [&] {
+            pid_t now = listener(socket);
+            return now > 0 && now != first;
+        },
+        30))
+        << p.err();
+    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(first))) << "the killed service is left a zombie";
+    EXPECT_TRUE(px::test::eventually(
+        [&] { return px::test::occurrences(p.err(), "account service: started") == 2; }, 30))
+        << p.err();
+
+    p.signalGroup(SIGINT);
+    EXPECT_EQ(p.wait(), 0);
+    EXPECT_NE(p.err().find("account service: stopped"), std::string::npos) << p.err();
+    EXPECT_EQ(px::test::occurrences(p.err(), "went away"), 1u) << p.err();
+    EXPECT_FALSE(answers(socket));
 }

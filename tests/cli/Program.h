@@ -133,6 +133,13 @@ class Program {
             ::kill(pid_, sig);
     }
 
+    // To the program's whole process group, as a terminal sends Ctrl-C to its job (the program
+    // must have made a group of its own in `beforeExec`).
+    void signalGroup(int sig) {
+        if (!done_)
+            ::kill(-pid_, sig);
+    }
+
     std::string out() const { return readFile(outFile()); }
     std::string err() const { return readFile(errFile()); }
     std::filesystem::path configDir() const { return dir_ / ".config"; }

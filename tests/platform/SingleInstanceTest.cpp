@@ -116,3 +116,50 @@ TEST(SingleInstance, NoRuntimeFolderMeansNoCheck) {
     SingleInstance tooLong(fs::path("/tmp") / std::string(200, 'x'), ":0");
     EXPECT_EQ(tooLong.claim(), Claim::unchecked);
 }
+
+// Without a private XDG_RUNTIME_DIR the program meets its other instances and its service in a
+// folder of the user's under /tmp; one that another user made first (or opened to others) cannot
+// keep it from running: it then uses a folder in the user's own cache folder.
+TEST(SingleInstance, ARuntimeFolderAnotherUserMadeIsPassedOverForOneInTheUsersCache) {
+    test::TempDir dir("px-runtime");
+    const auto runtime = dir.path / "runtime", temp = dir.path / "tmp", cache = dir.path / "cache";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    fs::create_directories(temp);
+    const auto shared = temp / ("purrmanorix-" + std::to_string(::getuid()));
+    const auto own = cache / "Purrmanorix" / "runtime";
+
+    auto choice = SingleInstance::chooseRuntimeDirectory(runtime.c_str(), temp, cache);
+    EXPECT_EQ(choice.folder, runtime);
+    EXPECT_EQ(choice.note, "");
+
+    choice = SingleInstance::chooseRuntimeDirectory(nullptr, temp, cache);
+    EXPECT_EQ(choice.folder, shared);
+    EXPECT_EQ(choice.note, "XDG_RUNTIME_DIR is not set; using " + shared.string());
+    EXPECT_EQ(fs::status(shared).permissions(), fs::perms::owner_all);
+    // A runtime folder others may write to counts as none.
+    fs::permissions(runtime, fs::perms::all);
+    EXPECT_EQ(SingleInstance::chooseRuntimeDirectory(runtime.c_str(), temp, cache).folder, shared);
+
+    // Taken: open to others, or (where the test may) made by another user.
+    std::vector<std::pair<std::string, std::function<void()>>> taken{
+        {"open to others", [&] { fs::permissions(shared, fs::perms::all); }}};
+    if (::geteuid() == 0)
+        taken.emplace_back("another user's", [&] {
+            fs::permissions(shared, fs::perms::owner_all);
+            ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+        });
+    for (auto& [what, take] : taken) {
+        SCOPED_TRACE(what);
+        take();
+        choice = SingleInstance::chooseRuntimeDirectory(nullptr, temp, cache);
+        EXPECT_EQ(choice.folder, own);
+        EXPECT_EQ(choice.note, "XDG_RUNTIME_DIR is not set and " + shared.string() +
+                                   " is not the user's alone; using " + own.string());
+        EXPECT_EQ(fs::status(own).permissions(), fs::perms::owner_all);
+        EXPECT_EQ(SingleInstance::chooseRuntimeDirectory(nullptr, temp, std::nullopt).folder, std::nullopt);
+        // The one-instance check works there.
+        SingleInstance first(own, ":7");
+        EXPECT_EQ(first.claim(), Claim::first);
+    }
+}

@@ -464,7 +464,9 @@ AccountTab::AccountTab(Parts parts, QWidget* parent)
         signedIn_ = signedIn;
         pages_->setCurrentIndex(signedIn ? 1 : 0);
         email->setText(q(s.email().value_or("")));
-        const auto problem = AccountTexts::problemLine(signedIn, s.notice(), parts_.sync.lastError());
+        const auto problem =
+            AccountTexts::problemLine(signedIn, s.notice(), parts_.sync.lastError(),
+                                      parts_.serviceLine ? parts_.serviceLine() : std::nullopt);
         for (QLabel* line : {outProblem, inProblem}) {
             line->setVisible(problem.has_value());
             line->setText(q(problem.value_or("")));
@@ -473,6 +475,8 @@ AccountTab::AccountTab(Parts parts, QWidget* parent)
     signedIn_ = session.isSignedIn();
     session_ = session.changed.connect(refresh);
     syncChanged_ = parts_.sync.changedSignal.connect(refresh);
+    if (parts_.serviceChanged)
+        serviceChanged_ = parts_.serviceChanged->connect(refresh);
     refresh();
 
     if (parts_.networkUsable) {

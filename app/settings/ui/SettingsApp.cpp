@@ -10,6 +10,7 @@
 #include "app/menu/ui/StatusPanelApp.h"
 #include "app/roster/CatManager.h"
 #include "app/senses/Sound.h"
+#include "app/settings/AccountTexts.h"
 #include "app/settings/CatsSettings.h"
 #include "app/settings/GeneralSettings.h"
 #include "app/settings/NetworkPath.h"
@@ -133,6 +134,11 @@ QWidget* SettingsApp::newAccountTab() {
         .openURL = openLink,
         .note = [](const std::string& text) { EventLog::note(text); },
         .networkUsable = [] { return NetworkPath::usable(Account::shared().client().isLocal()); },
+        .serviceLine = []() -> std::optional<std::string> {
+            auto& status = services().accountServiceStatus;
+            return status ? AccountTexts::serviceLine(status()) : std::nullopt;
+        },
+        .serviceChanged = &services().accountServiceChanged,
     });
 }
 

@@ -131,14 +131,16 @@ namespace px {
 
 namespace {
 
-// How long the start of the account service may take before the program goes on without it.
+// How long the start of the account service is waited for before the session is restored; a
+// service that answers later is used from then on.
 constexpr std::chrono::milliseconds accountServiceWait{5000};
 
 // With the default base, the account lives in this user's own px-service: the one that answers on
 // the user's socket, or one started now (beside this program, else from PATH). A configured base
 // ("PurrmanorixAPIBase") names a service elsewhere, which this program neither starts nor stops.
 // Kept for the whole run, and never destroyed: a keychain worker may still wait on it at exit.
-LocalService* startAccountService(const Defaults& defaults) {
+// `changed` runs on the service's keeping thread after each change of its status.
+LocalService* startAccountService(const Defaults& defaults, std::function<void()> changed) {
     auto configured = defaults.string(APIClient::baseKey);
     if (configured && APIClient::acceptableBase(*configured) && *configured != Account::localServiceBase)
         return nullptr;
@@ -153,6 +155,7 @@ LocalService* startAccountService(const Defaults& defaults) {
     auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     const char* path = std::getenv("PATH");
     auto* service = new LocalService(*socket, *database);
+    service->onChange(std::move(changed));
     service->ensure(
         LocalService::findProgram(ec ? std::filesystem::path() : self.parent_path(), path ? path : ""));
     return service;
@@ -248,10 +251,12 @@ struct PurrmanorixMain {
         s.environment = &Environment::process();
         s.appIdentity = &identity;
         s.loginItem = &loginItem;
-        LocalService* accountService = startAccountService(domains.standard());
+        LocalService* accountService = startAccountService(
+            domains.standard(), [&queue] { queue.post([] { services().accountServiceChanged.emit(); }); });
         if (accountService) {
             s.accountSocket = accountService->socket().string();
             s.awaitAccountService = [accountService] { accountService->await(accountServiceWait); };
+            s.accountServiceStatus = [accountService] { return accountService->status(); };
         }
 
         // The desktop the pets live on, read through the process's one X connection.
