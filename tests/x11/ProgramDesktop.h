@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <sys/wait.h>
 
 namespace px::test {
 
@@ -182,6 +183,17 @@ inline ChildProcess startProgram(const std::string& display, const std::filesyst
 }
 
 // What the program printed so far (ProgramOutput::file).
+// Waits for a process to end by itself, leaving it to be collected by its owner; false when it
+// still runs after `seconds`.
+inline bool processEnded(pid_t pid, double seconds) {
+    return eventually(
+        [&] {
+            siginfo_t info{};
+            return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+        },
+        seconds);
+}
+
 inline std::string programOutput(const std::filesystem::path& home) {
     std::ifstream in(home / "output.txt");
     return std::string(std::istreambuf_iterator<char>(in), {});

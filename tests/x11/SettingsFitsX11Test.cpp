@@ -16,15 +16,6 @@ namespace {
 
 using px::test::RootRect;
 
-bool ended(pid_t pid, double seconds) {
-    return px::test::eventually(
-        [&] {
-            int status = 0;
-            return ::waitpid(pid, &status, WNOHANG) == pid;
-        },
-        seconds);
-}
-
 TEST(SettingsFits, AtTwiceTheDensityOnASmallScreenTheWindowOpensWhole) {
     pxtest::OverlayDesktop display("1600x900x24");
     ASSERT_TRUE(display.ok());
@@ -44,7 +35,7 @@ TEST(SettingsFits, AtTwiceTheDensityOnASmallScreenTheWindowOpensWhole) {
         << px::test::programOutput(home.path);
     // A second start asks the first to open its settings.
     auto second = px::test::startProgram(display.name(), home.path);
-    EXPECT_TRUE(ended(second.pid(), 30)) << "the second start still runs";
+    EXPECT_TRUE(px::test::processEnded(second.pid(), 30)) << "the second start still runs";
 
     // The settings window: ours, titled "Purrmanorix", far wider than the panel.
     std::optional<RootRect> window;

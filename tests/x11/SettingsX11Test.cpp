@@ -70,17 +70,6 @@ int petsIn(const std::string& stateLine) {
     return n;
 }
 
-// Waits for a process to end by itself, leaving it to be collected by its owner; false when it
-// still runs after `seconds`.
-bool ended(pid_t pid, double seconds) {
-    return px::test::eventually(
-        [&] {
-            siginfo_t info{};
-            return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
-        },
-        seconds);
-}
-
 // How many mapped top-level windows the window manager shows (frames included).
 int mappedTopLevels(xcb_connection_t* c, xcb_window_t root) {
     int n = 0;
@@ -280,7 +269,7 @@ TEST_F(Settings, ASecondStartOpensItAndCatsAreAddedRecolouredAndRemovedOnTheDesk
 
     // A second start asks the first to come forward and ends.
     auto second = px::test::startProgram(display.name(), home.path);
-    EXPECT_TRUE(ended(second.pid(), 30)) << "the second start still runs";
+    EXPECT_TRUE(px::test::processEnded(second.pid(), 30)) << "the second start still runs";
 
     std::optional<px::test::RootRect> window;
     ASSERT_TRUE(px::test::eventually(
@@ -418,7 +407,7 @@ TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKe
             << px::test::programOutput(home.path);
         // A second start opens the settings window.
         auto second = px::test::startProgram(display.name(), home.path, {"PX_TEST_TOKEN=" + withToken});
-        EXPECT_TRUE(ended(second.pid(), 30)) << "the second start still runs";
+        EXPECT_TRUE(px::test::processEnded(second.pid(), 30)) << "the second start still runs";
         return app;
     };
     auto app = start(token);
