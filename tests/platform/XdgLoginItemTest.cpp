@@ -105,8 +105,8 @@ TEST(XdgLoginItem, AnEntryForAnotherCopyIsWrittenAnewForThisOne) {
     const Case cases[] = {
         {"no entry", nullptr, std::nullopt},
         {"this program", "[Desktop Entry]\nExec=\"/opt/px dir/purrmanorix\"\n", std::nullopt},
-        {"this program, written with the entry's escapes",
-         "[Desktop Entry]\nExec=/opt/px\\sdir/purrmanorix\n", std::nullopt},
+        {"this program, with an argument of the user's",
+         "[Desktop Entry]\nExec=\"/opt/px dir/purrmanorix\" --from-login\n", std::nullopt},
         {"a build tree", "[Desktop Entry]\nExec=/home/a/src/build/release/purrmanorix\n",
          "/home/a/src/build/release/purrmanorix"},
         {"a path gone since", "[Desktop Entry]\nExec=\"/tmp/gone dir/purrmanorix\" --x\n",
