@@ -23,6 +23,7 @@ Account::Account(Parts parts) : parts_(std::move(parts)) {
     APIClient::Config config;
     config.defaultBase = parts_.defaultBase;
     config.localSocket = parts_.localSocket;
+    config.localServiceMissing = parts_.serviceMissing;
     Defaults* defaults = &parts_.defaults;
     // Asked while a request is prepared, which happens on the main thread.
     config.configuredBase = [defaults] { return defaults->string(APIClient::baseKey); };
@@ -88,6 +89,7 @@ Account& Account::shared() {
         parts.dogs = &DogStore::shared();
         parts.localSocket = s.accountSocket;
         parts.awaitService = s.awaitAccountService;
+        parts.serviceMissing = s.accountServiceMissing;
         if (auto data = dataHome())
             parts.keptFolder = *data / "Purrmanorix";
         parts.session = s.session;
@@ -151,6 +153,8 @@ void Account::start() {
                 client_->adoptStoredToken(account, *stored);
             } else {
                 log::warn("account: the keychain cannot be read (" + stored.error().message + ")");
+                // A sign-in now would last this run only: the sign-in form says so before it is used.
+                storageNotice_ = keychainUnavailable;
             }
             session_->restore();
             email_ = session_->email();
@@ -204,6 +208,7 @@ void Account::persist(const std::string& account, std::optional<std::string> tok
 void Account::signedIn() {
     EventLog::note("account: signed in");
     email_ = session_->email();
+    lastEmail_.reset();
     // Before the sign-in's first run: the merge then keeps what the account has and sends it the
     // kept pets it lacks, like any local addition.
     bringBackKept();
@@ -232,14 +237,12 @@ void Account::signedOut() {
     if (auto& notice = session_->notice())
         line += " (" + *notice + ")";
     EventLog::note(line);
-    if (storageNotice_) {
-        storageNotice_.reset();
-        changed.emit();
-    }
     // The account's pets leave this computer with it; the sync, signed out, sends nothing of it.
     // The user did not ask for a forced sign-out: what it takes away is kept first.
-    if (session_->notice())
+    if (session_->notice()) {
         keepHousehold();
+        lastEmail_ = email_;
+    }
     email_.reset();
     applied_ = std::vector<CatProfile>{};
     if (parts_.settings)

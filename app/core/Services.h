@@ -71,6 +71,8 @@ struct Services {
     // it answers or its start failed (called off the main thread, bounded).
     std::optional<std::string> accountSocket;
     std::function<void()> awaitAccountService;
+    // Whether there is no px-service program to start (any thread).
+    std::function<bool()> accountServiceMissing;
 
     // Every way the program ends (the last event-loop turn, a signal, the session closing) announces
     // this first, so that what is kept in memory (the pets' needs) is written before the process goes.

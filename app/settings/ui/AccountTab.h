@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QStackedWidget;
@@ -42,6 +43,9 @@ class AccountTab : public QWidget {
         std::function<void(const std::string&)> note;
         // Whether the network can be used; asked every few seconds while the tab exists.
         std::function<bool()> networkUsable;
+        // Why a sign-in lasts this run only (no keychain), if it does; and its changes.
+        std::function<std::optional<std::string>()> storageNotice;
+        Signal<>* storageChanged = nullptr;
     };
 
     explicit AccountTab(Parts parts, QWidget* parent = nullptr);
@@ -57,7 +61,7 @@ class AccountTab : public QWidget {
     QStackedWidget* pages_;
     QTimer* network_ = nullptr;
     bool signedIn_ = false;
-    Connection session_, syncChanged_;
+    Connection session_, syncChanged_, storageChanged_;
 };
 
 } // namespace px

@@ -133,6 +133,8 @@ QWidget* SettingsApp::newAccountTab() {
         .openURL = openLink,
         .note = [](const std::string& text) { EventLog::note(text); },
         .networkUsable = [] { return NetworkPath::usable(Account::shared().client().isLocal()); },
+        .storageNotice = [] { return Account::shared().storageNotice(); },
+        .storageChanged = &account.changed,
     });
 }
 
