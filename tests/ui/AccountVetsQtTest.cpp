@@ -200,6 +200,7 @@ TEST_F(AccountTabQtTest, SignedInSectionsRender) {
     // The service on this computer has no site: no health-record page to open, and the text says
     // where the account is, not the loopback address.
     EXPECT_FALSE(tab->findChild<QPushButton*>("openHealth"));
+    EXPECT_FALSE(tab->findChild<QPushButton*>("deletionInfo")->isVisibleTo(tab.get()));
     QStringList all;
     for (auto* l : tab->findChildren<QLabel*>())
         all << l->text();
@@ -231,7 +232,11 @@ TEST_F(AccountTabQtTest, AServiceElsewhereOffersItsSite) {
     auto* health = remote.findChild<QPushButton*>("openHealth");
     ASSERT_TRUE(health);
     health->click();
-    EXPECT_EQ(opened, std::vector<std::string>{"https://konto.example/konto/"});
+    auto* deletionInfo = remote.findChild<QPushButton*>("deletionInfo");
+    ASSERT_TRUE(deletionInfo && deletionInfo->isVisibleTo(&remote));
+    deletionInfo->click();
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://konto.example/konto/",
+                                                "https://konto.example/konto/loeschen/"}));
     QStringList all;
     for (auto* l : remote.findChildren<QLabel*>())
         all << l->text();

@@ -220,8 +220,9 @@ class HouseholdSection : public QWidget {
 // The request to delete the account, its pending state and its withdrawal.
 class DeleteAccountSection : public QWidget {
   public:
+    // `site`: the service has a web site that explains the deletion (one on this computer has none).
     DeleteAccountSection(AccountSession& session, DeleteAccountModel& model,
-                         std::function<void(const std::string&)> openURL)
+                         std::function<void(const std::string&)> openURL, bool site)
         : session_(session), model_(model), openURL_(std::move(openURL)) {
         setObjectName("deleteAccount");
         auto* column = new QVBoxLayout(this);
@@ -256,6 +257,7 @@ class DeleteAccountSection : public QWidget {
         connect(more, &QPushButton::clicked, this,
                 [this] { openURL_(AccountTexts::sitePage(session_.client().base(), "konto/loeschen/")); });
         row->addWidget(more);
+        more->setVisible(site);
         row->addStretch();
         column->addLayout(row);
 
@@ -450,7 +452,7 @@ AccountTab::AccountTab(Parts parts, QWidget* parent)
     connect(signOut, &QPushButton::clicked, this, [this] { parts_.session.signOut(false); });
     inColumn->addWidget(signOut, 0, Qt::AlignLeft);
     inColumn->addWidget(SettingsLook::divider());
-    inColumn->addWidget(new DeleteAccountSection(session, *deleting_, parts_.openURL));
+    inColumn->addWidget(new DeleteAccountSection(session, *deleting_, parts_.openURL, !local));
     inColumn->addStretch();
     pages_->addWidget(in);
 
