@@ -22,7 +22,6 @@ constexpr const char* columns = "id, name, street, housenumber, postcode, city, 
 struct Practice {
     json j;
     double lat = 0, lon = 0;
-    bool place = false; // matched a word by postcode or town
 };
 
 Practice practice(const Store::Row& r) {
@@ -96,49 +95,73 @@ Result<std::vector<Practice>> find(Store::Tx& tx, const Search& s) {
     if (!rows)
         return std::unexpected(rows.error());
     std::vector<Practice> out;
-    for (const auto& r : *rows) {
-        auto p = practice(r);
-        // A word that names the practice's postcode or town makes the search one near that place.
-        auto lower = [](std::string t) {
-            for (char& c : t)
-                if (c >= 'A' && c <= 'Z')
-                    c = char(c - 'A' + 'a');
-            return t;
-        };
-        auto pc = Store::text(r[4]).value_or(""), city = lower(Store::text(r[5]).value_or(""));
-        for (const auto& w : ws)
-            if (pc.starts_with(w) || city.find(lower(w)) != std::string::npos)
-                p.place = true;
-        out.push_back(std::move(p));
-    }
+    for (const auto& r : *rows)
+        out.push_back(practice(r));
     return out;
 }
 
-json answer(std::vector<Practice> found, const Search& s) {
-    std::optional<std::pair<double, double>> centre = s.near;
-    if (!centre) {
-        double lat = 0, lon = 0;
-        int n = 0;
-        for (const auto& p : found)
-            if (p.place) {
-                lat += p.lat;
-                lon += p.lon;
-                ++n;
-            }
-        if (n > 0)
-            centre = std::pair(lat / n, lon / n);
+std::string lower(std::string t) {
+    for (char& c : t)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return t;
+}
+
+// The place the words name: the middle of every practice whose postcode starts with a word or
+// whose town holds one. Asked of the whole directory, so the emergency switch or a practice's name
+// among the words never moves the point the distances are measured from. None when no word names
+// a place.
+Result<std::optional<std::pair<double, double>>> placeCentre(Store::Tx& tx, const std::string& query) {
+    auto ws = words(query);
+    if (ws.empty())
+        return std::nullopt;
+    std::string sql = "SELECT postcode, city, lat, lon FROM vets WHERE 0";
+    std::vector<Store::Value> args;
+    for (const auto& w : ws) {
+        auto e = VetRoutes::likeEscaped(w);
+        sql += " OR postcode LIKE ? ESCAPE '\\' OR city LIKE ? ESCAPE '\\'";
+        args.insert(args.end(), {e + "%", "%" + e + "%"});
     }
+    auto rows = tx.query(sql, args);
+    if (!rows)
+        return std::unexpected(rows.error());
+    double lat = 0, lon = 0;
+    int n = 0;
+    for (const auto& r : *rows) {
+        // LIKE folds the case of a postcode's letters too; a postcode is matched as written.
+        auto pc = Store::text(r[0]).value_or(""), city = lower(Store::text(r[1]).value_or(""));
+        if (std::none_of(ws.begin(), ws.end(), [&](const std::string& w) {
+                return pc.starts_with(w) || city.find(lower(w)) != std::string::npos;
+            }))
+            continue;
+        lat += Store::real(r[2]);
+        lon += Store::real(r[3]);
+        ++n;
+    }
+    if (n == 0)
+        return std::nullopt;
+    return std::pair(lat / n, lon / n);
+}
+
+struct Found {
+    std::vector<Practice> practices;
+    std::optional<std::pair<double, double>> centre;
+};
+
+json answer(Found found, const Search& s) {
+    std::optional<std::pair<double, double>> centre = s.near ? s.near : found.centre;
     if (centre) {
-        for (auto& p : found) {
+        for (auto& p : found.practices) {
             double d = distanceKm(centre->first, centre->second, p.lat, p.lon);
             p.j["distanceKm"] = std::round(d * 100) / 100;
         }
-        std::stable_sort(found.begin(), found.end(), [](const Practice& a, const Practice& b) {
-            return a.j["distanceKm"].get<double>() < b.j["distanceKm"].get<double>();
-        });
+        std::stable_sort(found.practices.begin(), found.practices.end(),
+                         [](const Practice& a, const Practice& b) {
+                             return a.j["distanceKm"].get<double>() < b.j["distanceKm"].get<double>();
+                         });
     }
     json vets = json::array();
-    for (auto& p : found) {
+    for (auto& p : found.practices) {
         if (int(vets.size()) >= s.limit)
             break;
         vets.push_back(std::move(p.j));
@@ -147,7 +170,19 @@ json answer(std::vector<Practice> found, const Search& s) {
 }
 
 void respond(Service& svc, httplib::Response& res, const Search& s) {
-    auto found = svc.store().transaction<std::vector<Practice>>([&](Store::Tx& tx) { return find(tx, s); });
+    auto found = svc.store().transaction<Found>([&](Store::Tx& tx) -> Result<Found> {
+        auto practices = find(tx, s);
+        if (!practices)
+            return std::unexpected(practices.error());
+        Found f{std::move(*practices), std::nullopt};
+        if (!s.near) {
+            auto centre = placeCentre(tx, s.query);
+            if (!centre)
+                return std::unexpected(centre.error());
+            f.centre = *centre;
+        }
+        return f;
+    });
     if (!found)
         return reply::internalError(res, found.error());
     reply::json(res, 200, answer(std::move(*found), s));

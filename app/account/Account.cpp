@@ -23,6 +23,7 @@ Account::Account(Parts parts) : parts_(std::move(parts)) {
     APIClient::Config config;
     config.defaultBase = parts_.defaultBase;
     config.localSocket = parts_.localSocket;
+    config.localServiceMissing = parts_.serviceMissing;
     Defaults* defaults = &parts_.defaults;
     // Asked while a request is prepared, which happens on the main thread.
     config.configuredBase = [defaults] { return defaults->string(APIClient::baseKey); };
@@ -90,6 +91,7 @@ Account& Account::shared() {
         parts.awaitService = s.awaitAccountService;
         parts.serviceStatus = s.accountServiceStatus;
         parts.serviceChanged = &s.accountServiceChanged;
+        parts.serviceMissing = s.accountServiceMissing;
         if (auto data = dataHome())
             parts.keptFolder = *data / "Purrmanorix";
         parts.session = s.session;
@@ -165,6 +167,8 @@ void Account::start() {
                 client_->adoptStoredToken(account, *stored);
             } else {
                 log::warn("account: the keychain cannot be read (" + stored.error().message + ")");
+                // A sign-in now would last this run only: the sign-in form says so before it is used.
+                storageNotice_ = keychainUnavailable;
             }
             session_->restore();
             email_ = session_->email();
@@ -218,6 +222,7 @@ void Account::persist(const std::string& account, std::optional<std::string> tok
 void Account::signedIn() {
     EventLog::note("account: signed in");
     email_ = session_->email();
+    lastEmail_.reset();
     // Before the sign-in's first run: the merge then keeps what the account has and sends it the
     // kept pets it lacks, like any local addition.
     bringBackKept();
@@ -251,14 +256,12 @@ void Account::signedOut() {
     if (auto& notice = session_->notice())
         line += " (" + *notice + ")";
     EventLog::note(line);
-    if (storageNotice_) {
-        storageNotice_.reset();
-        changed.emit();
-    }
     // The account's pets leave this computer with it; the sync, signed out, sends nothing of it.
     // The user did not ask for a forced sign-out: what it takes away is kept first, and what cannot
     // be kept stays.
     const bool kept = !leaving || keepHousehold(*leaving);
+    if (session_->notice())
+        lastEmail_ = email_;
     email_.reset();
     if (kept) {
         applied_ = std::vector<CatProfile>{};

@@ -54,6 +54,8 @@ class Account {
         // keeps no service of its own.
         std::function<OwnServiceStatus()> serviceStatus = nullptr;
         Signal<>* serviceChanged = nullptr;
+        // Whether no service program is there to start on that socket (asked off the main thread).
+        std::function<bool()> serviceMissing;
         // Where a forced sign-out keeps the household it takes off this computer; empty: nowhere.
         std::filesystem::path keptFolder;
         // Follows the account's dogs; its hidden dogs are forgotten at sign-out.
@@ -81,8 +83,11 @@ class Account {
     AccountSession& session() { return *session_; }
     CatSync& sync() { return *sync_; }
 
-    // Set when the keychain could not keep the token: the sign-in lasts this run only.
+    // Set when the keychain could not be read at start or could not keep the token: a sign-in lasts
+    // this run only. It stays through a sign-out, for the next sign-in, until the keychain keeps one.
     const std::optional<std::string>& storageNotice() const { return storageNotice_; }
+    // The address of the account that a forced sign-out ended in this run (none after a sign-in).
+    const std::optional<std::string>& lastEmail() const { return lastEmail_; }
     // Whether a token is still being written to or removed from the keychain.
     bool keychainBusy() const { return *keychainJobs_ > 0; }
 
@@ -126,6 +131,7 @@ class Account {
     std::optional<KeptHousehold::Kept> unkept_;
     // Kept dogs on their way back to the account, handed to the sync at sign-in.
     std::vector<CatProfile> keptDogs_;
+    std::optional<std::string> lastEmail_;
     Connection syncChanged_, dogsChanged_, settingsChanged_;
     std::optional<std::string> storageNotice_;
     Connection sessionChanged_, wake_, service_;

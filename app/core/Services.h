@@ -76,6 +76,8 @@ struct Services {
     // announced on the main thread.
     std::function<OwnServiceStatus()> accountServiceStatus;
     Signal<> accountServiceChanged;
+    // Whether there is no px-service program to start (any thread).
+    std::function<bool()> accountServiceMissing;
 
     // Every way the program ends (the last event-loop turn, a signal, the session closing) announces
     // this first, so that what is kept in memory (the pets' needs) is written before the process goes.

@@ -35,11 +35,17 @@ Bubble::Collaborators Intro::bubbleParts() {
     return {c_.overlays, c_.art, c_.screenAt, c_.hides};
 }
 
+void Intro::startWhenPetsAreHere() {
+    start();
+    waiting_ = !running_;
+}
+
 void Intro::start() {
     if (running_)
         return;
     if (!c_.introduce || !c_.introduce())
         return;
+    waiting_ = false;
     running_ = true;
     tipsStarted_ = false;
     tipTaken_ = false;
@@ -132,6 +138,9 @@ void Intro::allIn() {
 }
 
 void Intro::tick(double dt) {
+    // The frames tick the introduction only while pets may be here: a waiting one asks again.
+    if (waiting_ && !running_)
+        start();
     if (!running_)
         return;
     for (auto& b : bubbles_)

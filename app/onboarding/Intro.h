@@ -65,6 +65,10 @@ class Intro final : public PetIntro {
     ~Intro() override;
 
     void start();
+    // The introduction of a start: when the roster cannot introduce the pets yet (none of them is
+    // here, the household is away), it starts as soon as it can, at the latest frame of this run.
+    void startWhenPetsAreHere();
+    bool waiting() const { return waiting_; }
     // ---- PetIntro
     void catArrived(Cat& pet) override;
     void allIn() override;
@@ -87,6 +91,7 @@ class Intro final : public PetIntro {
 
     Collaborators c_;
     bool running_ = false;
+    bool waiting_ = false;
     std::set<PetId> introduced_;
     std::vector<std::unique_ptr<Bubble>> bubbles_;
     std::vector<Tip> tips_;

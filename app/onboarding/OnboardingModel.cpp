@@ -24,6 +24,15 @@ std::string trimSpaces(const std::string& s) {
     return s.substr(first, last - first + 1);
 }
 
+// A pet's name as the user tells two apart: without the spaces around it, in any case.
+std::string nameKey(const std::string& name) {
+    std::string key = trimSpaces(name);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return key;
+}
+
 std::string joined(const std::vector<std::string>& names) {
     std::string out;
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -66,6 +75,10 @@ OnboardingModel::OnboardingModel(Context context, Step step, std::optional<bool>
         hadPets_ = *hadPets;
     else
         hadPets_ = !c_.session.isSignedIn() && c_.cats && !c_.cats().empty();
+    // After a forced sign-out the user signs in again, most likely as who they were.
+    if (!c_.session.isSignedIn() && c_.lastEmail)
+        if (auto email = c_.lastEmail())
+            login_->setEmail(*email);
 }
 
 OnboardingModel::~OnboardingModel() = default;
@@ -249,6 +262,13 @@ std::vector<SamplePet> OnboardingModel::samples(std::string_view species) const 
     return out;
 }
 
+HouseholdSpecies OnboardingModel::speciesHere() const {
+    std::set<Species> here;
+    for (auto& e : existing())
+        here.insert(e.dog ? Species::hund : Species::katze);
+    return here.empty() ? HouseholdSpecies::preset() : HouseholdSpecies(here);
+}
+
 std::string OnboardingModel::existingNames() const {
     std::vector<std::string> names;
     for (auto& e : existing())
@@ -396,7 +416,9 @@ void OnboardingModel::signedInWork(Finish finish) {
             return finish(std::nullopt);
         status_ = status;
         secondDevice_ = status.completed;
-        kinds_ = HouseholdSpecies(status.household);
+        // An account without a household (a service that lost its data, say) asks again: the pets
+        // that are here tell what the answer was.
+        kinds_ = status.household ? HouseholdSpecies(status.household) : speciesHere();
         emit();
         auto rest = [this, alive, finish] {
             if (alive.expired())
@@ -440,10 +462,15 @@ void OnboardingModel::saveHousehold(Household household, Finish finish) {
             return finish(Failure{r.error(), {}});
         status_ = *r;
         std::set<std::string> owned;
-        for (auto& e : existing())
+        // A pet here by the sample's name is that sample, brought back after a reset under an id of
+        // its own, or one the user named alike: a second one of that name is not offered.
+        std::set<std::pair<bool, std::string>> named;
+        for (auto& e : existing()) {
             owned.insert(e.profile.id);
+            named.insert({e.dog, nameKey(e.profile.name)});
+        }
         c_.pets.samples(household,
-                        [this, alive, household, owned, finish](APIResult<std::vector<SamplePet>> s) {
+                        [this, alive, household, owned, named, finish](APIResult<std::vector<SamplePet>> s) {
                             if (alive.expired())
                                 return;
                             if (!s)
@@ -452,7 +479,8 @@ void OnboardingModel::saveHousehold(Household household, Finish finish) {
                             // An adopted sample lives here under an id of its own by now, or
                             // will after the next sync: it is owned too.
                             for (auto& sample : *s)
-                                if (!owned.contains(sample.key) && !adopted_.contains(sample.key))
+                                if (!owned.contains(sample.key) && !adopted_.contains(sample.key) &&
+                                    !named.contains({sample.species == "hund", nameKey(sample.name)}))
                                     samples_.push_back(sample);
                             choice_.offer(samples_);
                             if (household == Household::cats) {

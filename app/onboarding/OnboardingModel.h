@@ -72,6 +72,8 @@ class OnboardingModel {
         std::function<bool()> reduceMotion;
         std::function<void(std::string_view)> note;
         std::function<std::string()> newId;
+        // The address of the account a forced sign-out ended, for the e-mail field.
+        std::function<std::optional<std::string>()> lastEmail;
     };
 
     static constexpr const char* tourSeenKey = "Purrmanorix.onboarding.tourSeen";
@@ -181,6 +183,8 @@ class OnboardingModel {
     void emit() { changed.emit(); }
     void note(const std::string& line);
     std::string existingNames() const;
+    // The species of the pets here: what a household the account no longer knows was.
+    HouseholdSpecies speciesHere() const;
 
     void signedInWork(Finish finish);
     void saveHousehold(Household household, Finish finish);

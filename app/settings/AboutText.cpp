@@ -1,5 +1,8 @@
 #include "app/settings/AboutText.h"
 
+// Written by the build: PX_VERSION, and PX_BUILD (the commit) when built from a checkout.
+#include "BuildInfo.h"
+
 #include <cctype>
 
 namespace px::AboutText {

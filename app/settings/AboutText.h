@@ -9,7 +9,8 @@ namespace AboutText {
 // "Version 1.4 (27)"; "dev" and "0" stand in for what the build does not say.
 std::string versionLine(const std::optional<std::string>& shortVersion,
                         const std::optional<std::string>& build);
-// The version this program was built as (PX_VERSION and PX_BUILD at compile time), if any.
+// The version this program was built as, and the commit it was built from when it came from a
+// git checkout.
 std::optional<std::string> builtVersion();
 std::optional<std::string> builtNumber();
 // Where updates come from on this system, in place of an update switch.

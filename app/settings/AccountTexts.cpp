@@ -7,13 +7,21 @@
 
 namespace px::AccountTexts {
 
-std::string signedOutIntro(const std::string& host) {
+std::string signedOutIntro(const std::string& host, bool local) {
+    if (local)
+        return "Dein Konto liegt auf diesem Computer, und nichts davon verlässt ihn. Kein Passwort: Du "
+               "meldest "
+               "dich mit einem Code an, ohne E-Mail. Wer noch kein Konto hat, bekommt so eins.";
     return "Mit einem Konto sind deine Tiere auf allen Geräten dieselben, und auf " + host +
            " führst du ihre Gesundheitsakte. Kein Passwort: Du bekommst einen Code per E-Mail. Wer noch kein "
            "Konto hat, bekommt so eins.";
 }
 
-std::string signedInIntro(const std::string& host) {
+std::string signedInIntro(const std::string& host, bool local) {
+    if (local)
+        return "Deine Tiere liegen in deinem Konto auf diesem Computer und werden von selbst abgeglichen: "
+               "Name, "
+               "Aussehen und Charakter.";
     return "Deine Tiere liegen in deinem Konto auf " + host +
            " und werden von selbst abgeglichen: Name, Aussehen und Charakter. Änderst du sie hier oder auf "
            "der "

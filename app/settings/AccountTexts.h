@@ -24,10 +24,11 @@ inline constexpr const char* healthButton = "Gesundheitsakte öffnen";
 inline constexpr const char* signOut = "Abmelden";
 inline constexpr const char* learnMore = "Mehr erfahren";
 
-// The explanation above the sign-in form, naming the product site.
-std::string signedOutIntro(const std::string& host);
-// The explanation under the signed-in address.
-std::string signedInIntro(const std::string& host);
+// The explanation above the sign-in form, naming the product site; for the service on this
+// computer (`local`) what is true of it: no site, no mail, nothing leaves the computer.
+std::string signedOutIntro(const std::string& host, bool local);
+// The explanation under the signed-in address, likewise.
+std::string signedInIntro(const std::string& host, bool local);
 // "Wir haben einen Code an <address as typed> geschickt. Er gilt 15 Minuten."
 std::string codeSent(const std::string& email);
 // "Gleicht ab …" while a sync round runs, else "Jetzt abgleichen".

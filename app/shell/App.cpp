@@ -49,16 +49,32 @@ std::optional<Job> App::chooseJob(const std::vector<std::string>& args) {
 }
 
 CommandLine App::readCommandLine(const std::vector<std::string>& args) {
+    bool options = true;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const auto& a = args[i];
-        if (a == "--help" || a == "-h")
+        if (options && a == "--") {
+            options = false;
+            continue;
+        }
+        if (options && (a == "--help" || a == "-h"))
             return {StartChoice::help, {}};
-        if (a == "--version" || a == "-V")
+        if (options && (a == "--version" || a == "-V"))
             return {StartChoice::version, {}};
-        if (a.size() > 1 && a.front() == '-')
+        if (options && a.size() > 1 && a.front() == '-')
             return {StartChoice::unknownOption, a};
+        // The program itself takes no file or name: a word it would silently pass over is more
+        // likely a mistyped option or a job's switch that went missing.
+        return {StartChoice::strayArgument, a};
     }
     return {};
+}
+
+std::string App::versionLine(const std::optional<std::string>& version,
+                             const std::optional<std::string>& commit) {
+    std::string line = "Purrmanorix " + version.value_or("dev");
+    if (commit)
+        line += " (Commit " + *commit + ")";
+    return line;
 }
 
 std::string App::usage() {

@@ -25,18 +25,20 @@ struct Job {
 };
 
 // What a command line without a job asks for.
-enum class StartChoice { run, help, version, unknownOption };
+enum class StartChoice { run, help, version, unknownOption, strayArgument };
 struct CommandLine {
     StartChoice choice = StartChoice::run;
-    std::string option; // the unknown option
+    std::string option; // the unknown option or the stray argument
 };
 
 namespace App {
-// Help and version, or an option this program does not know (element 0 is the program). Words
-// that are no options do not count.
+// Help and version, an option this program does not know, or a word it takes no use for (element 0
+// is the program). A lone "--" ends the options and asks for nothing.
 CommandLine readCommandLine(const std::vector<std::string>& args);
 // The text of --help.
 std::string usage();
+// The line of --version: "Purrmanorix 0.1.0", with " (Commit …)" when built from a checkout.
+std::string versionLine(const std::optional<std::string>& version, const std::optional<std::string>& commit);
 // Picks the job from the arguments (element 0 is the program). Absent: start normally.
 std::optional<Job> chooseJob(const std::vector<std::string>& args);
 // Runs a job, prints its lines to `out` and returns the exit status.

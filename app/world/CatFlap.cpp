@@ -101,7 +101,10 @@ void CatFlap::tick(double dt) {
         alpha = alpha < targetAlpha ? std::min(targetAlpha, alpha + 4 * dt)
                                     : std::max(targetAlpha, alpha - 3 * dt);
         w.setAlpha(alpha);
-        if (alpha == 0)
+        // Only a fade out ends off the screen. A fade in still at 0 (a frame without time, the
+        // first after the start) keeps the window: ordered out, it would never come back, since a
+        // flap that is shown is not shown again.
+        if (alpha == 0 && targetAlpha == 0)
             w.orderOut();
     }
 }

@@ -407,6 +407,8 @@ APIClient::Prepared APIClient::prepare(const std::string& method, const APIPath&
     p.method = method;
     p.host = host();
     p.unixSocket = unixSocket();
+    if (!p.unixSocket.empty())
+        p.serviceMissing = config_.localServiceMissing;
     auto url = endpoint(path, query);
     if (!url) {
         p.refused = url.error();
@@ -459,6 +461,8 @@ APIClient::Prepared APIClient::prepareLogout(const std::string& token) const {
     p.method = "POST";
     p.host = host();
     p.unixSocket = unixSocket();
+    if (!p.unixSocket.empty())
+        p.serviceMissing = config_.localServiceMissing;
     auto url = endpoint("auth/logout");
     if (!url) {
         p.refused = url.error();
@@ -540,8 +544,12 @@ APIResult<std::string> APIClient::perform(const Prepared& request) {
     lib->slist_free_all(headers);
 
     if (rc != CURLE_OK && !request.unixSocket.empty()) {
-        APIError e{std::string("Der Kontodienst ") + localServiceName +
-                       " auf diesem Rechner antwortet nicht (" + describe(rc) + ").",
+        // No program to start is no silence of a running one: the user has to install it.
+        const bool missing = request.serviceMissing && request.serviceMissing();
+        APIError e{missing ? std::string("Der Kontodienst ") + localServiceName +
+                                 " wurde auf diesem Computer nicht gefunden."
+                           : std::string("Der Kontodienst ") + localServiceName +
+                                 " auf diesem Rechner antwortet nicht (" + describe(rc) + ").",
                    APIError::offline};
         e.localService = true;
         return failWith(std::move(e));

@@ -50,6 +50,9 @@ class APIClient {
         // go there instead of to its host and port, so no other user of the machine can answer
         // them or read them.
         std::optional<std::string> localSocket;
+        // Whether there is no service program on this machine to start on that socket; asked on a
+        // request's thread when nothing answered there, to tell a missing service from a silent one.
+        std::function<bool()> localServiceMissing;
     };
 
     // The name the messages give the service on a local socket.
@@ -106,8 +109,9 @@ class APIClient {
     struct Prepared {
         std::string method;
         std::string url;
-        std::string host;       // named in the offline message
-        std::string unixSocket; // empty: the address's host and port
+        std::string host;                     // named in the offline message
+        std::string unixSocket;               // empty: the address's host and port
+        std::function<bool()> serviceMissing; // see Config::localServiceMissing
         std::vector<std::pair<std::string, std::string>> headers;
         std::optional<std::string> body;
         long timeoutMs = 20'000;

@@ -75,7 +75,50 @@ std::optional<std::string> entryValue(const fs::path& file, const std::string& k
     return found;
 }
 
+// The entry file's string escapes undone (\s, \n, \t, \r, \\).
+std::string unescapeValue(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        char c = s[++i];
+        out += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+    }
+    return out;
+}
+
 } // namespace
+
+std::optional<std::string> XdgLoginItem::execProgram(const std::string& execValue) {
+    const std::string exec = unescapeValue(execValue);
+    std::string out;
+    std::size_t i = exec.find_first_not_of(' ');
+    if (i == std::string::npos)
+        return std::nullopt;
+    if (exec[i] == '"') {
+        // Inside quotes a backslash takes the next character as it is; the quote ends the argument.
+        for (++i; i < exec.size() && exec[i] != '"'; ++i) {
+            if (exec[i] == '\\' && i + 1 < exec.size())
+                ++i;
+            out += exec[i];
+        }
+        if (i == exec.size())
+            return std::nullopt; // never closed
+    } else {
+        for (; i < exec.size() && exec[i] != ' '; ++i)
+            out += exec[i];
+    }
+    // "%%" stands for one percent sign.
+    std::string path;
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        path += out[k];
+        if (out[k] == '%' && k + 1 < out.size() && out[k + 1] == '%')
+            ++k;
+    }
+    return path;
+}
 
 XdgLoginItem::XdgLoginItem(std::optional<fs::path> entry, fs::path program)
     : entry_(std::move(entry)), program_(std::move(program)) {}
@@ -155,6 +198,18 @@ Result<void> XdgLoginItem::registerApp() {
                     "Der Autostart-Eintrag lässt sich nicht schreiben: " + std::string(std::strerror(err)));
     }
     return {};
+}
+
+Result<std::optional<std::string>> XdgLoginItem::renew() {
+    if (!enabled())
+        return std::optional<std::string>();
+    auto exec = entryValue(*entry_, "Exec");
+    auto named = exec ? execProgram(*exec) : std::nullopt;
+    if (named && fs::path(*named) == program_)
+        return std::optional<std::string>();
+    if (auto written = registerApp(); !written)
+        return std::unexpected(written.error());
+    return std::optional<std::string>(named.value_or(""));
 }
 
 Result<void> XdgLoginItem::unregisterApp() {

@@ -18,6 +18,12 @@ class XdgLoginItem final : public LoginItem {
     // Writes the entry atomically: another reader sees the old file or the whole new one.
     Result<void> registerApp() override;
     Result<void> unregisterApp() override;
+    // An entry that is on but starts another program (a build tree's, one that was moved or
+    // removed) is written anew for this program. The program it named when it was rewritten.
+    Result<std::optional<std::string>> renew();
+    // The program an entry's Exec line starts (its first argument, unquoted); absent when the
+    // line cannot be read.
+    static std::optional<std::string> execProgram(const std::string& execValue);
 
     // $XDG_CONFIG_HOME/autostart/purrmanorix.desktop (~/.config when the variable is unset or
     // relative). Absent when the user has no home folder.

@@ -77,7 +77,8 @@ TEST_F(AccountWiring, KeychainThatCannotKeepTheTokenKeepsItForThisRunOnly) {
     make();
     start();
     EXPECT_FALSE(account->session().isSignedIn());
-    EXPECT_FALSE(account->storageNotice());
+    // Said before anyone signs in: the sign-in form shows it.
+    EXPECT_EQ(account->storageNotice(), Account::keychainUnavailable);
 
     account->client().storeToken("tok-in-memory");
     queue.runPending();
@@ -86,6 +87,11 @@ TEST_F(AccountWiring, KeychainThatCannotKeepTheTokenKeepsItForThisRunOnly) {
     // Never written anywhere else.
     for (auto& key : defaults.keys())
         EXPECT_EQ(defaults.value(key)->dump().find("tok-in-memory"), std::string::npos) << key;
+
+    // A sign-out leaves the keychain as it was: the next sign-in is told again.
+    account->session().signOut(false);
+    queue.runPending();
+    EXPECT_EQ(account->storageNotice(), Account::keychainUnavailable);
 
     // Once the keychain works again the notice goes.
     keychain.available = true;
@@ -102,4 +108,28 @@ TEST_F(AccountWiring, UnreadableKeychainAtStartMeansSignedOut) {
     start();
     EXPECT_FALSE(account->session().isSignedIn());
     EXPECT_TRUE(defaults.contains(AccountSession::emailKey)); // kept for the next run
+}
+
+TEST_F(AccountWiring, AForcedSignOutRemembersTheAddressForTheNextSignIn) {
+    ASSERT_TRUE(keychain.save(APIClient::keychainService, "token", "tok"));
+    defaults.set(AccountSession::emailKey, "katze@example.org");
+    make();
+    start();
+    ASSERT_TRUE(account->session().isSignedIn());
+    EXPECT_FALSE(account->lastEmail());
+    // The service no longer knows the session.
+    account->session().signOut(true);
+    queue.runPending();
+    EXPECT_EQ(account->lastEmail(), "katze@example.org");
+    EXPECT_FALSE(defaults.contains(AccountSession::emailKey));
+
+    // A sign-out the user asked for remembers nothing.
+    defaults.set(AccountSession::emailKey, "hund@example.org");
+    ASSERT_TRUE(keychain.save(APIClient::keychainService, "token", "tok2"));
+    make();
+    start();
+    ASSERT_TRUE(account->session().isSignedIn());
+    account->session().signOut(false);
+    queue.runPending();
+    EXPECT_FALSE(account->lastEmail());
 }

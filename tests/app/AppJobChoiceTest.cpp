@@ -1,3 +1,4 @@
+#include "app/settings/AboutText.h"
 #include "app/shell/App.h"
 
 #include <gtest/gtest.h>
@@ -63,4 +64,44 @@ TEST(AppChooseJob, PhotoAnalysisTakesEveryLaterArgument) {
     job = App::chooseJob({"px", "--analyze-photo"});
     ASSERT_TRUE(job);
     EXPECT_TRUE(job->photos.empty());
+}
+
+TEST(AppCommandLine, OptionsStrayWordsAndTheEndOfOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        StartChoice choice;
+        std::string option;
+    };
+    for (const auto& c : std::vector<Case>{
+             {{"px"}, StartChoice::run, ""},
+             {{"px", "--"}, StartChoice::run, ""},
+             {{"px", "--help"}, StartChoice::help, ""},
+             {{"px", "-V"}, StartChoice::version, ""},
+             {{"px", "--frobnicate"}, StartChoice::unknownOption, "--frobnicate"},
+             {{"px", "foo"}, StartChoice::strayArgument, "foo"},
+             {{"px", "foo", "--help"}, StartChoice::strayArgument, "foo"},
+             {{"px", "--", "foo"}, StartChoice::strayArgument, "foo"},
+             // After "--" nothing is an option any more.
+             {{"px", "--", "--help"}, StartChoice::strayArgument, "--help"},
+             {{"px", "--", "--"}, StartChoice::strayArgument, "--"},
+             {{"px", "-"}, StartChoice::strayArgument, "-"},
+         }) {
+        auto line = App::readCommandLine(c.args);
+        std::string label;
+        for (const auto& a : c.args)
+            label += a + " ";
+        EXPECT_EQ(int(line.choice), int(c.choice)) << label;
+        EXPECT_EQ(line.option, c.option) << label;
+    }
+}
+
+TEST(AppCommandLine, TheVersionIsTheProjectsWithTheCommitOfACheckout) {
+    EXPECT_EQ(App::versionLine("1.2.3", std::nullopt), "Purrmanorix 1.2.3");
+    EXPECT_EQ(App::versionLine("1.2.3", "0123456789ab"), "Purrmanorix 1.2.3 (Commit 0123456789ab)");
+    // What this build says of itself.
+    EXPECT_EQ(AboutText::builtVersion(), std::optional<std::string>(PX_PROJECT_VERSION));
+    if (auto commit = AboutText::builtNumber()) {
+        EXPECT_EQ(commit->size(), 12u) << *commit;
+        EXPECT_EQ(commit->find_first_not_of("0123456789abcdef"), std::string::npos) << *commit;
+    }
 }

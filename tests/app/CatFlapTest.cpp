@@ -158,6 +158,27 @@ TEST_F(Flap, FadesInAndOutAndTakesTheMouseOnlyWhileAPetWaits) {
     EXPECT_FALSE(w.isVisible());
 }
 
+// Shown before the frame loop's first frame, which moves nothing (no time has passed), the flap
+// still fades in with the frames after it: at the start the household may be known that early.
+TEST_F(Flap, AFlapShownBeforeTheFirstFrameStillComesIn) {
+    flap.permanent = true;
+    flap.show();
+    OverlayWindow& w = *flap.window();
+    flap.tick(0);
+    EXPECT_TRUE(w.isVisible());
+    for (int i = 0; i < 30; ++i)
+        flap.tick(1.0 / 30);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_DOUBLE_EQ(w.alpha(), 1);
+    // ... and one that fades out still leaves the screen.
+    flap.permanent = false;
+    flap.hideIn = 0.1;
+    for (int i = 0; i < 30; ++i)
+        flap.tick(1.0 / 30);
+    EXPECT_EQ(w.alpha(), 0);
+    EXPECT_FALSE(w.isVisible());
+}
+
 TEST_F(Flap, ASecondPassWhileOpenDoesNotPlayTheOpeningAgain) {
     flap.show();
     flap.startSwing();

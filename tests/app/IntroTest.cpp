@@ -103,6 +103,37 @@ TEST(Intro, StartsOnceAndOnlyWhenTheRosterIntroduces) {
     EXPECT_EQ(f.introduceCalls, 2);
 }
 
+TEST(Intro, TheWelcomeOfAStartWaitsUntilPetsAreHere) {
+    IntroDesk f;
+    // Presence's first answer places no pet here: the roster cannot introduce anyone yet.
+    f.mayIntroduce = false;
+    f.intro.startWhenPetsAreHere();
+    EXPECT_FALSE(f.intro.running());
+    EXPECT_TRUE(f.intro.waiting());
+    f.tick(2);
+    EXPECT_FALSE(f.intro.running());
+    EXPECT_GT(f.introduceCalls, 1); // asked again while it waits
+    // The pets come home: the introduction starts with the next frame, once.
+    f.mayIntroduce = true;
+    f.tick(1.0 / 30);
+    EXPECT_TRUE(f.intro.running());
+    EXPECT_FALSE(f.intro.waiting());
+    EXPECT_EQ(f.notes, std::vector<std::string>{"intro starts"});
+    const int calls = f.introduceCalls;
+    f.tick(1);
+    EXPECT_EQ(f.introduceCalls, calls);
+
+    // Started any other way (the settings' button), a refusal is the answer: nothing waits.
+    IntroDesk g;
+    g.mayIntroduce = false;
+    g.intro.start();
+    EXPECT_FALSE(g.intro.waiting());
+    g.mayIntroduce = true;
+    g.tick(1);
+    EXPECT_FALSE(g.intro.running());
+    EXPECT_EQ(g.introduceCalls, 1);
+}
+
 TEST(Intro, EachPetGreetsOnceWithItsNameAndCharacter) {
     IntroDesk f;
     Cat& nelo = f.pet("Nelo", 400);

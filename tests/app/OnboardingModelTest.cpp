@@ -169,6 +169,63 @@ TEST_F(OnboardingModelTest, HouseholdStoresTheChoiceAndOffersSamplesNotOwned) {
     EXPECT_EQ(m->samples("hund").size(), 1u);
 }
 
+TEST_F(OnboardingModelTest, ASecondOnboardingTakesInThePetsThatAreHere) {
+    // After the service lost its data the pets came back to this computer under ids of their own:
+    // an adopted sample, an own cat and a dog.
+    CatProfile kasimir = sampleCat("kasimir", "Kasimir").cat.value();
+    kasimir.id = "pet-1f2e3d4c5b6a";
+    CatProfile mimosa = CatProfile::defaults()[1];
+    mimosa.id = "own-mimosa";
+    mimosa.name = "Mimosa";
+    CatProfile bello;
+    bello.id = "dog-bello";
+    bello.name = "Bello";
+    bello.species = "dog";
+    cats = {mimosa, kasimir};
+    dogs = {bello};
+    pets.offered = {sampleCat("mimi", "Mimi"), sampleCat("kasimir", "Kasimir"), sampleDog("balu", "Balu"),
+                    sampleDog("bello", " bello ")};
+    signIn();
+    ASSERT_TRUE(session->signInStatus());
+    ASSERT_FALSE(session->signInStatus()->household); // the account knows no household any more
+    auto m = makeModel(Step::signIn);
+    m->signedIn();
+    settle();
+    ASSERT_EQ(m->step(), Step::household);
+    // Cats and dogs live here: the choice is both again, not the preset.
+    EXPECT_TRUE(m->kinds().hasCats());
+    EXPECT_TRUE(m->kinds().hasDogs());
+
+    m->next();
+    settle();
+    ASSERT_EQ(m->step(), Step::pets);
+    std::vector<std::string> offered;
+    for (auto& sample : m->samples())
+        offered.push_back(sample.key);
+    EXPECT_EQ(offered, (std::vector<std::string>{"mimi", "balu"}));
+    EXPECT_FALSE(m->sampleChosen("kasimir"));
+    auto names = m->petNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Kasimir"), 1);
+    EXPECT_EQ(names, (std::vector<std::string>{"Mimosa", "Kasimir", "Bello", "Mimi", "Balu"}));
+    m->next();
+    settle();
+    EXPECT_EQ(log.count("adopt mimi balu"), 1u);
+}
+
+TEST_F(OnboardingModelTest, TheEmailFieldHoldsTheAddressAForcedSignOutEnded) {
+    auto c = context();
+    c.lastEmail = [] { return std::optional<std::string>("katze@example.org"); };
+    OnboardingModel after(std::move(c), Step::signIn);
+    EXPECT_EQ(after.login().email(), "katze@example.org");
+    // Without one the field starts empty; a signed-in model has no field to fill.
+    EXPECT_EQ(makeModel(Step::signIn)->login().email(), "");
+    signIn();
+    auto signedIn = context();
+    signedIn.lastEmail = [] { return std::optional<std::string>("other@example.org"); };
+    OnboardingModel model(std::move(signedIn), Step::signIn);
+    EXPECT_EQ(model.login().email(), "");
+}
+
 TEST_F(OnboardingModelTest, HouseholdFailureKeepsTheStepAndTheStoredHousehold) {
     signIn();
     pets.failures["samples"].push_back(APIError{"Der Server antwortet nicht wie erwartet (502).", 502});

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <regex>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -76,7 +77,18 @@ TEST(OwnService, HelpAndVersionAnswerWithoutTouchingTheRunningProgram) {
     for (const char* option : {"--version", "-V"}) {
         px::test::Program p(dir.path, {option}, "version", std::nullopt, noBus);
         EXPECT_EQ(p.wait(), 0) << option;
-        EXPECT_TRUE(p.out().starts_with("Purrmanorix ")) << p.out();
+        // The project's version, and the commit when built from a checkout.
+        static const std::regex line("Purrmanorix [0-9]+\\.[0-9]+\\.[0-9]+( \\(Commit [0-9a-f]{12}\\))?\n");
+        EXPECT_TRUE(std::regex_match(p.out(), line)) << p.out();
+    }
+    // The program takes no words of its own: one is refused like an unknown option.
+    for (const char* word : {"foo", "sprites"}) {
+        px::test::Program stray(dir.path, {word}, "stray", std::nullopt, noBus);
+        EXPECT_EQ(stray.wait(), 2) << word;
+        EXPECT_NE(stray.err().find(std::string("unerwartetes Argument „") + word + "“"), std::string::npos)
+            << stray.err();
+        EXPECT_NE(stray.err().find("Aufruf: purrmanorix"), std::string::npos);
+        EXPECT_EQ(stray.out(), "");
     }
     px::test::Program unknown(dir.path, {"--frobnicate"}, "unknown", std::nullopt, noBus);
     EXPECT_EQ(unknown.wait(), 2);

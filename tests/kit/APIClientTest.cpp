@@ -200,3 +200,30 @@ TEST(APIClientToken, FixedTokenClientNeverTouchesEnvironmentOrKeychain) {
 }
 
 } // namespace px
+
+namespace px {
+
+TEST(APIClientLocalService, AMissingServiceIsNamedAsMissingNotAsSilent) {
+    // Nothing listens on this socket: the service is either not installed or not answering.
+    const std::string socket = "/nonexistent-px-test/service.sock";
+    for (bool missing : {true, false}) {
+        ClientSetup s;
+        auto c = config(s, "http://127.0.0.1:8741", std::nullopt);
+        c.localSocket = socket;
+        c.localServiceMissing = [missing] { return missing; };
+        APIClient client(std::move(c));
+        auto r = client.call("GET", "samples", {}, std::nullopt, false);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().status, APIError::offline);
+        EXPECT_TRUE(r.error().localService);
+        if (missing)
+            EXPECT_EQ(r.error().message,
+                      "Der Kontodienst px-service wurde auf diesem Computer nicht gefunden.");
+        else
+            EXPECT_EQ(
+                r.error().message,
+                "Der Kontodienst px-service auf diesem Rechner antwortet nicht (Verbindung abgelehnt).");
+    }
+}
+
+} // namespace px

@@ -95,6 +95,56 @@ TEST(XdgLoginItem, ProgramPathsAreQuotedSoTheLauncherStartsExactlyThatFile) {
     EXPECT_FALSE(fs::exists(home.path / "autostart" / "purrmanorix.desktop"));
 }
 
+TEST(XdgLoginItem, AnEntryForAnotherCopyIsWrittenAnewForThisOne) {
+    struct Case {
+        const char* name;
+        const char* existing;               // the entry's text before, or null for none
+        std::optional<std::string> renamed; // what renew() reports: the program it named
+    };
+    const std::string self = "/opt/px dir/purrmanorix";
+    const Case cases[] = {
+        {"no entry", nullptr, std::nullopt},
+        {"this program", "[Desktop Entry]\nExec=\"/opt/px dir/purrmanorix\"\n", std::nullopt},
+        {"this program, with an argument of the user's",
+         "[Desktop Entry]\nExec=\"/opt/px dir/purrmanorix\" --from-login\n", std::nullopt},
+        {"a build tree", "[Desktop Entry]\nExec=/home/a/src/build/release/purrmanorix\n",
+         "/home/a/src/build/release/purrmanorix"},
+        {"a path gone since", "[Desktop Entry]\nExec=\"/tmp/gone dir/purrmanorix\" --x\n",
+         "/tmp/gone dir/purrmanorix"},
+        {"a bare name", "[Desktop Entry]\nExec=purrmanorix\n", "purrmanorix"},
+        {"no Exec at all", "[Desktop Entry]\nType=Application\n", ""},
+        {"switched off by the desktop", "[Desktop Entry]\nExec=/old/purrmanorix\nHidden=true\n",
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir home("px-autostart");
+        const fs::path entry = home.path / "autostart" / "purrmanorix.desktop";
+        if (c.existing) {
+            fs::create_directories(entry.parent_path());
+            std::ofstream(entry) << c.existing;
+        }
+        XdgLoginItem item(entry, self);
+        auto renewed = item.renew();
+        ASSERT_TRUE(renewed);
+        EXPECT_EQ(*renewed, c.renamed);
+        if (!c.existing) {
+            EXPECT_FALSE(fs::exists(entry)); // off stays off
+            continue;
+        }
+        const auto text = read(entry);
+        if (c.renamed) {
+            EXPECT_EQ(text, *XdgLoginItem::entryText(self));
+        } else {
+            EXPECT_EQ(text, c.existing); // left exactly as it was
+        }
+        // Once renewed, the entry is this program's: a second start changes nothing.
+        auto again = item.renew();
+        ASSERT_TRUE(again);
+        EXPECT_FALSE(*again);
+    }
+}
+
 TEST(XdgLoginItem, FolderThatCannotBeCreatedIsAnError) {
     test::TempDir home("px-autostart");
     std::ofstream(home.path / "autostart") << "a file where the folder should be";

@@ -5,6 +5,7 @@
 #include "kit/api/VetAPI.h"
 
 #include <algorithm>
+#include <map>
 
 namespace px::test {
 
@@ -74,6 +75,37 @@ TEST_F(Vets, SearchByPostcodePlaceAndName) {
     ASSERT_TRUE(nearEmergency);
     ASSERT_EQ(nearEmergency->size(), 1u);
     EXPECT_EQ(nearEmergency->front().id, "vet-009");
+}
+
+TEST_F(Vets, DistancesAreMeasuredFromTheSearchedPlaceWhateverTheFilter) {
+    // Only some of a town's practices keep an emergency service, and a practice's name narrows the
+    // search to one: neither moves the place the distances are measured from.
+    for (const char* place : {"Berlin", "Hamburg", "109"}) {
+        auto all = vets().search(place, std::nullopt, false, 40);
+        ASSERT_TRUE(all) << place;
+        std::map<std::string, double> km;
+        for (const auto& p : *all) {
+            ASSERT_TRUE(p.distanceKm) << place << " " << p.id;
+            km[p.id] = *p.distanceKm;
+        }
+        auto emergency = vets().search(place, std::nullopt, true, 40);
+        ASSERT_TRUE(emergency) << place;
+        ASSERT_FALSE(emergency->empty()) << place;
+        ASSERT_LT(emergency->size(), all->size()) << place;
+        for (const auto& p : *emergency) {
+            ASSERT_TRUE(p.distanceKm) << place << " " << p.id;
+            EXPECT_EQ(*p.distanceKm, km.at(p.id)) << place << " " << p.id;
+        }
+    }
+    // A practice's name among the words narrows the list, not the place.
+    auto berlin = vets().search("Berlin", std::nullopt, false, 40);
+    auto lindenhof = vets().search("Lindenhof Berlin", std::nullopt, false, 40);
+    ASSERT_TRUE(berlin && lindenhof);
+    ASSERT_EQ(lindenhof->size(), 1u);
+    ASSERT_TRUE(lindenhof->front().distanceKm);
+    for (const auto& p : *berlin)
+        if (p.id == lindenhof->front().id)
+            EXPECT_EQ(p.distanceKm, lindenhof->front().distanceKm);
 }
 
 TEST_F(Vets, WildcardsAndQuerySyntaxAreFoundLiterally) {

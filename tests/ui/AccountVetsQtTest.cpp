@@ -202,9 +202,91 @@ TEST_F(AccountTabQtTest, SignedInSectionsRender) {
     for (auto* b : places->findChildren<QPushButton*>())
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
 
-    // The health record opens the site's "konto/" page.
-    tab->findChild<QPushButton*>("openHealth")->click();
-    EXPECT_EQ(opened, std::vector<std::string>{"http://127.0.0.1:9/konto/"});
+    // The service on this computer has no site: no health-record page to open, and the text says
+    // where the account is, not the loopback address.
+    EXPECT_FALSE(tab->findChild<QPushButton*>("openHealth"));
+    EXPECT_FALSE(tab->findChild<QPushButton*>("deletionInfo")->isVisibleTo(tab.get()));
+    QStringList all;
+    for (auto* l : tab->findChildren<QLabel*>())
+        all << l->text();
+    const QString text = all.join("\n");
+    EXPECT_TRUE(text.contains("in deinem Konto auf diesem Computer")) << text.toStdString();
+    for (const char* untrue : {"127.0.0.1", "purrmanorix.app", "Erinnerungen per E-Mail", "Website"})
+        EXPECT_FALSE(text.contains(untrue)) << untrue;
+}
+
+// Against a service elsewhere the tab speaks of its site: the health record opens its "konto/"
+// page, and the signed-out page links the privacy statement.
+TEST_F(AccountTabQtTest, AServiceElsewhereOffersItsSite) {
+    APIClient client{"https://konto.example", std::string("token-1")};
+    AccountSession session(client, fake.storage, fake.queue, fake.background, fake.clock);
+    session.restore();
+    ASSERT_TRUE(session.isSignedIn());
+    CatSync remoteSync{session, SyncStateStore(fake.storage), fake.queue, fake.background, fake.clock, {}};
+    AccountTab remote(AccountTab::Parts{
+        .session = session,
+        .sync = remoteSync,
+        .household = household,
+        .clock = fake.clock,
+        .deleteSwitch = deleteSwitch,
+        .openURL = [this](const std::string& url) { opened.push_back(url); },
+    });
+    remote.resize(728, 520);
+    remote.show();
+    settle();
+    auto* health = remote.findChild<QPushButton*>("openHealth");
+    ASSERT_TRUE(health);
+    health->click();
+    auto* deletionInfo = remote.findChild<QPushButton*>("deletionInfo");
+    ASSERT_TRUE(deletionInfo && deletionInfo->isVisibleTo(&remote));
+    deletionInfo->click();
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://konto.example/konto/",
+                                                "https://konto.example/konto/loeschen/"}));
+    QStringList all;
+    for (auto* l : remote.findChildren<QLabel*>())
+        all << l->text();
+    EXPECT_TRUE(all.join("\n").contains("in deinem Konto auf konto.example")) << all.join("\n").toStdString();
+    bool privacy = false;
+    for (auto* b : remote.findChildren<QPushButton*>())
+        privacy |= b->text() == "Datenschutzerklärung";
+    EXPECT_TRUE(privacy);
+}
+
+// Without a keychain a sign-in lasts this run only: the tab says so, signed in and signed out.
+TEST_F(AccountTabQtTest, TheKeychainNoticeShowsOnBothPages) {
+    std::optional<std::string> notice;
+    Signal<> storageChanged;
+    tab = std::make_unique<AccountTab>(AccountTab::Parts{
+        .session = *fake.session,
+        .sync = sync,
+        .household = household,
+        .clock = fake.clock,
+        .deleteSwitch = deleteSwitch,
+        .openURL = [](const std::string&) {},
+        .storageNotice = [&notice] { return notice; },
+        .storageChanged = &storageChanged,
+    });
+    tab->resize(728, 520);
+    tab->show();
+    settle();
+    auto shown = [&] {
+        QStringList texts;
+        for (auto* l : tab->findChildren<QLabel*>("storageNotice"))
+            if (l->isVisible())
+                texts << l->text();
+        return texts;
+    };
+    EXPECT_TRUE(shown().isEmpty());
+    notice = "Der Schlüsselbund ist nicht erreichbar. Die Anmeldung gilt nur, bis Purrmanorix beendet wird.";
+    storageChanged.emit();
+    settle();
+    EXPECT_EQ(shown(), QStringList{QString::fromStdString(*notice)});
+    render(tab.get(), "account-signed-in-no-keychain");
+    fake.signOut();
+    settle();
+    ASSERT_TRUE(tab->findChild<QLineEdit*>("loginEmail")->isVisible());
+    EXPECT_EQ(shown(), QStringList{QString::fromStdString(*notice)});
+    render(tab.get(), "account-signed-out-no-keychain");
 }
 
 TEST_F(AccountTabQtTest, ATickInTheHouseholdLeavesThePageWhereItIs) {

@@ -268,6 +268,41 @@ TEST_F(OnboardingWindowQtTest, EmailAndCodePages) {
     EXPECT_EQ(field->text(), QString());
 }
 
+// Without a keychain the sign-in lasts this run only: the sign-in pages say so before it is used,
+// and the line goes when the keychain keeps the token after all.
+TEST_F(OnboardingWindowQtTest, TheSignInPagesShowTheKeychainNotice) {
+    const std::string text =
+        "Der Schlüsselbund ist nicht erreichbar. Die Anmeldung gilt nur, bis Purrmanorix beendet wird.";
+    std::optional<std::string> notice = text;
+    Signal<> storageChanged;
+    model = makeModel(Step::signIn, true);
+    OnboardingWindow::Hooks hooks;
+    hooks.now = [this] { return clock.now(); };
+    hooks.storageNotice = [&notice] { return notice; };
+    hooks.storageChanged = &storageChanged;
+    window = std::make_unique<OnboardingWindow>(*model, *session, hooks);
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->show();
+    auto img = shot("email-no-keychain");
+    auto* line = child<QWidget>("onboarding-storage-notice");
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->isVisibleTo(window.get()));
+    EXPECT_TRUE(label(text)) << "the notice is not on the e-mail page";
+    EXPECT_GT(ink(img, line), 50);
+
+    model->login().setEmail("katze@example.org");
+    OnboardingFrame::perform(*model, OnboardingFrame::Action::sendCode);
+    settle();
+    window->refresh();
+    model->login().devCodeUsed();
+    shot("code-no-keychain");
+    EXPECT_TRUE(label(text)) << "the notice is not on the code page";
+
+    notice.reset();
+    storageChanged.emit();
+    EXPECT_FALSE(label(text));
+}
+
 TEST_F(OnboardingWindowQtTest, HouseholdPetsAutostartAndDonePages) {
     signIn();
     open(Step::household);

@@ -48,6 +48,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <set>
 
 namespace px::test::settingswindow {
@@ -205,7 +206,11 @@ TEST_F(SettingsWindowQtTest, EveryTabRendersAtTheWindowSize) {
     const QImage about = shot(5, "about");
     // The three default cats in a row above the name, centred.
     EXPECT_GT(colours(about, QRect(380 - 134, 150, 268, 96)), 8);
-    EXPECT_EQ(window->findChild<QLabel*>("version")->text(), "Version dev (0)");
+    // The project's version, with the commit when built from a checkout.
+    const std::string version = window->findChild<QLabel*>("version")->text().toStdString();
+    EXPECT_TRUE(
+        std::regex_match(version, std::regex("Version [0-9]+\\.[0-9]+\\.[0-9]+ \\((0|[0-9a-f]{12})\\)")))
+        << version;
 }
 
 TEST_F(SettingsWindowQtTest, AddingEditingAndRemovingCats) {

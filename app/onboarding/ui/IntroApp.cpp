@@ -87,8 +87,9 @@ void start() {
 }
 
 void install(AppParts& parts) {
+    // At a start presence may not have placed the pets here yet: the welcome waits for them.
     if (services().overlays)
-        parts.startIntro = [] { start(); };
+        parts.startIntro = [] { shared().startWhenPetsAreHere(); };
 }
 
 } // namespace px::IntroApp

@@ -108,6 +108,8 @@ void create() {
             remove();
     };
     hooks.stageWarmUp = StageModel::warmUp(programEnvironment());
+    hooks.storageNotice = [] { return Account::shared().storageNotice(); };
+    hooks.storageChanged = &account.changed;
     i.hooks = hooks;
     i.host = std::make_unique<QtOnboardingHost>(account.session(), hooks);
 
@@ -204,6 +206,7 @@ std::unique_ptr<OnboardingModel> OnboardingApp::makeModel(OnboardingModel::Step 
             Places::shared().openWelcome();
     };
     m.newId = uuid;
+    m.lastEmail = [] { return Account::shared().lastEmail(); };
     return std::make_unique<OnboardingModel>(std::move(m), step, asksAutostart, hadPets);
 }
 

@@ -90,7 +90,7 @@ void StepProgressView::paintEvent(QPaintEvent*) {
 OnboardingWindow::OnboardingWindow(OnboardingModel& model, AccountSession& session, Hooks hooks,
                                    QWidget* parent)
     : QWidget(parent), model_(model), session_(session),
-      hooks_(std::move(hooks)), context_{model, session, hooks_.now, hooks_.openURL} {
+      hooks_(std::move(hooks)), context_{model, session, hooks_.now, hooks_.openURL, hooks_.storageNotice} {
     WheelGuard::install();
     setFixedSize(width, height);
     setWindowTitle(QStringLiteral("Purrmanorix"));
@@ -173,6 +173,8 @@ OnboardingWindow::OnboardingWindow(OnboardingModel& model, AccountSession& sessi
 
     modelChanged_ = model_.changed.connect([this] { refresh(); });
     sessionChanged_ = session_.changed.connect([this] { refresh(); });
+    if (hooks_.storageChanged)
+        storageChanged_ = hooks_.storageChanged->connect([this] { refresh(); });
     refresh();
 }
 

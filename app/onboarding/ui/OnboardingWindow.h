@@ -52,6 +52,9 @@ class OnboardingWindow : public QWidget {
         std::function<bool()> reduceMotion;
         // Seconds the stage has already played when it first shows.
         double stageWarmUp = 0;
+        // Why a sign-in would last this run only (no keychain), if it would; and its changes.
+        std::function<std::optional<std::string>()> storageNotice;
+        Signal<>* storageChanged = nullptr;
     };
 
     OnboardingWindow(OnboardingModel& model, AccountSession& session, Hooks hooks, QWidget* parent = nullptr);
@@ -81,6 +84,7 @@ class OnboardingWindow : public QWidget {
     PageContext context_;
     Connection modelChanged_;
     Connection sessionChanged_;
+    Connection storageChanged_;
     OnboardingStage* stage_;
     QuietButton* back_;
     StepProgressView* progress_;

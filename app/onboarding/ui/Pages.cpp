@@ -121,14 +121,21 @@ class AccountPage final : public OnboardingPage {
         privacy->addWidget(note, 1);
         block->addLayout(privacy);
         col->addLayout(block);
+        // The notes under the field stand closer together than the page's blocks, so that all of
+        // them fit.
+        auto* notes = new QVBoxLayout;
+        notes->setSpacing(5);
+        col->addLayout(notes);
         if (c.session.client().isLocal()) {
             auto* local =
                 new IconLine(IconLine::Kind::note, "info.circle", str(OnboardingMacText::localCode), this);
             local->setObjectName("onboarding-local-code");
-            col->addWidget(local);
+            notes->addWidget(local);
         }
-        message_.make(this, col, IconLine::Kind::error, "");
-        notice_.make(this, col, IconLine::Kind::note, "info.circle");
+        message_.make(this, notes, IconLine::Kind::error, "");
+        notice_.make(this, notes, IconLine::Kind::note, "info.circle");
+        storage_.make(this, notes, IconLine::Kind::note, "lock.fill");
+        storage_.line->setObjectName("onboarding-storage-notice");
         refresh();
     }
     void refresh() override {
@@ -138,12 +145,13 @@ class AccountPage final : public OnboardingPage {
             field_->edit()->setText(text);
         message_.show(login.message());
         notice_.show(c_.session.notice());
+        storage_.show(c_.storageNoticeNow());
     }
     void appeared() override { field_->edit()->setFocus(); }
 
   private:
     FieldBox* field_;
-    OptionalLine message_, notice_;
+    OptionalLine message_, notice_, storage_;
 };
 
 // ---- the code page
@@ -158,6 +166,8 @@ class CodePage final : public OnboardingPage {
         col->addWidget(boxes_);
         message_.make(this, col, IconLine::Kind::error, "");
         info_.make(this, col, IconLine::Kind::note, "checkmark.circle.fill");
+        storage_.make(this, col, IconLine::Kind::note, "lock.fill");
+        storage_.line->setObjectName("onboarding-storage-notice");
         col->addWidget(label(str(OnboardingText::spamHint), Brand::system(13), Brand::textSoft, 1, this));
         auto* row = new QHBoxLayout;
         row->setSpacing(22);
@@ -184,6 +194,7 @@ class CodePage final : public OnboardingPage {
         boxes_->refresh();
         message_.show(login.message());
         info_.show(login.info());
+        storage_.show(c_.storageNoticeNow());
         auto n = login.resendRemaining(c_.now ? c_.now() : 0);
         if (n < 1) {
             resend_->setLabel(str(OnboardingText::resend));
@@ -208,7 +219,7 @@ class CodePage final : public OnboardingPage {
   private:
     PageTitle* title_;
     CodeBoxes* boxes_;
-    OptionalLine message_, info_;
+    OptionalLine message_, info_, storage_;
     QuietButton* resend_;
     QuietButton* other_;
 };

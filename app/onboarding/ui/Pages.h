@@ -27,6 +27,12 @@ struct PageContext {
     // Wall-clock seconds (the resend countdown).
     std::function<double()> now;
     std::function<void(const std::string& url)> openURL;
+    // Why a sign-in would last this run only (no keychain), if it would.
+    std::function<std::optional<std::string>()> storageNotice;
+
+    std::optional<std::string> storageNoticeNow() const {
+        return storageNotice ? storageNotice() : std::nullopt;
+    }
 };
 
 // A page of the onboarding window. It holds no onboarding state: `refresh` shows the model as it is.

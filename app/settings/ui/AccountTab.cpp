@@ -235,8 +235,9 @@ class HouseholdSection : public QWidget {
 // The request to delete the account, its pending state and its withdrawal.
 class DeleteAccountSection : public QWidget {
   public:
+    // `site`: the service has a web site that explains the deletion (one on this computer has none).
     DeleteAccountSection(AccountSession& session, DeleteAccountModel& model,
-                         std::function<void(const std::string&)> openURL)
+                         std::function<void(const std::string&)> openURL, bool site)
         : session_(session), model_(model), openURL_(std::move(openURL)) {
         setObjectName("deleteAccount");
         auto* column = new QVBoxLayout(this);
@@ -271,6 +272,7 @@ class DeleteAccountSection : public QWidget {
         connect(more, &QPushButton::clicked, this,
                 [this] { openURL_(AccountTexts::sitePage(session_.client().base(), "konto/loeschen/")); });
         row->addWidget(more);
+        more->setVisible(site);
         row->addStretch();
         column->addLayout(row);
 
@@ -400,20 +402,27 @@ AccountTab::AccountTab(Parts parts, QWidget* parent)
     outer->addWidget(pages_);
     AccountSession& session = parts_.session;
     const std::string host = session.client().host();
+    // The service on this computer has no web site and sends no mail.
+    const bool local = session.client().isLocal();
 
     // Signed out.
     auto* out = new QWidget;
     auto* outColumn = SettingsLook::scrolledColumn(out, 14, 24, true);
     outColumn->addWidget(SettingsLook::heading(AccountTexts::signedOutTitle, 1.5, true));
-    outColumn->addWidget(SettingsLook::note(q(AccountTexts::signedOutIntro(host))));
+    outColumn->addWidget(SettingsLook::note(q(AccountTexts::signedOutIntro(host, local))));
     outColumn->addWidget(new LoginForm(*login_));
     auto* outProblem = SettingsLook::callout("");
     outProblem->setObjectName("problemLine");
     outColumn->addWidget(outProblem);
-    auto* privacy = SettingsLook::link(qs(OnboardingText::privacy));
-    connect(privacy, &QPushButton::clicked, this,
-            [this] { parts_.openURL(std::string(OnboardingText::privacyURL)); });
-    outColumn->addWidget(privacy);
+    auto* outStorage = SettingsLook::callout("");
+    outStorage->setObjectName("storageNotice");
+    outColumn->addWidget(outStorage);
+    if (!local) {
+        auto* privacy = SettingsLook::link(qs(OnboardingText::privacy));
+        connect(privacy, &QPushButton::clicked, this,
+                [this] { parts_.openURL(std::string(OnboardingText::privacyURL)); });
+        outColumn->addWidget(privacy);
+    }
     outColumn->addStretch();
     pages_->addWidget(out);
 
@@ -424,39 +433,45 @@ AccountTab::AccountTab(Parts parts, QWidget* parent)
     auto* email = SettingsLook::heading("", 1.25, false);
     email->setObjectName("accountEmail");
     inColumn->addWidget(email);
-    inColumn->addWidget(SettingsLook::note(q(AccountTexts::signedInIntro(host))));
+    inColumn->addWidget(SettingsLook::note(q(AccountTexts::signedInIntro(host, local))));
     inColumn->addWidget(new SyncRow(parts_.sync, parts_.presence, parts_.zone));
     auto* inProblem = SettingsLook::errorLine("");
     inProblem->setObjectName("problemLine");
     inColumn->addWidget(inProblem);
+    auto* inStorage = SettingsLook::callout("");
+    inStorage->setObjectName("storageNotice");
+    inColumn->addWidget(inStorage);
     inColumn->addWidget(SettingsLook::divider());
     inColumn->addWidget(new HouseholdSection(parts_.household, session));
     if (parts_.presence) {
         inColumn->addWidget(SettingsLook::divider());
         inColumn->addWidget(new PetPlacesSection(*parts_.presence));
         inColumn->addWidget(SettingsLook::divider());
-        inColumn->addWidget(new DeviceSection(*parts_.presence));
+        inColumn->addWidget(new DeviceSection(*parts_.presence, !local));
     }
-    inColumn->addWidget(SettingsLook::divider());
-    inColumn->addWidget(SettingsLook::heading(AccountTexts::healthTitle, 1.0, true));
-    inColumn->addWidget(SettingsLook::note(AccountTexts::healthText));
-    auto* health = new QPushButton(AccountTexts::healthButton);
-    health->setObjectName("openHealth");
-    // The base address is read at the click, so a changed configuration is followed.
-    connect(health, &QPushButton::clicked, this,
-            [this] { parts_.openURL(AccountTexts::sitePage(parts_.session.client().base(), "konto/")); });
-    inColumn->addWidget(health, 0, Qt::AlignLeft);
+    // The health record lives on the service's web site, which the service on this computer has not.
+    if (!local) {
+        inColumn->addWidget(SettingsLook::divider());
+        inColumn->addWidget(SettingsLook::heading(AccountTexts::healthTitle, 1.0, true));
+        inColumn->addWidget(SettingsLook::note(AccountTexts::healthText));
+        auto* health = new QPushButton(AccountTexts::healthButton);
+        health->setObjectName("openHealth");
+        // The base address is read at the click, so a changed configuration is followed.
+        connect(health, &QPushButton::clicked, this,
+                [this] { parts_.openURL(AccountTexts::sitePage(parts_.session.client().base(), "konto/")); });
+        inColumn->addWidget(health, 0, Qt::AlignLeft);
+    }
     inColumn->addWidget(SettingsLook::divider());
     auto* signOut = new QPushButton(AccountTexts::signOut);
     signOut->setObjectName("signOut");
     connect(signOut, &QPushButton::clicked, this, [this] { parts_.session.signOut(false); });
     inColumn->addWidget(signOut, 0, Qt::AlignLeft);
     inColumn->addWidget(SettingsLook::divider());
-    inColumn->addWidget(new DeleteAccountSection(session, *deleting_, parts_.openURL));
+    inColumn->addWidget(new DeleteAccountSection(session, *deleting_, parts_.openURL, !local));
     inColumn->addStretch();
     pages_->addWidget(in);
 
-    auto refresh = [this, email, outProblem, inProblem] {
+    auto refresh = [this, email, outProblem, inProblem, outStorage, inStorage] {
         AccountSession& s = parts_.session;
         const bool signedIn = s.isSignedIn();
         if (signedIn_ && !signedIn)
@@ -471,12 +486,19 @@ AccountTab::AccountTab(Parts parts, QWidget* parent)
             line->setVisible(problem.has_value());
             line->setText(q(problem.value_or("")));
         }
+        const auto storage = parts_.storageNotice ? parts_.storageNotice() : std::nullopt;
+        for (QLabel* line : {outStorage, inStorage}) {
+            line->setVisible(storage.has_value());
+            line->setText(q(storage.value_or("")));
+        }
     };
     signedIn_ = session.isSignedIn();
     session_ = session.changed.connect(refresh);
     syncChanged_ = parts_.sync.changedSignal.connect(refresh);
     if (parts_.serviceChanged)
         serviceChanged_ = parts_.serviceChanged->connect(refresh);
+    if (parts_.storageChanged)
+        storageChanged_ = parts_.storageChanged->connect(refresh);
     refresh();
 
     if (parts_.networkUsable) {

@@ -46,6 +46,9 @@ class AccountTab : public QWidget {
         // What keeps the user's own service from answering now, and a signal on its changes.
         std::function<std::optional<std::string>()> serviceLine = nullptr;
         Signal<>* serviceChanged = nullptr;
+        // Why a sign-in lasts this run only (no keychain), if it does; and its changes.
+        std::function<std::optional<std::string>()> storageNotice;
+        Signal<>* storageChanged = nullptr;
     };
 
     explicit AccountTab(Parts parts, QWidget* parent = nullptr);
@@ -61,7 +64,7 @@ class AccountTab : public QWidget {
     QStackedWidget* pages_;
     QTimer* network_ = nullptr;
     bool signedIn_ = false;
-    Connection session_, syncChanged_, serviceChanged_;
+    Connection session_, syncChanged_, serviceChanged_, storageChanged_;
 };
 
 } // namespace px

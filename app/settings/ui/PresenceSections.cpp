@@ -71,7 +71,7 @@ void PetPlacesSection::refresh() {
     notice_->setText(q(notice.value_or("")));
 }
 
-DeviceSection::DeviceSection(PresenceSource& source, QWidget* parent)
+DeviceSection::DeviceSection(PresenceSource& source, bool siteHint, QWidget* parent)
     : QWidget(parent), source_(source), editor_(std::make_unique<DeviceNameEditor>(source)) {
     setObjectName("devices");
     auto* column = new QVBoxLayout(this);
@@ -100,7 +100,8 @@ DeviceSection::DeviceSection(PresenceSource& source, QWidget* parent)
     rows_ = new QVBoxLayout;
     rows_->setSpacing(8);
     column->addLayout(rows_);
-    column->addWidget(SettingsLook::callout(q(PlacesText::removeDevices())));
+    if (siteHint)
+        column->addWidget(SettingsLook::callout(q(PlacesText::removeDevices())));
 
     changed_ = SettingsLook::coalesced(this, source_.changed(), [this] { refresh(); });
     editorChanged_ = SettingsLook::coalesced(this, editor_->changed, [this] { refresh(); });

@@ -33,7 +33,9 @@ class PetPlacesSection : public QWidget {
 // This computer's name for the other devices, and the account's devices with their pets.
 class DeviceSection : public QWidget {
   public:
-    explicit DeviceSection(PresenceSource& source, QWidget* parent = nullptr);
+    // `siteHint`: the note that devices are removed on the service's web site (a service on this
+    // computer has none).
+    explicit DeviceSection(PresenceSource& source, bool siteHint = true, QWidget* parent = nullptr);
     ~DeviceSection() override;
 
   private:

@@ -139,6 +139,8 @@ QWidget* SettingsApp::newAccountTab() {
             return status ? AccountTexts::serviceLine(status()) : std::nullopt;
         },
         .serviceChanged = &services().accountServiceChanged,
+        .storageNotice = [] { return Account::shared().storageNotice(); },
+        .storageChanged = &account.changed,
     });
 }
 

@@ -6,6 +6,7 @@
 #include "app/automation/ui/TestShotApp.h"
 #include "app/core/AppSettings.h"
 #include "app/core/DefaultsMigration.h"
+#include "app/core/LaunchAtLogin.h"
 #include "app/core/Services.h"
 #include "app/core/Updater.h"
 #include "app/items/ToyManager.h"
@@ -135,6 +136,14 @@ namespace {
 // service that answers later is used from then on.
 constexpr std::chrono::milliseconds accountServiceWait{5000};
 
+// px-service beside this program, else from PATH; absent when there is none to start.
+std::optional<std::filesystem::path> accountServiceProgram() {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const char* path = std::getenv("PATH");
+    return LocalService::findProgram(ec ? std::filesystem::path() : self.parent_path(), path ? path : "");
+}
+
 // With the default base, the account lives in this user's own px-service: the one that answers on
 // the user's socket, or one started now (beside this program, else from PATH). A configured base
 // ("PurrmanorixAPIBase") names a service elsewhere, which this program neither starts nor stops.
@@ -151,13 +160,9 @@ LocalService* startAccountService(const Defaults& defaults, std::function<void()
                   (socket ? "home folder for its database" : "private runtime folder for its socket"));
         return nullptr;
     }
-    std::error_code ec;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const char* path = std::getenv("PATH");
     auto* service = new LocalService(*socket, *database);
     service->onChange(std::move(changed));
-    service->ensure(
-        LocalService::findProgram(ec ? std::filesystem::path() : self.parent_path(), path ? path : ""));
+    service->ensure(accountServiceProgram());
     return service;
 }
 
@@ -178,11 +183,15 @@ struct PurrmanorixMain {
             std::fputs(App::usage().c_str(), stdout);
             return 0;
         case StartChoice::version:
-            std::printf("Purrmanorix %s (%s)\n", AboutText::builtVersion().value_or("dev").c_str(),
-                        AboutText::builtNumber().value_or("0").c_str());
+            std::printf("%s\n",
+                        App::versionLine(AboutText::builtVersion(), AboutText::builtNumber()).c_str());
             return 0;
         case StartChoice::unknownOption:
             std::fprintf(stderr, "purrmanorix: unbekannte Option „%s“\n\n%s", line.option.c_str(),
+                         App::usage().c_str());
+            return 2;
+        case StartChoice::strayArgument:
+            std::fprintf(stderr, "purrmanorix: unerwartetes Argument „%s“\n\n%s", line.option.c_str(),
                          App::usage().c_str());
             return 2;
         case StartChoice::run:
@@ -251,12 +260,22 @@ struct PurrmanorixMain {
         s.environment = &Environment::process();
         s.appIdentity = &identity;
         s.loginItem = &loginItem;
+        // Launch at login starts this very program: an entry that another copy left (a build
+        // tree's, one moved or removed since) is written anew, so the next login starts this one.
+        if (!LaunchAtLogin::dryRunFrom(*s.environment)) {
+            if (auto renewed = loginItem.renew(); !renewed)
+                log::warn("autostart: the entry cannot be renewed: " + renewed.error().message);
+            else if (*renewed)
+                log::info("autostart: the entry started \"" + **renewed + "\"; it starts " +
+                          XdgLoginItem::runningProgram().string() + " now");
+        }
         LocalService* accountService = startAccountService(
             domains.standard(), [&queue] { queue.post([] { services().accountServiceChanged.emit(); }); });
         if (accountService) {
             s.accountSocket = accountService->socket().string();
             s.awaitAccountService = [accountService] { accountService->await(accountServiceWait); };
             s.accountServiceStatus = [accountService] { return accountService->status(); };
+            s.accountServiceMissing = [] { return !accountServiceProgram(); };
         }
 
         // The desktop the pets live on, read through the process's one X connection.
