@@ -198,6 +198,9 @@ void CatManager::screensChanged() {
     for (auto& c : cats_)
         if (c->support.kind == Support::Kind::platform)
             c->startFalling();
+    // The things on the floor and the flap, too, stand where they can be seen and reached.
+    hooks_->itemsScreensChanged();
+    flap_.moveToPlace();
 }
 
 void CatManager::saveNeeds() {

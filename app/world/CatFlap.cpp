@@ -27,6 +27,17 @@ CatFlap::Place CatFlap::place() const {
     return {px, world_.floorY(px, main->visibleFrame.maxY())};
 }
 
+void CatFlap::moveToPlace() {
+    Place p = place();
+    x = p.x;
+    floorY = p.floorY;
+    if (window_) {
+        double s = scale();
+        window_->overlay().setFrame(
+            {double(roundedInt(x - 12 * s)), double(roundedInt(floorY)), 24 * s, 25 * s});
+    }
+}
+
 void CatFlap::show() {
     Place p = place();
     x = p.x;

@@ -40,6 +40,9 @@ class CatFlap {
 
     // Places the flap and fades it in.
     void show();
+    // Moves the flap to its place on the current desktop (after the screens changed), its fade
+    // and swing as they are.
+    void moveToPlace();
     // One frame: the place check of a permanent flap, the hide timer, the swing, the mouse and the fade.
     void tick(double dt);
     // A pet passes: the door swings, without playing the opening again while it is still open.
