@@ -159,6 +159,48 @@ TEST_P(MonitorsOfDifferentHeights, EachMonitorHasTheFloorOfItsOwnBottomAgainAfte
                            ".png");
 }
 
+// The program on that desk: the bowl and the fountain, kept on the tall monitor when it last ran,
+// fall to its bottom edge, not onto a line as high as the short one's taskbar.
+TEST_P(MonitorsOfDifferentHeights, ThingsOnTheTallMonitorStandOnItsBottom) {
+    xcb_connection_t* c = x->raw();
+    paintRoot(c, 0x204030);
+    TempDir home("px-monitors");
+    writeHousehold(home.path);
+    const double tallLeft = shortOnRight() ? -1280 : 1280;
+    {
+        nlohmann::json defaults;
+        std::ifstream(defaultsFile(home.path)) >> defaults;
+        defaults["Purrmanorix.props.v1"] = {{"bowl", {tallLeft + 500, 300}},
+                                            {"fountain", {tallLeft + 800, 300}}};
+        std::ofstream(defaultsFile(home.path)) << defaults.dump();
+    }
+    ChildProcess app = startProgram(display.name(), home.path, {"PX_HOUR=1"});
+    auto standing = [&](const char* kind, double y) {
+        std::ifstream in(debugLogFile(home.path));
+        std::string line, last;
+        while (std::getline(in, line))
+            if (line.starts_with("t="))
+                last = line;
+        const int x = int(tallLeft) + (kind[0] == 'b' ? 500 : 800);
+        return last.find(std::string(kind) + ":" + std::to_string(x) + "," + std::to_string(int(y)) + " ") !=
+               std::string::npos;
+    };
+    EXPECT_TRUE(eventually([&] { return standing("bowl", -304) && standing("fountain", -304); }, 40))
+        << "the props did not come to stand on the tall monitor's bottom:\n"
+        << debugLogText(home.path).substr(0, 2000);
+    // on the screen: the bowl's picture right above the bottom edge of the tall monitor
+    const int bowlX = int(tallLeft) + 500 + (shortOnRight() ? 1280 : 0);
+    EXPECT_TRUE(eventually(
+        [&] {
+            auto shot = Screenshot::grab(c);
+            return shot && shot->countUnlike(bowlX - 20, 1000, bowlX + 20, 1024, 0x204030) > 50;
+        },
+        10))
+        << "no bowl at the bottom of the tall monitor";
+    display.keepScreenshot(std::string("monitors-program-") +
+                           (shortOnRight() ? "short-right" : "short-left") + ".png");
+}
+
 INSTANTIATE_TEST_SUITE_P(X11, MonitorsOfDifferentHeights, ::testing::Values(true, false),
                          [](const auto& p) { return p.param ? "ShortOnTheRight" : "ShortOnTheLeft"; });
 
