@@ -31,6 +31,11 @@ void FoodManager::drop(Point at, int count) {
             c->treatsDropped();
 }
 
+void FoodManager::screensChanged() {
+    for (auto& t : treats_)
+        t->body.bringOnScreen(4 * settings_->scale, world_);
+}
+
 void FoodManager::tick(double dt) {
     now_ += dt;
     double scale = settings_->scale;

@@ -34,6 +34,8 @@ class FoodManager {
     // Throws `count` treats from `at` and tells every pet.
     void drop(Point at, int count);
     void tick(double dt);
+    // After the screens changed: a treat no screen holds any more goes onto the nearest one.
+    void screensChanged();
     // The treats this pet may go for, oldest first.
     std::vector<Treat*> available(PetId pet, const std::set<int>& skipping);
     Treat* treat(int id);

@@ -99,6 +99,12 @@ void GiftManager::click(Gift& gift) {
     gift.window().setIgnoresMouse(true);
 }
 
+void GiftManager::screensChanged() {
+    for (auto& g : gifts_)
+        if (!g->carriedBy)
+            g->body.bringOnScreen(g->window().frame().width / 2, c_.world);
+}
+
 void GiftManager::tickGift(Gift& g, double dt) {
     OverlayWindow& w = g.window();
     const double s = c_.settings->scale;

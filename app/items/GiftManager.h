@@ -97,6 +97,8 @@ class GiftManager {
     void click(Gift& gift);
     // The frame step: every gift, then those faded out or whose carrier went are cleared away.
     void tick(double dt);
+    // After the screens changed: a gift no screen holds any more goes onto the nearest one.
+    void screensChanged();
 
     // Some gift is in a pet's mouth or in the air: the desktop is busy.
     bool anyMoving() const;

@@ -288,6 +288,15 @@ void HouseholdItems::itemsSync(bool scaleChanged) {
     }
 }
 
+void HouseholdItems::itemsScreensChanged() {
+    props_.screensChanged();
+    food_.screensChanged();
+    if (toys_)
+        toys_->screensChanged();
+    if (gifts)
+        gifts->screensChanged();
+}
+
 void HouseholdItems::itemsReload() {
     PropArt::forget();
     PropVariants::forget();

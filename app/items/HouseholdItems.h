@@ -71,6 +71,7 @@ class HouseholdItems final : public PetItems, public FrameHooks {
     std::string toys() const override;
     std::string propsAndTreats() const override;
     void itemsSync(bool scaleChanged) override;
+    void itemsScreensChanged() override;
     void itemsReload() override;
     void awayItems(bool away) override;
 

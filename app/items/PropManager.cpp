@@ -474,6 +474,20 @@ double PropManager::feederDelay() {
     return random_.rnd(900, 2400);
 }
 
+void PropManager::screensChanged() {
+    double k = scale() / 3;
+    bool moved = false;
+    for (auto& [kind, p] : props_) {
+        double half = k * (p->frames.empty() ? 30 : p->frames.front()->width()) * 0.5;
+        if (p->body.bringOnScreen(half, world_)) {
+            p->place();
+            moved = true;
+        }
+    }
+    if (moved)
+        savePositions(true);
+}
+
 void PropManager::tick(double dt) {
     now_ += dt;
     double k = scale() / 3;

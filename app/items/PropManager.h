@@ -91,6 +91,8 @@ class PropManager {
     void applyScale();
     // One frame; `pointer` is where the mouse is.
     void tick(double dt);
+    // After the screens changed: a prop no screen holds any more goes onto the nearest one.
+    void screensChanged();
     // Moves a prop sideways (a dog nudging its bowl).
     void moveProp(PropKind kind, double x);
 

@@ -150,6 +150,14 @@ void ToyManager::start() {
     }
 }
 
+void ToyManager::screensChanged() {
+    bool moved = false;
+    for (auto& [kind, t] : toys_)
+        moved = t->body.bringOnScreen(t->halfWidth(), world_) || moved;
+    if (moved)
+        save(true);
+}
+
 void ToyManager::tick(double dt) {
     // A toy's tick may call on the pets, which may call back here: tick what lies out now.
     std::vector<Toy*> all;

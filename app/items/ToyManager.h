@@ -74,6 +74,8 @@ class ToyManager {
     void start();
     // One frame: every toy, a tipped cup's retirement, the cup timer and a pending save.
     void tick(double dt);
+    // After the screens changed: a toy no screen holds any more goes onto the nearest one.
+    void screensChanged();
     // Creates the ball when the household has a dog and none lies out; removes it without a dog.
     void syncBall();
     void toggleBox();

@@ -59,6 +59,13 @@ void Cat::onPlatform(double dt) {
         startFalling();
         return;
     }
+    // A window that no longer has a top to stand on (it went full screen, or grew past the top of
+    // its screen) drops the pet where it stood: riding along first would put it up at the new top
+    // and let it fall from there across the whole window.
+    if (wid != World::dockWindowID && !ctx_.world.edgeSegment(wid)) {
+        startFalling();
+        return;
+    }
     follow(*frame, false);
     pos.y = frame->maxY();
 

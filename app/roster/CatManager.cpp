@@ -71,7 +71,8 @@ CatManager::CatManager(Collaborators c)
                                                p->letOut();
                                                return;
                                            }
-                                   }}),
+                                   },
+                                   [this](Point at) { return context_.monitors.hides(at); }}),
       lastNeedsSave_(c.clock.now()) {
     if (!spritesFor_)
         spritesFor_ = [](const CatProfile& p) { return SpriteFactory::build(p, true); };
@@ -113,7 +114,8 @@ void CatManager::sync() {
                 auto kept = std::find_if(wanted.begin(), wanted.end(),
                                          [&](const CatProfile& w) { return w.id == p.id; });
                 EventLog::note("roster: two pets with the id " + p.id + "; " +
-                     (kept != wanted.end() ? kept->name : p.id) + " keeps it, " + p.name + " is left out");
+                               (kept != wanted.end() ? kept->name : p.id) + " keeps it, " + p.name +
+                               " is left out");
             }
             return;
         }
@@ -196,6 +198,9 @@ void CatManager::screensChanged() {
     for (auto& c : cats_)
         if (c->support.kind == Support::Kind::platform)
             c->startFalling();
+    // The things on the floor and the flap, too, stand where they can be seen and reached.
+    hooks_->itemsScreensChanged();
+    flap_.moveToPlace();
 }
 
 void CatManager::saveNeeds() {

@@ -61,6 +61,8 @@ class FrameHooks {
     // After every synchronisation of the roster (the household or the settings changed), the
     // scale among them; after the sprite files changed.
     virtual void itemsSync(bool scaleChanged) {}
+    // After the screens changed: every item stands where it can be seen and reached.
+    virtual void itemsScreensChanged() {}
     virtual void itemsReload() {}
 };
 

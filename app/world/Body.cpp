@@ -124,4 +124,20 @@ void Body::fall(double dt, double w, const World& world) {
     }
 }
 
+bool Body::bringOnScreen(double w, const World& world) {
+    if (support.kind != Support::Kind::floor)
+        return false;
+    // a point just above the floor at both ends of the body, a point inside them
+    const double y = pos.y + 1;
+    const double inside = std::min(1.0, w);
+    if (world.screen(Point{pos.x - w + inside, y}) && world.screen(Point{pos.x + w - inside, y}))
+        return false;
+    const Screen scr = world.screenFor({pos.x, y});
+    pos.x = world.freeFloorX(pos.x, w, scr);
+    pos.y = world.floorY(pos.x, scr.frame.maxY());
+    vel = {};
+    supportFrame.reset();
+    return true;
+}
+
 } // namespace px

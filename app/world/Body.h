@@ -31,6 +31,11 @@ struct Body {
     // Moves the body by one frame of `dt` seconds; `halfWidth` is half the item's width.
     void step(double dt, double halfWidth, const World& world);
 
+    // After the screens changed: a body on the floor that no screen holds any more (or only in
+    // part, with no screen beyond) is put on the floor of the nearest screen, onto it and beside a
+    // Dock there. True when it was moved.
+    bool bringOnScreen(double halfWidth, const World& world);
+
     friend bool operator==(const Body&, const Body&) = default;
 
   private:

@@ -11,7 +11,7 @@ namespace px {
 
 CatFlap::CatFlap(Collaborators c)
     : overlays_(c.overlays), world_(c.world), settings_(c.settings), art_(c.art),
-      someoneWaits_(std::move(c.someoneWaits)), clicked_(std::move(c.clicked)) {}
+      someoneWaits_(std::move(c.someoneWaits)), clicked_(std::move(c.clicked)), hides_(std::move(c.hides)) {}
 
 double CatFlap::scale() const {
     return settings_->scale;
@@ -25,6 +25,17 @@ CatFlap::Place CatFlap::place() const {
     double half = 12 * s + 6;
     double px = world_.freeFloorX(main->frame.maxX() - half, half, *main);
     return {px, world_.floorY(px, main->visibleFrame.maxY())};
+}
+
+void CatFlap::moveToPlace() {
+    Place p = place();
+    x = p.x;
+    floorY = p.floorY;
+    if (window_) {
+        double s = scale();
+        window_->overlay().setFrame(
+            {double(roundedInt(x - 12 * s)), double(roundedInt(floorY)), 24 * s, 25 * s});
+    }
 }
 
 void CatFlap::show() {
@@ -52,6 +63,9 @@ void CatFlap::show() {
         alpha = 0;
         w.setAlpha(0);
     }
+    covered_ = hides_ && hides_({x, floorY});
+    if (covered_)
+        w.setAlpha(0);
     w.orderFront();
     targetAlpha = 1;
     hideIn.reset();
@@ -97,10 +111,16 @@ void CatFlap::tick(double dt) {
 
     view_->setImage(art_.frame(swing));
 
-    if (alpha != targetAlpha) {
+    // Like the pets and their things, the flap is not drawn over a full-screen application; it
+    // keeps its place and fade and shows again as it is once the application goes.
+    const bool covered = hides_ && hides_({x, floorY});
+    const bool fading = alpha != targetAlpha;
+    if (fading)
         alpha = alpha < targetAlpha ? std::min(targetAlpha, alpha + 4 * dt)
                                     : std::max(targetAlpha, alpha - 3 * dt);
-        w.setAlpha(alpha);
+    if (fading || covered != covered_) {
+        covered_ = covered;
+        w.setAlpha(covered ? 0 : alpha);
         // Only a fade out ends off the screen. A fade in still at 0 (a frame without time, the
         // first after the start) keeps the window: ordered out, it would never come back, since a
         // flap that is shown is not shown again.

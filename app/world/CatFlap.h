@@ -28,6 +28,9 @@ class CatFlap {
         std::function<bool()> someoneWaits;
         // The user clicked the flap.
         std::function<void()> clicked;
+        // Whether something standing at a point is not to be drawn now (a full-screen application
+        // covers it); never without.
+        std::function<bool(Point)> hides;
     };
     struct Place {
         double x, floorY;
@@ -37,6 +40,9 @@ class CatFlap {
 
     // Places the flap and fades it in.
     void show();
+    // Moves the flap to its place on the current desktop (after the screens changed), its fade
+    // and swing as they are.
+    void moveToPlace();
     // One frame: the place check of a permanent flap, the hide timer, the swing, the mouse and the fade.
     void tick(double dt);
     // A pet passes: the door swings, without playing the opening again while it is still open.
@@ -44,8 +50,10 @@ class CatFlap {
     // Where the flap stands on the current desktop: the main screen's right end, beside a panel there.
     Place place() const;
 
-    // Shown or fading in.
+    // Shown or fading in (also while a full-screen application covers it).
     bool shown() const { return targetAlpha > 0; }
+    // A full-screen application covers it now.
+    bool covered() const { return covered_; }
     const FlapArt& art() const { return art_; }
     // The flap's window, made by the first show().
     OverlayWindow* window() { return window_ ? &window_->overlay() : nullptr; }
@@ -68,9 +76,12 @@ class CatFlap {
     const FlapArt& art_;
     std::function<bool()> someoneWaits_;
     std::function<void()> clicked_;
+    std::function<bool(Point)> hides_;
     std::unique_ptr<ItemWindow> window_;
     std::unique_ptr<CloudView> view_;
     bool takesMouse_ = false;
+    // A full-screen application covers the flap: its window shows nothing and takes no click.
+    bool covered_ = false;
 };
 
 } // namespace px

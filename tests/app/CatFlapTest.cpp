@@ -1,8 +1,10 @@
 #include "PetFixture.h"
 
 #include "app/world/CatFlap.h"
+
 #include "app/world/OverlayLevel.h"
 #include "kit/props/FlapArt.h"
+#include <algorithm>
 
 #include "../common/TempDir.h"
 
@@ -115,7 +117,13 @@ struct Flap : WorldFixture {
     FlapArt art;
     bool waits = false;
     int clicks = 0;
-    CatFlap flap{{overlays, *world, settings, art, [this] { return waits; }, [this] { ++clicks; }}};
+    // the screens a full-screen application covers
+    std::vector<Rect> fullScreen;
+    CatFlap flap{{overlays, *world, settings, art, [this] { return waits; }, [this] { ++clicks; },
+                  [this](Point p) {
+                      return std::any_of(fullScreen.begin(), fullScreen.end(),
+                                         [&](const Rect& r) { return r.contains(p); });
+                  }}};
 };
 
 TEST_F(Flap, StandsAtTheBottomRightAndBesideABottomPanel) {
@@ -177,6 +185,42 @@ TEST_F(Flap, AFlapShownBeforeTheFirstFrameStillComesIn) {
         flap.tick(1.0 / 30);
     EXPECT_EQ(w.alpha(), 0);
     EXPECT_FALSE(w.isVisible());
+}
+
+// A full-screen application over the flap's screen hides it, also a permanent one and one a dog
+// waits at (no click reaches it then); it comes back as it was when the application goes.
+TEST_F(Flap, AFullScreenApplicationHidesItUntilItGoes) {
+    flap.permanent = true;
+    waits = true;
+    flap.show();
+    flap.tick(0.3);
+    OverlayWindow& w = *flap.window();
+    ASSERT_EQ(w.alpha(), 1);
+    ASSERT_FALSE(w.ignoresMouse());
+
+    fullScreen = {{0, 0, 1440, 900}};
+    flap.tick(0.02);
+    EXPECT_TRUE(flap.covered());
+    EXPECT_EQ(w.alpha(), 0); // shows nothing, takes no click
+    flap.tick(3.1);          // the place check of a permanent flap brings it no further
+    EXPECT_EQ(w.alpha(), 0);
+    EXPECT_TRUE(flap.shown());
+    flap.startSwing(); // a pet passing meanwhile
+    flap.tick(0.1);
+    EXPECT_EQ(w.alpha(), 0);
+    flap.show();
+    EXPECT_EQ(w.alpha(), 0);
+
+    fullScreen.clear();
+    flap.tick(0.02);
+    EXPECT_FALSE(flap.covered());
+    EXPECT_EQ(w.alpha(), 1);
+    EXPECT_TRUE(w.isVisible());
+
+    // covered on another screen only: it shows
+    fullScreen = {{1440, 0, 1280, 900}};
+    flap.tick(0.02);
+    EXPECT_EQ(w.alpha(), 1);
 }
 
 TEST_F(Flap, ASecondPassWhileOpenDoesNotPlayTheOpeningAgain) {

@@ -442,6 +442,22 @@ TEST_F(Pets, APetRidesItsWindowAndFallsWhenItGoes) {
     EXPECT_EQ(c.support, Support::floor());
 }
 
+// A window that goes full screen, or is made taller than its screen, takes its top away: the pet
+// falls from where it stood, not from the new top (nor moved along with the window's left edge).
+TEST_F(Pets, APetWhoseWindowLosesItsTopFallsFromWhereItStood) {
+    for (Rect grown : {Rect{0, 0, 1440, 900}, Rect{150, 100, 500, 790}}) {
+        show({win(1, {200, 100, 400, 300})});
+        Cat& c = standing(Support::platform(1), {300, 400});
+        show({win(1, grown)});
+        run(1.0 / 30);
+        EXPECT_EQ(c.support, Support::air());
+        EXPECT_DOUBLE_EQ(c.pos.x, 300);
+        EXPECT_LE(c.pos.y, 400);
+        EXPECT_GT(c.pos.y, 390);
+        roster.cats.clear();
+    }
+}
+
 TEST_F(Pets, APetBeyondTheEndOfItsWindowsTopFalls) {
     show({win(1, {200, 100, 400, 300})});
     XRange seg = *world->segment(1, 300);

@@ -284,5 +284,38 @@ TEST_F(Props, ThePropsSettleOnTheFloorAndShowTheirPicture) {
     EXPECT_EQ(items->propsAndTreats().rfind(" props=bowl:", 0), 0u);
 }
 
+// The screen shrinks from 1440 x 900 to 1024 x 768 (a new mode): the bowl, fountain and litter box
+// and a treat that stood beyond its new right end come onto it, each wholly on the floor; what
+// still stands on it stays where it is.
+TEST_F(Props, AfterTheScreenShrankEverythingOnTheFloorStandsOnIt) {
+    Prop& bowl = propAt(PropKind::bowl, 1328);
+    Prop& fountain = propAt(PropKind::fountain, 1268);
+    Prop& litter = propAt(PropKind::litter, 300);
+    food.drop({1400, 10}, 1);
+    run(2);
+    ASSERT_EQ(food.treats().size(), 1u);
+    ASSERT_EQ(food.treats().front()->body.support, Support::floor());
+
+    screens.list = {Screen{{0, 0, 1024, 768}, {0, 0, 1024, 743}, 60}};
+    world->refresh();
+    items->itemsScreensChanged();
+    run(0.1);
+    for (Prop* p : {&bowl, &fountain}) {
+        const Rect f = p->window().frame();
+        EXPECT_GE(f.minX(), 0);
+        EXPECT_LE(f.maxX(), 1024);
+        EXPECT_EQ(p->body.pos.y, 0);
+        EXPECT_EQ(p->body.support, Support::floor());
+    }
+    EXPECT_EQ(litter.body.pos.x, 300);
+    EXPECT_LE(food.treats().front()->body.pos.x, 1024 - 4);
+    EXPECT_EQ(food.treats().front()->body.pos.y, 0);
+    // and the new places are kept
+    props->flushPendingSave();
+    auto kept = defaults.value(PropManager::positionsKey);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ((*kept)["bowl"], nlohmann::json::array({bowl.body.pos.x, bowl.body.pos.y}));
+}
+
 } // namespace
 } // namespace px::test

@@ -67,6 +67,38 @@ struct FlapDesktop {
     void pressAwayKey() { display.xdotool("key --clearmodifiers ctrl+alt+super+k"); }
 };
 
+// A full-screen application over the flap hides it with the pets and their things; it shows again
+// when the application goes.
+TEST(CatFlapOnX11, AFullScreenApplicationHidesTheFlapUntilItGoes) {
+    FlapDesktop d;
+    ASSERT_NE(d.c, nullptr);
+    d.household(3);
+    d.start();
+    ASSERT_TRUE(eventually([&] { return d.flaps().size() == 1; }, 30));
+    const RootRect flap = d.flaps().front();
+
+    const std::uint32_t video = 0x102030;
+    auto app = openOtherWindow(d.display.name(), {"--geometry", "400x300+200+200", "--fullscreen", "--color",
+                                                  "102030", "--title", "video"});
+    ASSERT_NE(app.id, 0u);
+    // nothing of ours shows over it: the screen has the video's colour where the flap stands and
+    // wherever the pets were
+    EXPECT_TRUE(eventually(
+        [&] {
+            auto shot = Screenshot::grab(d.c);
+            return shot &&
+                   shot->countUnlike(flap.x, flap.y, flap.x + flap.width, flap.y + flap.height, video) == 0 &&
+                   shot->countUnlike(0, 0, 1440, 900, video) == 0;
+        },
+        20))
+        << "the flap or something else of ours still shows over the full-screen window";
+    d.display.keepScreenshot("flap-under-full-screen.png");
+
+    app.process.stop();
+    EXPECT_TRUE(eventually([&] { return screenShows(d.c, flap, 0x3E3631); }, 20))
+        << "the flap did not come back";
+}
+
 } // namespace
 
 TEST(CatFlapOnX11, TheFlapStandsBesideThePanelAndTheAwayKeySendsThePetsOutAndBack) {
