@@ -336,8 +336,9 @@ std::expected<LocalAnswer, LocalFailure> exchange(const LocalRequest& r) {
     Reader in(fd, deadline, r.maxAnswerBytes);
     auto failed = [&](LocalFailure otherwise) { return std::unexpected(in.failure_.value_or(otherwise)); };
     LocalAnswer answer;
-    std::optional<std::size_t> length;
-    bool chunked = false;
+    // The body's length when the answer gives one.
+    std::size_t length = 0;
+    bool hasLength = false, chunked = false;
     // Interim answers (100 Continue) come before the real one.
     do {
         auto status = in.line();
@@ -349,8 +350,7 @@ std::expected<LocalAnswer, LocalFailure> exchange(const LocalRequest& r) {
         if (!code || *code < 100 || *code > 999)
             return failed(LocalFailure::malformed);
         answer.status = int(*code);
-        length.reset();
-        chunked = false;
+        hasLength = chunked = false;
         for (;;) {
             auto header = in.line();
             if (!header)
@@ -363,9 +363,11 @@ std::expected<LocalAnswer, LocalFailure> exchange(const LocalRequest& r) {
             std::string name = lower(std::string_view(*header).substr(0, colon));
             std::string value = trimmed(std::string_view(*header).substr(colon + 1));
             if (name == "content-length") {
-                length = number(value, 10);
-                if (!length)
+                auto n = number(value, 10);
+                if (!n)
                     return failed(LocalFailure::malformed);
+                length = *n;
+                hasLength = true;
             } else if (name == "transfer-encoding") {
                 chunked = lower(value).find("chunked") != std::string::npos;
             }
@@ -395,10 +397,10 @@ std::expected<LocalAnswer, LocalFailure> exchange(const LocalRequest& r) {
         // Trailers, if any, end with an empty line; the answer is complete without them.
         return answer;
     }
-    if (length) {
-        if (*length > r.maxAnswerBytes)
+    if (hasLength) {
+        if (length > r.maxAnswerBytes)
             return std::unexpected(LocalFailure::tooLarge);
-        if (!in.take(*length, answer.body))
+        if (!in.take(length, answer.body))
             return failed(LocalFailure::broken);
         return answer;
     }
