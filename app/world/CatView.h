@@ -120,9 +120,10 @@ class CatView {
     bool maskSent_ = false;
 
     // pictures of the figure alone (no particles, no tag) in the frames shown last, least recently
-    // shown first; the frame is held so that its identity cannot be taken by another one. Eight
-    // cover a walk or a breathing cycle; each picture of a pet at scale 3 is 50 kB with its mouse
-    // area.
+    // shown first; the frame is held so that its identity cannot be taken by another one. Two
+    // cover a breathing or blinking pose that swings between two frames; a longer cycle (a walk)
+    // draws its frames anew, which costs less than keeping them: each picture of a pet at scale 3
+    // is 50 kB with its mouse area, for every pet on the desktop.
     struct Drawn {
         SpriteFramePtr frame;
         bool facingRight;
@@ -130,7 +131,7 @@ class CatView {
         PixelImagePtr image;
         OverlayMask mask;
     };
-    static constexpr std::size_t maxDrawn = 8;
+    static constexpr std::size_t maxDrawn = 2;
     std::vector<Drawn> drawn_;
     // The kept picture and mouse area of the frame shown now (drawn and kept if new).
     const Drawn& figure();

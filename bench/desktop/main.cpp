@@ -2,19 +2,24 @@
 // (1280 x 800) with openbox, all five standing on one wide window of another process. Measured from
 // /proc/<pid>: the CPU time of the program while its pets move (the window under them goes up and
 // down as a drag moves it, 60 moves a second, so they ride at the display's rate) and while nothing
-// moves, and its resident memory (VmRSS).
+// moves, its memory (the pages only it has written, Private_Dirty, and VmRSS, which also counts
+// the shared library pages every Qt program on the desktop shares), and how fast it starts: from
+// the start of a fresh profile to its onboarding window, and from a signed-in household's restart
+// to its first pet on the desktop.
 //
 // The pets choose what to do by themselves, so after the ride they may sit, sleep, groom or walk
 // about: "living" is the whole quiet part, "still" only the half-second stretches in which the
 // program ran at its idle rate (10 frames a second or less: nothing on the desktop moved).
 //
-// Targets: at most 2 % of one core while the pets move, at most 0.5 % while nothing moves,
-// resident memory at most 50 MB.
+// Targets: at most 1.5 % of one core while the pets ride a moving window, 0.6 % while they live
+// on it, 0.2 % while nothing moves; Private_Dirty at most 8 MB and VmRSS at most 40 MB; the
+// onboarding window within 1 s of the start, the first pet within 0.5 s of a restart.
 //
 //   bench_desktop [--seconds N]     each measured part lasts N seconds (default 15: 30 s in all)
 //                 [--shot FILE.png] a screenshot of the desktop after the moving part
 //                 [--env NAME=VALUE] one more variable for the program ("PX_HOUR=3": night, the
 //                                   pets rest more)
+#include "app/onboarding/ui/OnboardingWindow.h"
 #include "tests/common/TempDir.h"
 #include "tests/x11/ProgramDesktop.h"
 
@@ -46,7 +51,7 @@ nlohmann::json fivePets() {
 
 struct Part {
     double wall = 0, cpu = 0;
-    long rssKB = 0;
+    long rssKB = 0, privateKB = 0;
     double hz = 0;
     long wakeups = 0;
 };
@@ -62,12 +67,46 @@ long mainThreadWakeups(pid_t pid) {
     return 0;
 }
 
+// The pages of memory only this process has written (its heap, stacks, the data of its libraries):
+// what it costs the machine beyond the libraries every Qt program shares.
+long privateDirtyKilobytes(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.starts_with("Private_Dirty:"))
+            return std::strtol(line.c_str() + 14, nullptr, 10);
+    return 0;
+}
+
+const char* verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
+
 void report(const char* name, const Part& p, double target) {
     double share = p.wall > 0 ? 100 * p.cpu / p.wall : 0;
     std::printf("%-7s %5.1f s: %.2f %% of a core (target %.1f %%, %s), frame rate %.0f, %.0f wake-ups/s, "
-                "VmRSS %.1f MB\n",
-                name, p.wall, share, target, share <= target ? "met" : "MISSED", p.hz,
-                p.wall > 0 ? p.wakeups / p.wall : 0, double(p.rssKB) / 1024);
+                "private %.1f MB, VmRSS %.1f MB\n",
+                name, p.wall, share, target, verdict(share <= target), p.hz,
+                p.wall > 0 ? p.wakeups / p.wall : 0, double(p.privateKB) / 1024, double(p.rssKB) / 1024);
+}
+
+// Seconds from `start` until `shown` holds, looked for every 5 ms; negative when it did not within
+// `limit` seconds.
+double secondsUntil(Clock::time_point start, const std::function<bool()>& shown, double limit = 20) {
+    while (Clock::now() - start < std::chrono::duration<double>(limit)) {
+        if (shown())
+            return std::chrono::duration<double>(Clock::now() - start).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1;
+}
+
+void reportStart(const char* what, double seconds, double target) {
+    if (seconds < 0)
+        std::printf("start   %s: did not come (target %.1f s, MISSED)\n", what, target);
+    else
+        std::printf("start   %s in %.2f s (target %.1f s, %s)\n", what, seconds, target,
+                    verdict(seconds <= target));
 }
 
 } // namespace
@@ -114,6 +153,21 @@ int main(int argc, char** argv) {
     }
     const xcb_window_t frame = topLevelOf(c, window.id);
 
+    // A fresh profile, nobody signed in: the program opens its onboarding window.
+    double toOnboarding = -1;
+    {
+        TempDir fresh("px-bench-onboarding");
+        auto first = env;
+        first.push_back("PX_TEST_TOKEN=");
+        auto start = Clock::now();
+        auto onboarding = startProgram(display, fresh.path, first);
+        toOnboarding = secondsUntil(start, [&] {
+            return titledWindow(c, "Purrmanorix", px::OnboardingWindow::width, px::OnboardingWindow::height)
+                .has_value();
+        });
+        onboarding.stop();
+    }
+
     TempDir home("px-bench-desktop");
     writeHousehold(home.path, fivePets());
     auto app = startProgram(display, home.path, env);
@@ -155,6 +209,7 @@ int main(int argc, char** argv) {
         p.cpu = processCpuSeconds(pid) - cpu0;
         p.wakeups = mainThreadWakeups(pid) - woken0;
         p.rssKB = residentKilobytes(pid);
+        p.privateKB = privateDirtyKilobytes(pid);
         if (auto s = lastLine())
             p.hz = s->hz;
         return p;
@@ -221,19 +276,31 @@ int main(int argc, char** argv) {
             wasQuiet = isQuiet;
         }
         still.rssKB = residentKilobytes(pid);
+        still.privateKB = privateDirtyKilobytes(pid);
     });
+
+    // The household again, as after a log-in: until its first pet shows on the desktop.
+    app.stop();
+    eventually([&] { return petWindows(c).empty(); });
+    auto restartedAt = Clock::now();
+    app = startProgram(display, home.path, env);
+    double toFirstPet = secondsUntil(restartedAt, [&] { return !petWindows(c).empty(); });
 
     std::printf("five pets on a 1280 x 800 desktop, %d of them still on the window after the ride\n",
                 onWindow);
-    report("moving", moving, 2.0);
-    report("living", living, 2.0);
+    report("moving", moving, 1.5);
+    report("living", living, 0.6);
     if (still.wall > 0)
-        report("still", still, 0.5);
+        report("still", still, 0.2);
     else
         std::printf("still   no stretch at the idle rate: the pets were never all at rest\n");
     long rss = std::max({moving.rssKB, living.rssKB, still.rssKB});
-    std::printf("memory  VmRSS %.1f MB (target 50 MB, %s)\n", double(rss) / 1024,
-                rss <= 50 * 1024 ? "met" : "MISSED");
+    long priv = std::max({moving.privateKB, living.privateKB, still.privateKB});
+    std::printf("memory  Private_Dirty %.1f MB (target 8 MB, %s), VmRSS %.1f MB (target 40 MB, %s)\n",
+                double(priv) / 1024, verdict(priv <= 8 * 1024), double(rss) / 1024,
+                verdict(rss <= 40 * 1024));
+    reportStart("to the onboarding window", toOnboarding, 1.0);
+    reportStart("signed in, restarted, to the first pet", toFirstPet, 0.5);
 
     app.stop();
     xcb_disconnect(c);

@@ -1,6 +1,7 @@
 #include "kit/api/APIClient.h"
 
 #include "kit/api/Curl.h"
+#include "kit/api/LocalHttp.h"
 #include "kit/core/Background.h"
 #include "kit/core/MainQueue.h"
 
@@ -129,6 +130,49 @@ bool isLocalHost(const std::string& host) {
     return h == "localhost" || h == "127.0.0.1" || h == "::1";
 }
 
+// Percent escapes with their hex digits in lower case, as libcurl writes them back.
+std::string lowerEscapes(std::string s) {
+    for (std::size_t i = 0; i + 2 < s.size(); ++i)
+        if (s[i] == '%') {
+            s[i + 1] = char(std::tolower(static_cast<unsigned char>(s[i + 1])));
+            s[i + 2] = char(std::tolower(static_cast<unsigned char>(s[i + 2])));
+            i += 2;
+        }
+    return s;
+}
+
+// A site on this machine as libcurl would write it back (scheme in lower case, the port without
+// leading zeros, "/" for no path; no query, no fragment), built without loading libcurl: the own
+// service's addresses are made at every start and for every request. Nothing for an address
+// libcurl would change in other ways (a user, percent signs, dot segments, other characters):
+// those still go through libcurl.
+std::optional<std::string> plainLocalSite(const std::string& site) {
+    auto a = address(site);
+    if (!a || (a->scheme != "http" && a->scheme != "https") || !isLocalHost(a->host))
+        return std::nullopt;
+    auto afterScheme = site.find("://") + 3;
+    auto pathStart = site.find_first_of("/?#", afterScheme);
+    std::string_view authority(site.data() + afterScheme,
+                               (pathStart == std::string::npos ? site.size() : pathStart) - afterScheme);
+    if (authority.find('@') != std::string_view::npos)
+        return std::nullopt;
+    std::string path;
+    if (pathStart != std::string::npos && site[pathStart] == '/')
+        path = site.substr(pathStart, site.find_first_of("?#", pathStart) - pathStart);
+    if (path.empty())
+        path = "/";
+    for (unsigned char c : path) {
+        bool plain =
+            std::isalnum(c) || std::string_view("/-._~!$&'()*+,;=:@").find(char(c)) != std::string_view::npos;
+        if (!plain)
+            return std::nullopt;
+    }
+    if (path.find("/./") != std::string::npos || path.find("/../") != std::string::npos ||
+        path.ends_with("/.") || path.ends_with("/.."))
+        return std::nullopt;
+    return a->scheme + "://" + a->host + (a->port ? ":" + *a->port : std::string()) + path;
+}
+
 // What the system would say about a failed exchange, in the user's language.
 std::string describe(CURLcode code) {
     switch (code) {
@@ -232,6 +276,8 @@ std::string APIClient::apiBase(const std::string& site) const {
         if (d && lower(a->host) == lower(d->host))
             return *config_.defaultAPIBase;
     }
+    if (auto plain = plainLocalSite(site))
+        return *plain + (plain->ends_with('/') ? "api/" : "/api/");
     auto u = parse(site);
     if (!u)
         return site + (site.ends_with('/') ? "api/" : "/api/");
@@ -248,7 +294,18 @@ std::string APIClient::apiBase(const std::string& site) const {
 APIResult<std::string> APIClient::endpoint(const APIPath& path, const QueryItems& query) const {
     if (!path.valid())
         return std::unexpected(APIError{"Die Anfrage enthält eine ungültige Kennung.", 400});
-    auto u = parse(apiBase());
+    const std::string api = apiBase();
+    if (auto plain = plainLocalSite(api)) {
+        // Both sides of a query item fully encoded: "&", "=", "+" and "#" in a value stay part of it.
+        std::string url = *plain + (plain->ends_with('/') ? "" : "/") + path.encoded();
+        char separator = '?';
+        for (auto& [name, value] : query) {
+            url += separator + APIPath::escape(name) + "=" + APIPath::escape(value);
+            separator = '&';
+        }
+        return lowerEscapes(std::move(url));
+    }
+    auto u = parse(api);
     if (!u)
         return std::unexpected(refusedRequest());
     std::string p = part(u.get(), CURLUPART_PATH).value_or("/");
@@ -486,6 +543,62 @@ APIResult<std::string> APIClient::perform(const Prepared& request) {
         if (!safeHeaderValue(name) || !safeHeaderValue(value))
             return failWith(refusedRequest());
 
+    // Whether the exchange failed, and why in the user's words.
+    auto unreachable = [&](const std::string& why) {
+        if (!request.unixSocket.empty()) {
+            // No program to start is no silence of a running one: the user has to install it.
+            const bool missing = request.serviceMissing && request.serviceMissing();
+            APIError e{missing ? std::string("Der Kontodienst ") + localServiceName +
+                                     " wurde auf diesem Computer nicht gefunden."
+                               : std::string("Der Kontodienst ") + localServiceName +
+                                     " auf diesem Rechner antwortet nicht (" + why + ").",
+                       APIError::offline};
+            e.localService = true;
+            return failWith(std::move(e));
+        }
+        return failWith({"Keine Verbindung zu " + request.host + " (" + why + ").", APIError::offline});
+    };
+    auto answered = [&](long status, const std::string& answer) -> APIResult<std::string> {
+        if (status >= 200 && status <= 299)
+            return answer;
+        auto j = nlohmann::json::parse(answer, nullptr, false);
+        if (j.is_object()) {
+            auto m = j.find("message");
+            if (m != j.end() && m->is_string())
+                return failWith({m->get<std::string>(), int(status)});
+        }
+        return failWith(
+            {"Der Server antwortet nicht wie erwartet (" + std::to_string(status) + ").", int(status)});
+    };
+
+    // This machine's own service is spoken to directly: libcurl is loaded only for the web.
+    if (auto to = http::localTarget(request.url)) {
+        http::LocalRequest local{.method = request.method,
+                                 .to = std::move(*to),
+                                 .unixSocket = request.unixSocket,
+                                 .headers = request.headers,
+                                 .body = request.body,
+                                 .timeoutMs = request.timeoutMs,
+                                 .connectTimeoutMs = std::min(request.timeoutMs, 10'000L),
+                                 .maxAnswerBytes = maxAnswerBytes};
+        auto result = http::exchange(local);
+        if (result)
+            return answered(result->status, result->body);
+        switch (result.error()) {
+        case http::LocalFailure::connect:
+            return unreachable("Verbindung abgelehnt");
+        case http::LocalFailure::timeout:
+            return unreachable("Zeitüberschreitung");
+        case http::LocalFailure::broken:
+            return unreachable("Verbindung unterbrochen");
+        case http::LocalFailure::tooLarge:
+            return unreachable("Antwort zu groß");
+        case http::LocalFailure::malformed:
+            return unreachable("Netzwerkfehler");
+        }
+        return unreachable("Netzwerkfehler");
+    }
+
     auto* lib = curl::library();
     if (!lib)
         return failWith({"Keine Verbindung zu " + request.host + " (Netzwerkfehler).", APIError::offline});
@@ -543,30 +656,9 @@ APIResult<std::string> APIClient::perform(const Prepared& request) {
     lib->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     lib->slist_free_all(headers);
 
-    if (rc != CURLE_OK && !request.unixSocket.empty()) {
-        // No program to start is no silence of a running one: the user has to install it.
-        const bool missing = request.serviceMissing && request.serviceMissing();
-        APIError e{missing ? std::string("Der Kontodienst ") + localServiceName +
-                                 " wurde auf diesem Computer nicht gefunden."
-                           : std::string("Der Kontodienst ") + localServiceName +
-                                 " auf diesem Rechner antwortet nicht (" + describe(rc) + ").",
-                   APIError::offline};
-        e.localService = true;
-        return failWith(std::move(e));
-    }
     if (rc != CURLE_OK)
-        return failWith(
-            {"Keine Verbindung zu " + request.host + " (" + describe(rc) + ").", APIError::offline});
-    if (status >= 200 && status <= 299)
-        return answer;
-    auto j = nlohmann::json::parse(answer, nullptr, false);
-    if (j.is_object()) {
-        auto m = j.find("message");
-        if (m != j.end() && m->is_string())
-            return failWith({m->get<std::string>(), int(status)});
-    }
-    return failWith(
-        {"Der Server antwortet nicht wie erwartet (" + std::to_string(status) + ").", int(status)});
+        return unreachable(describe(rc));
+    return answered(status, answer);
 }
 
 void APIClient::start(Prepared request, Background& background, MainQueue& queue,

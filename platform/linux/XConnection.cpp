@@ -277,6 +277,11 @@ void XConnection::dispatchQueued() {
     handOn(false);
 }
 
+void XConnection::dispatchFrame() {
+    handOn(!watched_ && !readSinceFrame_);
+    readSinceFrame_ = false;
+}
+
 void XConnection::handOn(bool read) {
     // A subscriber that dispatches (a listing reads what came first) hands on nothing more: the
     // later events wait for the loop below, so every subscriber sees them in order.
@@ -292,8 +297,10 @@ void XConnection::handOn(bool read) {
     bool mayRead = read;
     for (;;) {
         xcb_generic_event_t* e = xcb_poll_for_queued_event(c_);
-        if (!e && std::exchange(mayRead, false))
+        if (!e && std::exchange(mayRead, false)) {
             e = xcb_poll_for_event(c_);
+            readSinceFrame_ = true;
+        }
         if (!e)
             break;
         // An error for a request that no reply waited on: nothing else would ever tell of it.
@@ -317,8 +324,10 @@ std::string XConnection::requestName(std::uint8_t major, std::uint16_t minor) {
         xcb_extension_t* id;
         const char* name;
     };
-    const Known extensions[] = {{&xcb_shape_id, "SHAPE"},    {&xcb_xfixes_id, "XFIXES"},
-                                {&xcb_randr_id, "RANDR"},    {&xcb_screensaver_id, "MIT-SCREEN-SAVER"},
+    const Known extensions[] = {{&xcb_shape_id, "SHAPE"},
+                                {&xcb_xfixes_id, "XFIXES"},
+                                {&xcb_randr_id, "RANDR"},
+                                {&xcb_screensaver_id, "MIT-SCREEN-SAVER"},
                                 {&xcb_res_id, "X-Resource"}};
     for (const auto& k : extensions)
         if (const auto* data = xcb_get_extension_data(c_, k.id);

@@ -62,6 +62,15 @@ class XConnection {
     // Hands on only the events already read into xcb's queue; no system call. For the moment before
     // the main loop sleeps.
     void dispatchQueued();
+    // The end of a frame: hands on the queued events, and reads the socket only when nothing read
+    // it since the last frame's end and no watch on the socket wakes the main loop for what comes.
+    // A frame whose pointer answer came on this connection has read it already: one more read
+    // would find nothing.
+    void dispatchFrame();
+    // Whether the main loop watches the socket now (it then wakes and dispatches when data comes).
+    void setSocketWatched(bool watched) { watched_ = watched; }
+    // Told by a reply taken from this connection, which read the socket for it.
+    void noteRead() { readSinceFrame_ = true; }
     void flush();
 
     // The primary monitor in root coordinates (RandR; the whole screen without it), read again on
@@ -101,6 +110,8 @@ class XConnection {
     std::uint8_t randrEventBase_ = 0;
     bool hasRandr_ = false;
     bool dispatching_ = false;
+    bool watched_ = false;
+    bool readSinceFrame_ = false;
     // Errors logged in the current minute, and those left out since the last line.
     double errorMinuteStart_ = -1;
     int errorsLogged_ = 0;

@@ -822,7 +822,7 @@ std::unique_ptr<OverlayWindow> XOverlayHost::create(const Rect& frame, int level
 
 void XOverlayHost::flush() {
     // Events a reply wait pulled into the queue during the frame count before the stacking.
-    conn_->dispatch();
+    conn_->dispatchFrame();
     mouse_.reset();
     auto snapshot = windows_;
     for (auto* w : snapshot)

@@ -44,6 +44,8 @@ class XOverlayHost final : public OverlayHost {
     bool compositing() const { return compositing_; }
     // Whether a drag holds the pointer now, and each change of that.
     bool holdsPointer() const { return pointerHolder_ != nullptr; }
+    // Whether the main loop wakes when the connection's socket has data (see XConnection).
+    void setSocketWatched(bool watched) { conn_->setSocketWatched(watched); }
     Signal<bool>& pointerHeld() { return pointerHeld_; }
     XConnection& connection() { return *conn_; }
 

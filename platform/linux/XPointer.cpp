@@ -62,6 +62,8 @@ PointerState XPointer::state() {
         r.reset(xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.root()), nullptr));
     }
     asked_.reset();
+    if (c == x_.raw())
+        x_.noteRead();
     if (!r)
         return last_;
     PointerState s;

@@ -96,9 +96,9 @@ XWindowScan::XWindowScan(XConnection& x, double fullEvery) : x_(x), fullEvery_(f
 bool XWindowScan::readsProperty(xcb_atom_t a) {
     if (a == XCB_ATOM_WM_NAME)
         return true;
-    for (const char* name : {"_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_DESKTOP",
-                             "_NET_WM_WINDOW_OPACITY", "_GTK_FRAME_EXTENTS", "_NET_WM_NAME",
-                             "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"})
+    for (const char* name :
+         {"_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_DESKTOP", "_NET_WM_WINDOW_OPACITY",
+          "_GTK_FRAME_EXTENTS", "_NET_WM_NAME", "_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"})
         if (a == x_.atom(name))
             return true;
     return false;
@@ -408,9 +408,11 @@ void XWindowScan::askCheck() {
     k.clients = ask(c, root, x_.atom("_NET_CLIENT_LIST"), maxLongs);
     k.active = ask(c, root, x_.atom("_NET_ACTIVE_WINDOW"), 1);
     k.desktop = ask(c, root, x_.atom("_NET_CURRENT_DESKTOP"), 1);
+    // Our own windows are not compared (their moves are ours): nothing is asked of them.
     k.children.reserve(children_.size());
     for (const auto& child : children_)
-        k.children.emplace_back(child.id, askChild(c, child.id));
+        if (!ours(child.id))
+            k.children.emplace_back(child.id, askChild(c, child.id));
     k.last = xcb_get_input_focus(c).sequence;
     check_ = std::move(k);
     x_.flush();
@@ -452,14 +454,22 @@ bool XWindowScan::checkMatches() {
         same = std::equal(listed.begin(), listed.end(), clients_.begin(), clients_.end(),
                           [](auto a, xcb_window_t b) { return a == b; });
     }
-    for (std::size_t i = 0; i < k.children.size(); ++i) {
+    // The children asked about are those listed last without ours, in the same order.
+    std::size_t j = 0;
+    for (const auto& [id, asks] : k.children) {
         XReply<xcb_get_window_attributes_reply_t> a(
-            xcb_get_window_attributes_reply(c, k.children[i].second.attributes, nullptr));
-        XReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, k.children[i].second.geometry, nullptr));
-        if (!same || ours(k.children[i].first))
+            xcb_get_window_attributes_reply(c, asks.attributes, nullptr));
+        XReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, asks.geometry, nullptr));
+        while (j < children_.size() && children_[j].id != id)
+            ++j;
+        if (!same)
             continue;
-        const Child& known = children_[i];
-        same = a && g && known.id == k.children[i].first &&
+        if (j == children_.size()) {
+            same = false;
+            continue;
+        }
+        const Child& known = children_[j];
+        same = a && g &&
                known.viewable ==
                    (a->map_state == XCB_MAP_STATE_VIEWABLE && a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT) &&
                known.overrideRedirect == bool(a->override_redirect) && known.x == g->x && known.y == g->y &&

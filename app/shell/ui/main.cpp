@@ -431,6 +431,7 @@ struct PurrmanorixMain {
                     auto update = [xEvents, host, pointer, &roster] {
                         const bool wakes = roster.rate() < 25 || host->holdsPointer();
                         xEvents->setEnabled(wakes);
+                        host->setSocketWatched(wakes);
                         if (pointer)
                             pointer->askOnSharedConnection(!wakes);
                     };
