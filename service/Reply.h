@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace px::service {
 
@@ -18,7 +19,13 @@ void empty(httplib::Response& res); // 204
 // A failure of the service itself: logged here, answered with 500 and the general message.
 void internalError(httplib::Response& res, const Error& e);
 
-// The request body as a JSON object; absent (and a 400 answered) when it is anything else.
+// How deep the objects and arrays of a body may nest: a push of pet profiles needs six levels.
+inline constexpr int maxDepth = 16;
+// Whether the JSON text nests its objects and arrays at most `depth` levels deep.
+bool nestedWithin(std::string_view text, int depth);
+
+// The request body as a JSON object; absent (and a 400 answered) when it is anything else or
+// nested deeper than maxDepth.
 std::optional<nlohmann::json> objectBody(const httplib::Request& req, httplib::Response& res);
 
 // A text member of at most `maxLength` bytes; absent when missing, not text or too long.
