@@ -94,8 +94,13 @@ struct RequestWatch::Connection {
             ++headBytes;
             static constexpr char blankLine[] = "\r\n\r\n";
             const char c = p[i];
-            if (c == '\n' && ++headLines > limits->headLines)
-                return breakLimit(Broken::head);
+            if (c == '\n' && ++headLines > limits->headLines) {
+                // The lines before are the library's to read, so that it can still answer; the
+                // next read ends the request.
+                broken = Broken::head;
+                refused = true;
+                return i;
+            }
             endMatched = c == blankLine[endMatched] ? endMatched + 1 : c == '\r' ? 1 : 0;
             if (endMatched == 4)
                 inHead = false;

@@ -265,15 +265,16 @@ bool Service::handsOutCodes() const {
 
 namespace {
 
-// Content-Length as a number; absent when it is not one (or more than any body could be).
+// Content-Length as a number (any length beyond what a body could be as the largest one); absent
+// when it is not a number.
 std::optional<std::uint64_t> announcedLength(const std::string& text) {
-    if (text.empty() || text.size() > 18)
+    if (text.empty())
         return std::nullopt;
     std::uint64_t n = 0;
     for (char c : text) {
         if (c < '0' || c > '9')
             return std::nullopt;
-        n = n * 10 + std::uint64_t(c - '0');
+        n = std::min<std::uint64_t>(n * 10 + std::uint64_t(c - '0'), std::uint64_t(1) << 60);
     }
     return n;
 }
