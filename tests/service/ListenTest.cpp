@@ -275,3 +275,28 @@ TEST(ServiceListen, ClientsThatTrickleTheirHeadsAreCutAndOthersServed) {
     for (auto& t : tricklers)
         t.join();
 }
+
+// No mail leaves this machine, so the sign-in code comes back in the answer: on a TCP address
+// anyone on the machine could ask for it, so it does only when the service was told to, for tests
+// (a Unix socket hands it to its own user, above).
+TEST(ServiceListen, SignInCodesComeBackOverTcpOnlyWhenAskedFor) {
+    px::test::TempDir dir("px-listen");
+    for (bool codes : {false, true}) {
+        std::vector<std::string> args{"--listen", "127.0.0.1:0", "--db",
+                                      (dir.path / "service.sqlite").string()};
+        if (codes)
+            args.push_back("--codes-in-answers");
+        ServiceRun run(args);
+        ASSERT_TRUE(run.ready) << run.err;
+        const std::string base =
+            run.out.substr(run.out.find("http://"), run.out.find('\n') - run.out.find("http://"));
+        px::APIClient client(base, std::nullopt);
+        auto started =
+            client.call("POST", "auth/start", {}, nlohmann::json{{"email", "a@example.org"}}, false);
+        ASSERT_TRUE(started) << started.error().message;
+        EXPECT_EQ(nlohmann::json::parse(*started).contains("devCode"), codes) << *started;
+    }
+    ServiceRun help({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--codes-in-answers"), std::string::npos) << help.out;
+}
