@@ -35,6 +35,7 @@ struct RequestWatch::Connection {
     std::size_t bodyAllowed = 0;
     bool refused = false;
     Broken broken = Broken::none;
+    bool bodyFollows = false;
 
     void nextRequest() {
         inHead = true;
@@ -204,10 +205,23 @@ int acceptWatched(int socket, sockaddr* address, socklen_t* length) {
 
 } // namespace
 
-// The library calls accept() and recv() through the dynamic linker; these definitions in the
-// program take their place. accept4 and recvfrom are the kernel's same calls under other names.
+// The library calls accept(), recv() and send() through the dynamic linker; these definitions in
+// the program take their place. accept4, recvfrom and sendto are the kernel's same calls under
+// other names.
 extern "C" int accept(int socket, sockaddr* address, socklen_t* length) {
     return acceptWatched(socket, address, length);
+}
+
+extern "C" ssize_t send(int socket, const void* buffer, size_t size, int flags) {
+    auto* c = currentConnection;
+    if (c && socket == c->socket && c->bodyFollows && size >= 4 &&
+        std::memcmp(static_cast<const char*>(buffer) + size - 4, "\r\n\r\n", 4) == 0) {
+        // The library writes an answer's head and its body in two sends; the head waits for the
+        // body, so that a small answer is one segment.
+        c->bodyFollows = false;
+        flags |= MSG_MORE;
+    }
+    return ::sendto(socket, buffer, size, flags, nullptr, 0);
 }
 
 extern "C" ssize_t recv(int socket, void* buffer, size_t size, int flags) {
@@ -384,6 +398,11 @@ void RequestWatch::refuse() {
 RequestWatch::Broken RequestWatch::broken() const {
     auto* c = currentConnection;
     return c ? c->broken : Broken::none;
+}
+
+void RequestWatch::bodyFollows(bool follows) {
+    if (auto* c = currentConnection)
+        c->bodyFollows = follows;
 }
 
 bool RequestWatch::peerIsThisUser() const {

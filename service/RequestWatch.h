@@ -63,6 +63,8 @@ class RequestWatch {
     void handling(bool running);
     // The answer is written; a kept-alive connection waits for its next head, under the limit again.
     void answered();
+    // The answer about to be written has a body: its head waits for it, and both go out together.
+    void bodyFollows(bool follows);
     // Whether the other end of the connection is a process of the user this service runs as (only
     // a Unix socket tells).
     bool peerIsThisUser() const;

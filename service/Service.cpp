@@ -182,6 +182,11 @@ Result<std::unique_ptr<Service>> Service::create(const Options& options) {
                                     : httplib::Server::HandlerResponse::Handled;
     });
 
+    s->server_.set_post_routing_handler(
+        [watch = s->watch_.get()](const httplib::Request& req, httplib::Response& res) {
+            watch->bodyFollows(!res.body.empty() && req.method != "HEAD");
+        });
+
     // Written out: a kept-alive connection now waits for its next head, under the limit again.
     s->server_.set_logger(
         [watch = s->watch_.get()](const httplib::Request&, const httplib::Response&) { watch->answered(); });
