@@ -36,6 +36,7 @@ const nlohmann::json* array(const nlohmann::json& body, const char* key, std::si
 inline constexpr const char* badRequest = "Die Anfrage ist ungültig.";
 inline constexpr const char* tooMany = "Zu viele Versuche. Bitte warte ein wenig.";
 inline constexpr const char* notSignedIn = "Die Anmeldung ist abgelaufen. Bitte melde dich neu an.";
+inline constexpr const char* busy = "Der Server ist gerade ausgelastet. Bitte versuch es gleich noch einmal.";
 inline constexpr const char* internal =
     "Beim Server ist etwas schiefgegangen. Bitte versuch es später noch einmal.";
 

@@ -36,6 +36,7 @@ struct RequestWatch::Connection {
     bool refused = false;
     Broken broken = Broken::none;
     bool bodyFollows = false;
+    std::size_t largeBody = 0; // reserved of the room for larger bodies
 
     void nextRequest() {
         inHead = true;
@@ -381,6 +382,8 @@ void RequestWatch::begin(Connection& c) {
 
 void RequestWatch::end(Connection& c) {
     std::lock_guard lock(mutex_);
+    largeBodies_ -= c.largeBody;
+    c.largeBody = 0;
     open_.erase(&c);
     ::close(c.own);
 }
@@ -388,6 +391,26 @@ void RequestWatch::end(Connection& c) {
 void RequestWatch::allowBody(std::size_t bytes) {
     if (auto* c = currentConnection)
         c->bodyAllowed = bytes;
+}
+
+bool RequestWatch::reserveLargeBody(std::size_t bytes) {
+    auto* c = currentConnection;
+    if (!c)
+        return true;
+    std::lock_guard lock(mutex_);
+    largeBodies_ -= c->largeBody;
+    c->largeBody = 0;
+    if (largeBodies_ + bytes > limits_.largeBodies)
+        return false;
+    largeBodies_ += bytes;
+    c->largeBody = bytes;
+    return true;
+}
+
+void RequestWatch::releaseLargeBody(Connection& c) {
+    std::lock_guard lock(mutex_);
+    largeBodies_ -= c.largeBody;
+    c.largeBody = 0;
 }
 
 void RequestWatch::refuse() {
@@ -427,6 +450,7 @@ void RequestWatch::answered() {
     if (c->refused)
         c->linger();
     c->nextRequest();
+    releaseLargeBody(*c);
     std::lock_guard lock(mutex_);
     c->timed = true;
     c->deadline = std::chrono::steady_clock::now() + limits_.request;

@@ -41,6 +41,8 @@ class RequestWatch {
         std::size_t headLines = 100;
         // The body bytes a request may send until the routing hooks allow more.
         std::size_t bodyBytes = 64 * 1024;
+        // The larger bodies all requests at once may send: what the service holds in memory.
+        std::size_t largeBodies = 16 * 1024 * 1024;
     };
     explicit RequestWatch(Limits limits);
     ~RequestWatch();
@@ -53,6 +55,9 @@ class RequestWatch {
     // On a worker, from the routing hooks, for the request it is serving.
     // The body may be `bytes` long (its transfer coding included).
     void allowBody(std::size_t bytes);
+    // Takes `bytes` of the room for larger bodies for the current request until it is answered;
+    // false when there is not that much room left.
+    bool reserveLargeBody(std::size_t bytes);
     // Answer, then close: the rest of the request is not read (only dropped for a moment).
     void refuse();
     // Which limit the current request broke, if any.
@@ -75,6 +80,7 @@ class RequestWatch {
   private:
     class Queue;
     void begin(Connection& c);
+    void releaseLargeBody(Connection& c);
     void end(Connection& c);
     void watch();
 
@@ -82,6 +88,7 @@ class RequestWatch {
     std::mutex mutex_;
     std::condition_variable wake_;
     std::set<Connection*> open_;
+    std::size_t largeBodies_ = 0; // reserved by the requests being read
     bool stopping_ = false;
     std::thread watcher_;
 };

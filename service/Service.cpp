@@ -336,6 +336,11 @@ bool Service::admit(const httplib::Request& req, httplib::Response& res) {
     if (!chunked && length > allowed)
         return req.has_header("Authorization") && !signedIn ? refuse(401, reply::notSignedIn)
                                                             : refuse(413, "Die Anfrage ist zu groß.");
+    // A flood of large bodies would have the service hold them all at once (and parse them); beyond
+    // a few at a time the service is busy.
+    if ((chunked || length > maxAnonymousBodyBytes) &&
+        !watch_->reserveLargeBody(chunked ? allowed : std::size_t(length)))
+        return refuse(503, reply::busy);
     // Room for what was read with the head beyond its end, and for a chunked body's framing.
     constexpr std::size_t slack = 64 * 1024;
     watch_->allowBody((chunked ? allowed : std::size_t(length)) + slack);

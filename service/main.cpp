@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <pthread.h>
 #include <string>
 #include <sys/resource.h>
@@ -120,6 +121,12 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     raiseDescriptorLimit();
+    // Bodies of up to a few megabytes come and go on a few hundred threads. With its defaults the C
+    // library keeps a freed one in the arena of the thread that had it, and soon holds hundreds of
+    // megabytes it does not use: large blocks go back to the system when freed, and the threads
+    // share a few arenas.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 4);
 
     auto service = px::service::Service::create(options);
     if (!service) {
