@@ -284,8 +284,9 @@ std::optional<std::uint64_t> announcedLength(const std::string& text) {
     return n;
 }
 
-bool sameText(std::string a, std::string b) {
-    return std::ranges::equal(a, b, [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+bool sameText(const std::string& a, const std::string& b) {
+    return std::ranges::equal(
+        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 } // namespace

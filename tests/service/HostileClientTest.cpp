@@ -201,6 +201,44 @@ TEST_F(Hostile, SizesBeyondTheLimitsAreRefusedUnread) {
     }
 }
 
+// Large bodies take memory while they are read and parsed: a signed-in client that sends many at
+// once is told that the service is busy beyond a few, and the room comes back as they end.
+TEST_F(Hostile, ManyLargeBodiesAtOnceAreAnsweredBusy) {
+    const std::string large = head("PUT", "sync/pets", "Content-Length: 1500000\r\n");
+    std::vector<int> held;
+    for (int i = 0; i < 12; ++i) {
+        int fd = connectTo(service.port());
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::send(fd, large.data(), large.size(), MSG_NOSIGNAL), ssize_t(large.size()));
+        held.push_back(fd);
+    }
+    // 16 MB hold eleven bodies of 1.5 MB; the service waits for those and answers the twelfth.
+    int busy = 0;
+    std::vector<bool> answered(held.size());
+    for (auto until = std::chrono::steady_clock::now() + 30s;
+         busy < 1 && std::chrono::steady_clock::now() < until;) {
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            pollfd p{held[i], POLLIN, 0};
+            char buf[64] = {};
+            if (!answered[i] && ::poll(&p, 1, 10) > 0) {
+                answered[i] = true;
+                busy += ::recv(held[i], buf, sizeof buf - 1, 0) > 0 &&
+                        std::string(buf).starts_with("HTTP/1.1 503");
+            }
+        }
+    }
+    EXPECT_EQ(busy, 1);
+    for (int fd : held)
+        ::close(fd);
+    std::string status;
+    for (int i = 0; i < 100 && status != "HTTP/1.1 400 Bad Request"; ++i) {
+        status = exchange(service.port(), large, std::string(1500000, ' '));
+        if (status != "HTTP/1.1 400 Bad Request")
+            std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(status, "HTTP/1.1 400 Bad Request") << "the room of the ended requests did not come back";
+}
+
 // A few hundred clients that send their heads or their bodies a byte at a time each hold the
 // service only until their request's time limit, and meanwhile everyone else is served.
 TEST_F(Hostile, SlowClientsAreCutAndOthersServedMeanwhile) {
