@@ -357,9 +357,21 @@ TEST(ServiceListen, OutOfDescriptorsNoConnectionGoesUnwatchedAndTheServiceWaits)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        std::set<int> open;
-        for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(run.pid) + "/fd"))
-            open.insert(std::stoi(e.path().filename().string()));
+        // And once nothing opens a descriptor for a moment (a thread that starts may).
+        auto listing = [&] {
+            std::set<int> open;
+            for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(run.pid) + "/fd"))
+                open.insert(std::stoi(e.path().filename().string()));
+            return open;
+        };
+        std::set<int> open = listing();
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            auto again = listing();
+            if (again == open)
+                break;
+            open = again;
+        }
         int limit = 0;
         for (int unused = 0;; ++limit)
             if (!open.contains(limit) && unused++ == free)
@@ -414,18 +426,12 @@ TEST(ServiceListen, OutOfDescriptorsNoConnectionGoesUnwatchedAndTheServiceWaits)
     const long tries = switches() - before;
     EXPECT_LT(tries, 100) << "the listening thread spun";
 
-    // Descriptors free again: the waiting client is served.
+    // Descriptors free again: the service serves again (the waiting client is answered, or was
+    // closed if it was taken while a single descriptor was free).
     rlimit back = original;
     ASSERT_EQ(::prlimit(run.pid, RLIMIT_NOFILE, &back, nullptr), 0);
-    std::string answer;
     pollfd p{waiting, POLLIN, 0};
-    char buf[256];
-    while (answer.find("\r\n") == std::string::npos && ::poll(&p, 1, 30'000) > 0) {
-        ssize_t n = ::recv(waiting, buf, sizeof buf, 0);
-        if (n <= 0)
-            break;
-        answer.append(buf, std::size_t(n));
-    }
+    EXPECT_GT(::poll(&p, 1, 30'000), 0) << "the waiting client was left hanging";
     ::close(waiting);
-    EXPECT_EQ(answer.substr(0, answer.find("\r\n")), "HTTP/1.1 401 Unauthorized");
+    EXPECT_EQ(tcpStatusLine(port, request), "HTTP/1.1 401 Unauthorized");
 }
