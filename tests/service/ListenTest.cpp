@@ -13,11 +13,13 @@
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <set>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -434,4 +436,50 @@ TEST(ServiceListen, OutOfDescriptorsNoConnectionGoesUnwatchedAndTheServiceWaits)
     EXPECT_GT(::poll(&p, 1, 30'000), 0) << "the waiting client was left hanging";
     ::close(waiting);
     EXPECT_EQ(tcpStatusLine(port, request), "HTTP/1.1 401 Unauthorized");
+}
+
+// Answers on a kept-alive TCP connection go out at once: without TCP_NODELAY the second of the
+// library's two writes of an answer waited for the client's delayed acknowledgement of the first.
+// The test looks at the service's own end of its connection.
+TEST(ServiceListen, TcpConnectionsSendWithoutDelay) {
+    px::test::TempDir dir("px-listen");
+    ServiceRun run({"--listen", "127.0.0.1:0", "--db", (dir.path / "service.sqlite").string()});
+    ASSERT_TRUE(run.ready) << run.err;
+    const int port = std::stoi(run.out.substr(run.out.rfind(':') + 1));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(std::uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    sockaddr_in mine{};
+    socklen_t mineLength = sizeof mine;
+    ::getsockname(client, reinterpret_cast<sockaddr*>(&mine), &mineLength);
+    const std::string request = "GET /api/me HTTP/1.1\r\nHost: x\r\n\r\n";
+    ::send(client, request.data(), request.size(), MSG_NOSIGNAL);
+    char buf[512];
+    ASSERT_GT(::recv(client, buf, sizeof buf, 0), 0); // the service has taken the connection
+
+    const int service = int(::syscall(SYS_pidfd_open, run.pid, 0));
+    ASSERT_GE(service, 0) << std::strerror(errno);
+    int nodelay = -1;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(run.pid) + "/fd")) {
+        const int theirs =
+            int(::syscall(SYS_pidfd_getfd, service, std::stoi(e.path().filename().string()), 0));
+        if (theirs < 0)
+            continue;
+        sockaddr_in peer{};
+        socklen_t peerLength = sizeof peer;
+        if (::getpeername(theirs, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 &&
+            peer.sin_family == AF_INET && peer.sin_port == mine.sin_port) {
+            socklen_t length = sizeof nodelay;
+            ::getsockopt(theirs, IPPROTO_TCP, TCP_NODELAY, &nodelay, &length);
+        }
+        ::close(theirs);
+        if (nodelay >= 0)
+            break;
+    }
+    ::close(service);
+    ::close(client);
+    EXPECT_GT(nodelay, 0);
 }
