@@ -88,7 +88,7 @@ void start(Service& svc, const httplib::Request& req, httplib::Response& res) {
     if (*limited)
         return reply::error(res, 429, reply::tooMany);
     json answer = {{"ok", true}};
-    if (svc.local())
+    if (svc.handsOutCodes())
         answer["devCode"] = *code;
     reply::json(res, 200, answer);
 }

@@ -146,10 +146,10 @@ Result<void> apply(Store::Tx& tx, const Caller& caller, std::int64_t now, const 
         if (!petId)
             return std::unexpected(Error{"service", 1, "no random bytes for a pet id"});
         auto name = e.name.value_or(e.species == "hund" ? "Hund" : "Katze");
-        auto r = tx.exec(
-            "INSERT INTO pets (account_id, pet_id, local_id, name, species, profile, state, "
-            "updated_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-            {account, *petId, e.id, name, e.species, Store::orNull(e.profile), Store::orNull(e.state), e.updatedAt});
+        auto r = tx.exec("INSERT INTO pets (account_id, pet_id, local_id, name, species, profile, state, "
+                         "updated_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                         {account, *petId, e.id, name, e.species, Store::orNull(e.profile),
+                          Store::orNull(e.state), e.updatedAt});
         if (!r)
             return std::unexpected(r.error());
         return HomeRoutes::placeNew(tx, caller, *petId, now);
@@ -164,7 +164,8 @@ Result<void> apply(Store::Tx& tx, const Caller& caller, std::int64_t now, const 
             tx.exec("UPDATE pets SET deleted = 0, species = ?, updated_ms = ?, "
                     "profile = coalesce(?, profile), name = coalesce(?, name), state = coalesce(?, state) "
                     "WHERE pet_id = ?",
-                    {e.species, e.updatedAt, Store::orNull(e.profile), Store::orNull(e.name), Store::orNull(e.state), row->petId});
+                    {e.species, e.updatedAt, Store::orNull(e.profile), Store::orNull(e.name),
+                     Store::orNull(e.state), row->petId});
         return r ? Result<void>() : std::unexpected(r.error());
     }
     // Not newer (equal stamps keep the stored version): only the live state of the device that

@@ -23,7 +23,35 @@ void empty(httplib::Response& res) {
     res.status = 204;
 }
 
+bool nestedWithin(std::string_view text, int depth) {
+    int open = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++open > depth)
+                return false;
+        } else if (c == '}' || c == ']') {
+            --open;
+        }
+    }
+    return true;
+}
+
 std::optional<nlohmann::json> objectBody(const httplib::Request& req, httplib::Response& res) {
+    // Parsing keeps its own stack, but writing a value out, copying and comparing it recurse: a
+    // body nested thousands of levels deep would overflow the worker's stack later on.
+    if (!nestedWithin(req.body, maxDepth)) {
+        error(res, 400, badRequest);
+        return std::nullopt;
+    }
     auto body = nlohmann::json::parse(req.body, nullptr, false);
     if (body.is_discarded() || !body.is_object()) {
         error(res, 400, badRequest);

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace px::service {
 
@@ -18,7 +19,13 @@ void empty(httplib::Response& res); // 204
 // A failure of the service itself: logged here, answered with 500 and the general message.
 void internalError(httplib::Response& res, const Error& e);
 
-// The request body as a JSON object; absent (and a 400 answered) when it is anything else.
+// How deep the objects and arrays of a body may nest: a push of pet profiles needs six levels.
+inline constexpr int maxDepth = 16;
+// Whether the JSON text nests its objects and arrays at most `depth` levels deep.
+bool nestedWithin(std::string_view text, int depth);
+
+// The request body as a JSON object; absent (and a 400 answered) when it is anything else or
+// nested deeper than maxDepth.
 std::optional<nlohmann::json> objectBody(const httplib::Request& req, httplib::Response& res);
 
 // A text member of at most `maxLength` bytes; absent when missing, not text or too long.
@@ -29,6 +36,7 @@ const nlohmann::json* array(const nlohmann::json& body, const char* key, std::si
 inline constexpr const char* badRequest = "Die Anfrage ist ungültig.";
 inline constexpr const char* tooMany = "Zu viele Versuche. Bitte warte ein wenig.";
 inline constexpr const char* notSignedIn = "Die Anmeldung ist abgelaufen. Bitte melde dich neu an.";
+inline constexpr const char* busy = "Der Server ist gerade ausgelastet. Bitte versuch es gleich noch einmal.";
 inline constexpr const char* internal =
     "Beim Server ist etwas schiefgegangen. Bitte versuch es später noch einmal.";
 

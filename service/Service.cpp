@@ -11,6 +11,8 @@
 #include "service/Secrets.h"
 #include "service/VetRoutes.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -100,10 +102,6 @@ Result<int> claimSocket(const std::string& path) {
 
 } // namespace
 
-bool Service::isLoopback(const std::string& host) {
-    return host == "localhost" || host == "::1" || host.starts_with("127.");
-}
-
 Result<std::unique_ptr<Service>> Service::create(const Options& options) {
     std::unique_ptr<Service> s(new Service());
     const bool onSocket = !options.socketPath.empty();
@@ -123,26 +121,41 @@ Result<std::unique_ptr<Service>> Service::create(const Options& options) {
     privateDatabaseFiles(options.database);
     s->store_ = std::move(*store);
     s->host_ = onSocket ? options.socketPath : options.host;
-    // A Unix socket is reached from this machine only, like a loopback address.
-    s->local_ = onSocket || isLoopback(options.host);
+    s->codesInAnswers_ = options.codesInAnswers;
 
-    int threads = options.threads > 0 ? options.threads : 1;
-    s->heads_ = std::make_unique<HeadDeadline>(options.headLimit);
-    s->server_.new_task_queue = [heads = s->heads_.get(), threads] {
-        return heads->makeQueue(std::size_t(threads));
-    };
+    RequestWatch::Limits limits;
+    limits.request = options.requestLimit;
+    limits.workers = std::size_t(std::max(1, options.threads));
+    limits.maxWorkers = std::size_t(std::max(options.threads, options.maxWorkers));
+    limits.bodyBytes = maxAnonymousBodyBytes;
+    s->watch_ = std::make_unique<RequestWatch>(limits);
+    s->server_.new_task_queue = [watch = s->watch_.get()] { return watch->makeQueue(); };
     // Documents are the largest requests; everything else is far smaller.
-    s->server_.set_payload_max_length(HealthRoutes::maxDocumentBytes);
+    static_assert(maxBodyBytes >= HealthRoutes::maxDocumentBytes);
+    s->server_.set_payload_max_length(maxBodyBytes);
     s->server_.set_keep_alive_timeout(2);
     s->server_.set_read_timeout(10, 0);
     s->server_.set_write_timeout(10, 0);
-    s->server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    s->server_.set_error_handler([watch = s->watch_.get()](const httplib::Request&, httplib::Response& res) {
+        // A request that broke a limit while it was read is told which.
+        switch (watch->broken()) {
+        case RequestWatch::Broken::head:
+            res.status = 431;
+            res.body.clear();
+            break;
+        case RequestWatch::Broken::body:
+            res.status = 413;
+            res.body.clear();
+            break;
+        case RequestWatch::Broken::none:
+            break;
+        }
         // Errors that a handler already described keep their body.
         if (res.body.empty())
             reply::error(res, res.status,
-                         res.status == 404   ? "Nicht gefunden."
-                         : res.status == 413 ? "Die Anfrage ist zu groß."
-                                             : reply::badRequest);
+                         res.status == 404                        ? "Nicht gefunden."
+                         : res.status == 413 || res.status == 431 ? "Die Anfrage ist zu groß."
+                                                                  : reply::badRequest);
     });
 
     // The library listens with a backlog of five; many clients connecting at once would have their
@@ -158,21 +171,25 @@ Result<std::unique_ptr<Service>> Service::create(const Options& options) {
         *listening = sock;
     });
 
-    // HTTP/1.1: a request without Content-Length and without a transfer coding has no body. The
-    // library would instead read until the client closes and answer 400 after its read timeout,
-    // before any handler could check the token. This runs before the body is read.
-    s->server_.set_pre_routing_handler(
-        [heads = s->heads_.get()](const httplib::Request& req, httplib::Response&) {
-            heads->headRead();
-            if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
-                // The request the library reads into is its own, not a constant.
-                const_cast<httplib::Request&>(req).headers.emplace("Content-Length", "0");
-            return httplib::Server::HandlerResponse::Unhandled;
+    // Both run once the head is in and before any of the body is read. A client that waits for
+    // leave to send its body ("Expect: 100-continue") is answered before it sends it.
+    s->server_.set_expect_100_continue_handler(
+        [svc = s.get()](const httplib::Request& req, httplib::Response& res) {
+            return svc->admit(req, res) ? 100 : res.status;
+        });
+    s->server_.set_pre_routing_handler([svc = s.get()](const httplib::Request& req, httplib::Response& res) {
+        return svc->admit(req, res) ? httplib::Server::HandlerResponse::Unhandled
+                                    : httplib::Server::HandlerResponse::Handled;
+    });
+
+    s->server_.set_post_routing_handler(
+        [watch = s->watch_.get()](const httplib::Request& req, httplib::Response& res) {
+            watch->bodyFollows(!res.body.empty() && req.method != "HEAD");
         });
 
     // Written out: a kept-alive connection now waits for its next head, under the limit again.
     s->server_.set_logger(
-        [heads = s->heads_.get()](const httplib::Request&, const httplib::Response&) { heads->answered(); });
+        [watch = s->watch_.get()](const httplib::Request&, const httplib::Response&) { watch->answered(); });
 
     AuthRoutes::add(*s);
     DeletionRoutes::add(*s);
@@ -247,8 +264,94 @@ std::int64_t Service::nowMs() const {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+bool Service::handsOutCodes() const {
+    return codesInAnswers_ || watch_->peerIsThisUser();
+}
+
+namespace {
+
+// Content-Length as a number (any length beyond what a body could be as the largest one); absent
+// when it is not a number.
+std::optional<std::uint64_t> announcedLength(const std::string& text) {
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = std::min<std::uint64_t>(n * 10 + std::uint64_t(c - '0'), std::uint64_t(1) << 60);
+    }
+    return n;
+}
+
+bool sameText(const std::string& a, const std::string& b) {
+    return std::ranges::equal(
+        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+} // namespace
+
+bool Service::admit(const httplib::Request& req, httplib::Response& res) {
+    auto refuse = [&](int status, const char* message) {
+        watch_->refuse();
+        reply::error(res, status, message);
+        res.set_header("Connection", "close");
+        return false;
+    };
+    // The library would unpack a compressed body without any limit on what comes out.
+    if (req.has_header("Content-Encoding") && !sameText(req.get_header_value("Content-Encoding"), "identity"))
+        return refuse(415, reply::badRequest);
+    const bool chunked = req.has_header("Transfer-Encoding");
+    if (chunked && !sameText(req.get_header_value("Transfer-Encoding"), "chunked"))
+        return refuse(501, reply::badRequest);
+    std::uint64_t length = 0;
+    if (!chunked) {
+        const auto lengths = req.get_header_value_count("Content-Length");
+        if (lengths == 0) {
+            // HTTP/1.1: a request without Content-Length and without a transfer coding has no
+            // body. The library would instead read until the client closes. The request it
+            // reads into is its own, not a constant.
+            const_cast<httplib::Request&>(req).headers.emplace("Content-Length", "0");
+        } else {
+            auto n = announcedLength(req.get_header_value("Content-Length"));
+            for (std::size_t i = 1; n && i < lengths; ++i)
+                if (announcedLength(req.get_header_value("Content-Length", i)) != n)
+                    n.reset();
+            if (!n)
+                return refuse(400, reply::badRequest);
+            length = *n;
+        }
+    }
+    // Bodies beyond the small ones are read for a signed-in caller only: the token is checked
+    // before any of it is.
+    bool signedIn = false;
+    if (chunked || length > maxAnonymousBodyBytes) {
+        auto found = caller(req);
+        if (!found) {
+            std::fprintf(stderr, "px-service: %s\n", found.error().message.c_str());
+            return refuse(500, reply::internal);
+        }
+        signedIn = found->has_value();
+    }
+    const std::size_t allowed = signedIn ? maxBodyBytes : maxAnonymousBodyBytes;
+    if (!chunked && length > allowed)
+        return req.has_header("Authorization") && !signedIn ? refuse(401, reply::notSignedIn)
+                                                            : refuse(413, "Die Anfrage ist zu groß.");
+    // A flood of large bodies would have the service hold them all at once (and parse them); beyond
+    // a few at a time the service is busy.
+    if ((chunked || length > maxAnonymousBodyBytes) &&
+        !watch_->reserveLargeBody(chunked ? allowed : std::size_t(length)))
+        return refuse(503, reply::busy);
+    // Room for what was read with the head beyond its end, and for a chunked body's framing.
+    constexpr std::size_t slack = 64 * 1024;
+    watch_->allowBody((chunked ? allowed : std::size_t(length)) + slack);
+    return true;
+}
+
 Service::Handler Service::guarded(Handler h) {
-    return [h = std::move(h)](const httplib::Request& req, httplib::Response& res) {
+    return [this, h = std::move(h)](const httplib::Request& req, httplib::Response& res) {
+        // The request is in; what the handler does is not the client's time.
+        watch_->handling(true);
         try {
             h(req, res);
         } catch (const std::exception& e) {
@@ -256,6 +359,7 @@ Service::Handler Service::guarded(Handler h) {
                          e.what());
             reply::error(res, 500, reply::internal);
         }
+        watch_->handling(false);
     };
 }
 
@@ -279,32 +383,34 @@ void Service::del(const std::string& path, Handler h) {
     server_.Delete("/api/" + path, guarded(std::move(h)));
 }
 
-std::optional<Caller> Service::authenticate(const httplib::Request& req, httplib::Response& res) {
+Result<std::optional<Caller>> Service::caller(const httplib::Request& req) {
     auto header = req.get_header_value("Authorization");
     constexpr std::string_view prefix = "Bearer ";
-    if (header.starts_with(prefix) && header.size() > prefix.size()) {
-        auto hash = secrets::sha256Hex(std::string_view(header).substr(prefix.size()));
-        auto found = store_->transaction<std::optional<Caller>>([&](Store::Tx& tx)
-                                                                    -> Result<std::optional<Caller>> {
-            auto rows =
-                tx.query("SELECT a.id, a.email FROM sessions s JOIN accounts a ON a.id = s.account_id "
-                         "WHERE s.token_hash = ? AND s.revoked_ms IS NULL",
-                         {hash});
-            if (!rows)
-                return std::unexpected(rows.error());
-            if (rows->empty())
-                return std::optional<Caller>();
-            auto& r = rows->front();
-            return std::optional<Caller>(Caller{Store::integer(r[0]), Store::text(r[1]).value_or(""), hash});
-        });
-        if (!found) {
-            std::fprintf(stderr, "px-service: %s\n", found.error().message.c_str());
-            reply::error(res, 500, reply::internal);
-            return std::nullopt;
-        }
-        if (*found)
-            return *found;
+    if (!header.starts_with(prefix) || header.size() <= prefix.size())
+        return std::optional<Caller>();
+    auto hash = secrets::sha256Hex(std::string_view(header).substr(prefix.size()));
+    return store_->transaction<std::optional<Caller>>([&](Store::Tx& tx) -> Result<std::optional<Caller>> {
+        auto rows = tx.query("SELECT a.id, a.email FROM sessions s JOIN accounts a ON a.id = s.account_id "
+                             "WHERE s.token_hash = ? AND s.revoked_ms IS NULL",
+                             {hash});
+        if (!rows)
+            return std::unexpected(rows.error());
+        if (rows->empty())
+            return std::optional<Caller>();
+        auto& r = rows->front();
+        return std::optional<Caller>(Caller{Store::integer(r[0]), Store::text(r[1]).value_or(""), hash});
+    });
+}
+
+std::optional<Caller> Service::authenticate(const httplib::Request& req, httplib::Response& res) {
+    auto found = caller(req);
+    if (!found) {
+        std::fprintf(stderr, "px-service: %s\n", found.error().message.c_str());
+        reply::error(res, 500, reply::internal);
+        return std::nullopt;
     }
+    if (*found)
+        return *found;
     reply::error(res, 401, reply::notSignedIn);
     return std::nullopt;
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "service/HeadDeadline.h"
+#include "service/RequestWatch.h"
 #include "service/Store.h"
 
 #include <httplib.h>
@@ -32,9 +32,14 @@ class Service {
         // folder only that user may enter.
         std::string socketPath;
         std::string database;
+        // Workers kept ready; more are started while all are busy, up to maxWorkers.
         int threads = 64;
-        // How long a request head may take to arrive, however slowly it trickles in.
-        std::chrono::milliseconds headLimit{10000};
+        int maxWorkers = 512;
+        // How long a request, head and body, may take to arrive, however slowly it trickles in.
+        std::chrono::milliseconds requestLimit{10000};
+        // Hand the sign-in code back in the answer to anyone who asks for one. For tests on a TCP
+        // address only: whoever can connect could sign in to any account.
+        bool codesInAnswers = false;
         // The directory of veterinary practices; empty: the one shipped with the service.
         std::string vetsFile;
     };
@@ -52,9 +57,10 @@ class Service {
 
     // What the handlers share.
     Store& store() { return *store_; }
-    // Whether the server listens on a loopback address only: the codes are then handed out in
-    // the answer, as no mail leaves a development machine.
-    bool local() const { return local_; }
+    // Whether the current request's answer may carry the sign-in code: no mail leaves this
+    // machine, so the code goes to the service's own user (the other end of its Unix socket runs
+    // as that user), or to anyone when the service was started so for tests.
+    bool handsOutCodes() const;
     std::int64_t nowMs() const;
     // The account of the request's "Authorization: Bearer" token; absent (and a 401 answered) when
     // the token is missing, unknown or revoked.
@@ -78,23 +84,30 @@ class Service {
     void del(const std::string& path, Handler h);
     void patch(const std::string& path, Handler h);
 
-    // Host part of a listen address counts as loopback.
-    static bool isLoopback(const std::string& host);
+    // The bodies a request may carry: a signed-in caller's up to the size of a document, anyone
+    // else's (asking for a code, signing in) far smaller.
+    static constexpr std::size_t maxBodyBytes = 2 * 1024 * 1024;
+    static constexpr std::size_t maxAnonymousBodyBytes = 64 * 1024;
 
   private:
     Service() = default;
     Handler guarded(Handler h);
+    // The account of the request's bearer token, if it has a live one.
+    Result<std::optional<Caller>> caller(const httplib::Request& req);
+    // From the head alone: whether the request's body is read, and how much of it. False when
+    // the request is answered here (and the connection then closed).
+    bool admit(const httplib::Request& req, httplib::Response& res);
 
     std::unique_ptr<Store> store_;
     // Outlives the server, whose worker queue reports to it.
-    std::unique_ptr<HeadDeadline> heads_;
+    std::unique_ptr<RequestWatch> watch_;
     httplib::Server server_;
     std::string host_;
     int port_ = 0;
     std::string socketPath_;
     // Held while the service runs on a Unix socket: the one service of that socket.
     int socketLock_ = -1;
-    bool local_ = false;
+    bool codesInAnswers_ = false;
 };
 
 } // namespace px::service

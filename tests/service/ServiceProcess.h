@@ -1,5 +1,6 @@
 #pragma once
-// Runs the built px-service as a child process on a free loopback port.
+// Runs the built px-service as a child process on a free loopback port. It hands sign-in codes
+// back in its answers, as the tests sign in with them.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -65,7 +66,7 @@ class ServiceProcess {
             std::string bin = std::string(PX_BIN_DIR) + "/px-service";
             std::string listen = "127.0.0.1:" + std::to_string(port);
             ::execl(bin.c_str(), bin.c_str(), "--listen", listen.c_str(), "--db", db_.c_str(), "--threads",
-                    "16", static_cast<char*>(nullptr));
+                    "16", "--codes-in-answers", static_cast<char*>(nullptr));
             _exit(127);
         }
         ::close(out[1]);
