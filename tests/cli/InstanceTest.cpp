@@ -35,7 +35,7 @@ TEST(Instance, SecondStartHandsOverAndEndsWithStatusZero) {
     ASSERT_TRUE(first.waitForErr("event loop running")) << first.err();
 
     for (int i = 1; i <= 2; ++i) {
-        Program second(home.path, {"some-argument"}, "2");
+        Program second(home.path, {}, "2");
         auto status = second.waitFor(5);
         ASSERT_TRUE(status) << "the second start keeps running";
         EXPECT_EQ(*status, 0) << second.err();

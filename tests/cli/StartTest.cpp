@@ -81,9 +81,9 @@ TEST(Start, ReadsTheStoredSettingsAndEndsCleanlyOnSignals) {
     EXPECT_EQ(names, std::vector<std::string>{"Purrmanorix.json"});
 }
 
-// An option that is none of the switches (their case counts) is refused with the usage; a word
-// that is no option is passed over and the program starts.
-TEST(Start, AnOptionThatIsNoSwitchShowsTheUsageAndAWordStartsTheApp) {
+// An option that is none of the switches (their case counts) and a word that is no option are
+// refused with the usage; "--" alone ends the options and the program starts.
+TEST(Start, AnOptionThatIsNoSwitchOrAStrayWordShowsTheUsageAndTheEndOfOptionsStartsTheApp) {
     px::test::TempDir home("px-home");
     fs::create_directories(defaultsFile(home.path).parent_path());
     Program refused(home.path, {"--Export-Sprites", "x"}, "refused");
@@ -91,10 +91,16 @@ TEST(Start, AnOptionThatIsNoSwitchShowsTheUsageAndAWordStartsTheApp) {
     EXPECT_NE(refused.err().find("unbekannte Option „--Export-Sprites“"), std::string::npos) << refused.err();
     EXPECT_EQ(refused.err().find("started with"), std::string::npos) << refused.err();
 
-    auto [status, err] = runUntilSignal(home.path, SIGTERM, {"x"});
+    Program stray(home.path, {"x"}, "stray");
+    EXPECT_EQ(stray.wait(), 2);
+    EXPECT_NE(stray.err().find("unerwartetes Argument „x“"), std::string::npos) << stray.err();
+    EXPECT_NE(stray.err().find("Aufruf: purrmanorix"), std::string::npos) << stray.err();
+    EXPECT_EQ(stray.err().find("started with"), std::string::npos) << stray.err();
+    EXPECT_FALSE(fs::exists(home.path / "x"));
+
+    auto [status, err] = runUntilSignal(home.path, SIGTERM, {"--"});
     EXPECT_EQ(status, 0) << err;
     EXPECT_NE(err.find("started with 0 cats"), std::string::npos) << err;
-    EXPECT_FALSE(fs::exists(home.path / "x"));
 }
 
 TEST(Start, WithoutADisplayItSaysSoAndEndsWithStatusOne) {
