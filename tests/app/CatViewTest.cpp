@@ -301,7 +301,8 @@ TEST(CatView, TheBoxItGivesHoldsEveryPixelThatChanged) {
             int outside = 0;
             for (int y = 0; y < now->height; ++y)
                 for (int x = 0; x < now->width; ++x) {
-                    bool in = x >= box->x && x < box->x + box->width && y >= box->y && y < box->y + box->height;
+                    bool in =
+                        x >= box->x && x < box->x + box->width && y >= box->y && y < box->y + box->height;
                     if (!in && now->pixel(x, y) != before->pixel(x, y))
                         ++outside;
                 }
@@ -481,7 +482,7 @@ TEST(CatWindow, StandardOverlaySetupAndScale) {
     EXPECT_EQ(cat->frame(), (Rect{10, 20, 128, 176}));
 
     ItemWindow laser(host, {24, 24}, OverlayLevel::laserDot);
-    EXPECT_EQ(laser->level(), 6);
+    EXPECT_EQ(laser->level(), 7);
     EXPECT_EQ(laser->frame().size(), (Size{24, 24}));
     EXPECT_TRUE(laser->ignoresMouse());
     EXPECT_FALSE(laser->isVisible());
