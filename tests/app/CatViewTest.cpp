@@ -179,6 +179,22 @@ TEST(CatView, TagSitsTwoPointsAboveTheSpriteAndStaysInsideTheView) {
     EXPECT_NEAR(t->textOrigin.x, 48 - t->text.width / 2, 1e-9);
 }
 
+TEST(CatView, OnADenseScreenTheTagIsTheSameTagAtTwiceTheSize) {
+    Fixture f;
+    f.view.show(block(), true, {}); // top row 8 of 32
+    f.view.setName("Mia");
+    // pet scale 3 on a screen of scale 2: six pixels a sprite pixel, the tag of scale 3 doubled
+    f.view.setPixelScale(6);
+    f.view.setScreenScale(2);
+    auto t = f.view.tagLayout();
+    ASSERT_TRUE(t);
+    EXPECT_NEAR(t->fontSize, 22.2, 1e-9);
+    EXPECT_NEAR(t->tag.width, 2 * 31.98, 1e-9);
+    EXPECT_NEAR(t->tag.height, 2 * 17.32, 1e-9);
+    EXPECT_EQ(t->tag.y, 2 * 74);
+    EXPECT_EQ(t->textOrigin.y, 2 * 76);
+}
+
 TEST(CatView, RedrawsOnlyWhenSomethingShownChanges) {
     Fixture f;
     auto frame = block();
