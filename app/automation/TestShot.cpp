@@ -135,23 +135,6 @@ void TestShot::save() {
     (void)canvas.writePNG(*dir / ("pets-" + std::to_string(n) + ".png"));
 }
 
-void TestShot::writeWindow(const ShotWindow& window, const std::filesystem::path& file) {
-    if (!c_.grab)
-        return;
-    auto frame = c_.grab->windowFrame(window.nativeId);
-    if (!frame)
-        return;
-    PixelImagePtr image = c_.grab->grab(*frame);
-    if (!image)
-        return;
-    auto pixels = PixelCanvas::fromImage(*image);
-    if (!pixels)
-        return;
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    (void)pixels->writePNG(file);
-}
-
 void TestShot::saveMenu() {
     auto dir = folder();
     if (!dir)
@@ -176,7 +159,14 @@ void TestShot::saveAccount() {
     auto window = c_.showAccount ? c_.showAccount() : std::nullopt;
     c_.queue.after(accountDelay, [this, window, n, file = *dir / ("konto-" + std::to_string(n) + ".png")] {
         if (window) {
-            writeWindow(*window, file);
+            const std::vector<std::uint8_t> png =
+                window->picture ? window->picture() : std::vector<std::uint8_t>{};
+            if (!png.empty()) {
+                std::error_code ec;
+                std::filesystem::create_directories(file.parent_path(), ec);
+                std::ofstream out(file, std::ios::binary | std::ios::trunc);
+                out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+            }
             if (window->close)
                 window->close();
         }

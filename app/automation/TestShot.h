@@ -20,9 +20,9 @@ class ToyManager;
 
 // Numbered pictures for automated tests, taken when the timed script asks: the pets with the cat
 // flap and the toys ("pets-N.png"), the status panel ("menu-N.png") and the account tab in a window
-// of its own ("konto-N.png"), into the folder that "PX_TEST_SHOT" names. The pictures are read back
-// from the screen, so they show what the user sees. Without the variable every request does
-// nothing. One number counts all three kinds.
+// of its own ("konto-N.png"), into the folder that "PX_TEST_SHOT" names. The pets are read back
+// from the screen, so they show what the user sees; the panel and the account tab are drawn off
+// it. Without the variable every request does nothing. One number counts all three kinds.
 class TestShot {
   public:
     // One thing on the desktop in a pet shot: where its window is, and what it is called.
@@ -37,9 +37,11 @@ class TestShot {
         std::string headline;
         std::vector<std::uint8_t> png;
     };
-    // A window of the program's own, shown for a shot: its native id and how to put it away again.
+    // A window of the program's own, made for a shot but kept off the screen, so that neither a
+    // small screen nor the pets cut into its picture: the window drawn by itself as PNG bytes
+    // (empty when it cannot be drawn), and how to put it away again.
     struct ShotWindow {
-        std::uint64_t nativeId = 0;
+        std::function<std::vector<std::uint8_t>()> picture;
         std::function<void()> close;
     };
 
@@ -54,7 +56,7 @@ class TestShot {
         std::function<std::vector<Entry>()> entries = {};
         // A freshly refreshed panel model's headline and the panel drawn on it off the screen.
         std::function<MenuShot()> menuShot = {};
-        // Shows the account tab in a window of its own; none when it cannot.
+        // Makes the account tab in a window of its own; none when it cannot.
         std::function<std::optional<ShotWindow>()> showAccount = {};
     };
 
@@ -86,8 +88,6 @@ class TestShot {
 
   private:
     std::optional<std::filesystem::path> folder() const;
-    // Reads the window's area off the screen and writes it to `file` in the folder.
-    void writeWindow(const ShotWindow& window, const std::filesystem::path& file);
 
     Collaborators c_;
     int count_ = 0;

@@ -112,6 +112,15 @@ void clampSettings(SettingsValues& v) {
     v.soundVolume = clampNumber(v.soundVolume, 0, 1, d.soundVolume);
     v.quietFrom = std::clamp(v.quietFrom, 0, 23);
     v.quietTo = std::clamp(v.quietTo, 0, 23);
+    v.screenScale = clampNumber(v.screenScale, 1, 4, d.screenScale);
+}
+
+void AppSettings::setScreenScale(double scale) {
+    scale = clampNumber(scale, 1, 4, 1);
+    if (scale == values_.screenScale)
+        return;
+    values_.screenScale = scale;
+    written();
 }
 
 AppSettings::AppSettings(Defaults& defaults, MainQueue& queue) : defaults_(defaults), queue_(queue) {

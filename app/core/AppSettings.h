@@ -48,6 +48,13 @@ struct SettingsValues {
     bool catsInteract = true;
     // Everything on the desktop is paused. Never stored: a restart always runs.
     bool paused = false;
+    // How many screen pixels one point of the windows takes on the pets' screen (2 at 192 dpi).
+    // Read from the display at launch; never stored.
+    double screenScale = 1.0;
+
+    // The size of one sprite pixel on the screen: the user's scale on top of the screen's, so
+    // that the pets keep their size beside the windows on a dense screen.
+    double pixelScale() const { return scale * screenScale; }
 
     bool operator==(const SettingsValues&) const = default;
 };
@@ -78,6 +85,10 @@ class AppSettings {
         change(values_);
         written();
     }
+
+    // Takes the screen's scale (see SettingsValues::screenScale); a change runs the change hook
+    // like any write, so the pets are redrawn at the new size.
+    void setScreenScale(double scale);
 
     // Writes a pending save now (on quit).
     void flush();

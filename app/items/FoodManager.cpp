@@ -16,7 +16,7 @@ FoodManager::FoodManager(OverlayHost& overlays, World& world, const AppSettings&
 FoodManager::~FoodManager() = default;
 
 void FoodManager::drop(Point at, int count) {
-    double scale = settings_->scale;
+    double scale = settings_->pixelScale();
     for (int i = 0; i < std::max(0, count); ++i) {
         int k = i - (count - 1) / 2;
         double vx = k * random_.rnd(60, 110) * scale / 3 + random_.rnd(-30, 30);
@@ -38,7 +38,7 @@ void FoodManager::screensChanged() {
 
 void FoodManager::tick(double dt) {
     now_ += dt;
-    double scale = settings_->scale;
+    double scale = settings_->pixelScale();
     for (auto& t : treats_) {
         t->body.step(dt, 4 * scale, world_);
         if (t->rests())
@@ -112,7 +112,7 @@ void FoodManager::removeAll() {
 
 void FoodManager::applyScale() {
     for (auto& t : treats_)
-        t->applyScale(settings_->scale);
+        t->applyScale(settings_->pixelScale());
 }
 
 bool FoodManager::anyMoving() const {

@@ -56,7 +56,7 @@ Gift* GiftManager::maybeGift(PetId id, double outsideFor) {
     if (!(c_.random.unit() < p))
         return nullptr;
     const GiftKind kind = giftKind::random(c_.month ? c_.month() : 1, c_.random);
-    auto gift = std::make_unique<Gift>(c_.overlays, kind, *pet, c_.settings->scale);
+    auto gift = std::make_unique<Gift>(c_.overlays, kind, *pet, c_.settings->pixelScale());
     Gift* g = gift.get();
     std::weak_ptr<bool> alive = alive_;
     g->window().setMouseHandler([this, alive, g](const OverlayMouseEvent& e) {
@@ -107,7 +107,7 @@ void GiftManager::screensChanged() {
 
 void GiftManager::tickGift(Gift& g, double dt) {
     OverlayWindow& w = g.window();
-    const double s = c_.settings->scale;
+    const double s = c_.settings->pixelScale();
     Cat* carrier = g.carriedBy && c_.find ? c_.find(*g.carriedBy) : nullptr;
     if (carrier) {
         g.body.pos = {carrier->pos.x + (carrier->facingRight ? 1 : -1) * 11 * s * 1.05,

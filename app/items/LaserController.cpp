@@ -42,7 +42,7 @@ void LaserController::startAuto() {
     mode = Mode::automatic;
     autoEnd = time + r.rnd(40, 60);
 
-    const double reach = 10 * 26 * c_.settings->scale;
+    const double reach = 10 * 26 * c_.settings->pixelScale();
     auto pets = visiblePets();
     Screen screen;
     double spread = 250;
@@ -184,7 +184,7 @@ void LaserController::moveAuto(double dt) {
 
 void LaserController::chooseTarget() {
     auto& r = c_.random;
-    const double body = 26 * c_.settings->scale, reach = 10 * body;
+    const double body = 26 * c_.settings->pixelScale(), reach = 10 * body;
 
     auto visible = visiblePets();
     std::vector<Cat*> group;

@@ -61,7 +61,7 @@ void PropManager::attach(PetRoster* roster, PetStores* stores) {
 }
 
 double PropManager::scale() const {
-    return settings_->scale;
+    return settings_->pixelScale();
 }
 
 bool PropManager::autoBowl() const {

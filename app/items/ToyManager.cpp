@@ -44,7 +44,7 @@ const Toy* ToyManager::toy(ToyKind kind) const {
 }
 
 double ToyManager::scale() const {
-    return settings_->scale;
+    return settings_->pixelScale();
 }
 
 double ToyManager::mediaNow() const {

@@ -16,7 +16,9 @@ Bubble::Bubble(Collaborators c, std::string title, std::string text, AnchorFn an
     view_.text = std::move(text);
     measure_ = c_.art.measure(view_.title, view_.text);
     size_ = BubbleView::fittingSize(measure_);
-    window().setFrame({0, 0, size_.width, size_.height});
+    if (!(c_.scale > 0))
+        c_.scale = 1;
+    window().setFrame({0, 0, size_.width * c_.scale, size_.height * c_.scale});
     window().setAlpha(0);
     view_.onClick = [this] { click(); };
     window().setMouseHandler([this](const OverlayMouseEvent& e) {
@@ -29,7 +31,7 @@ Bubble::Bubble(Collaborators c, std::string title, std::string text, AnchorFn an
 }
 
 void Bubble::redraw() {
-    auto image = c_.art.render(view_, size_);
+    auto image = c_.art.render(view_, size_, c_.scale);
     if (takesClicks_ && image) {
         // The bubble's own pixels take the click; the corners beside it do not.
         OverlayMask mask(image->width, image->height);
@@ -61,7 +63,7 @@ void Bubble::tick(double dt) {
     bool changed = view_.pointsUp != anchor->below;
     view_.pointsUp = anchor->below;
 
-    const double w = size_.width, h = size_.height;
+    const double w = size_.width * c_.scale, h = size_.height * c_.scale;
     const Point at = anchor->point;
     double y = anchor->below ? at.y - h : at.y;
     const double desired = at.x - w / 2;
@@ -69,7 +71,8 @@ void Bubble::tick(double dt) {
     if (auto screen = c_.screenAt ? c_.screenAt(at) : std::nullopt) {
         const double lo = screen->minX() + 8, hi = screen->maxX() - 8;
         x = clampInto(desired, lo, hi - w);
-        const double offset = desired - x;
+        // the tail is placed in the bubble's own points
+        const double offset = (desired - x) / c_.scale;
         changed = changed || view_.tipOffset != offset;
         view_.tipOffset = offset;
     }

@@ -32,6 +32,8 @@ class Bubble {
         std::function<std::optional<Rect>(Point)> screenAt;
         // Nothing is to be drawn at this point (a full-screen application there).
         std::function<bool(Point)> hides;
+        // Screen pixels per point: the bubble is laid out in points and drawn this much larger.
+        double scale = 1;
     };
 
     static constexpr double fadeIn = 0.25;

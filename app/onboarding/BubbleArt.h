@@ -18,8 +18,8 @@ class BubbleArt {
     };
     virtual ~BubbleArt() = default;
     virtual Measure measure(const std::string& title, const std::string& text) = 0;
-    // The bubble drawn at `size` points, one pixel a point.
-    virtual PixelImagePtr render(const BubbleView& view, Size size) = 0;
+    // The bubble drawn at `size` points, `scale` pixels a point.
+    virtual PixelImagePtr render(const BubbleView& view, Size size, double scale = 1) = 0;
 };
 
 } // namespace px

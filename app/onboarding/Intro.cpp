@@ -32,7 +32,7 @@ void Intro::note(std::string_view line) {
 }
 
 Bubble::Collaborators Intro::bubbleParts() {
-    return {c_.overlays, c_.art, c_.screenAt, c_.hides};
+    return {c_.overlays, c_.art, c_.screenAt, c_.hides, c_.settings->screenScale};
 }
 
 void Intro::startWhenPetsAreHere() {
@@ -65,7 +65,7 @@ void Intro::catArrived(Cat& pet) {
         Cat* p = roster.find(id);
         if (!p)
             return std::nullopt;
-        return Bubble::Anchor{{p->pos.x, p->pos.y + settings->scale * 26 * 1.05}, false};
+        return Bubble::Anchor{{p->pos.x, p->pos.y + settings->pixelScale() * 26 * 1.05}, false};
     };
     auto bubble = std::make_unique<Bubble>(bubbleParts(), "Hallo, ich bin " + pet.profile.name + "!",
                                            IntroWords::describe(pet.profile.personality), anchor);
@@ -94,7 +94,7 @@ std::vector<Intro::Tip> Intro::builtInTips() {
              }
              if (!best)
                  return std::nullopt;
-             return Bubble::Anchor{{best->pos.x, best->pos.y + settings->scale * 26 * 1.05}, false};
+             return Bubble::Anchor{{best->pos.x, best->pos.y + settings->pixelScale() * 26 * 1.05}, false};
          }});
     tips.push_back({std::string(menuTip),
                     [item = c_.statusItem, screen = c_.primaryScreen]() -> std::optional<Bubble::Anchor> {
@@ -106,16 +106,17 @@ std::vector<Intro::Tip> Intro::builtInTips() {
                         return std::nullopt;
                     },
                     true});
-    tips.push_back({std::string(bowlTip), [items = c_.items, &settings]() -> std::optional<Bubble::Anchor> {
-                        if (!items)
-                            return std::nullopt;
-                        auto bowl = items->prop(PropKind::bowl);
-                        if (!bowl)
-                            bowl = items->prop(PropKind::dogBowl);
-                        if (!bowl)
-                            return std::nullopt;
-                        return Bubble::Anchor{{bowl->pos.x, bowl->pos.y + settings->scale / 3 * 16}, false};
-                    }});
+    tips.push_back(
+        {std::string(bowlTip), [items = c_.items, &settings]() -> std::optional<Bubble::Anchor> {
+             if (!items)
+                 return std::nullopt;
+             auto bowl = items->prop(PropKind::bowl);
+             if (!bowl)
+                 bowl = items->prop(PropKind::dogBowl);
+             if (!bowl)
+                 return std::nullopt;
+             return Bubble::Anchor{{bowl->pos.x, bowl->pos.y + settings->pixelScale() / 3 * 16}, false};
+         }});
     return tips;
 }
 

@@ -18,7 +18,8 @@ double PetStores::loadAffection(const Cat& pet) {
 }
 
 Cat::Cat(PetContext& context, PetId id, CatProfile profileIn, SpriteSetPtr spritesIn)
-    : id(id), isDog(profileIn.isDog()), ctx_(context), window_(context.overlays, context.settings->scale) {
+    : id(id), isDog(profileIn.isDog()), ctx_(context),
+      window_(context.overlays, context.settings->pixelScale()) {
     facingRight = ctx_.random.rnd(0, 1) < 0.5;
     energy = ctx_.random.rnd(0.45, 0.9);
     craving = glyph::cravings[std::size_t(ctx_.random.integer(0, std::int64_t(glyph::cravings.size()) - 1))];
@@ -26,6 +27,7 @@ Cat::Cat(PetContext& context, PetId id, CatProfile profileIn, SpriteSetPtr sprit
     sprites = spritesIn ? std::move(spritesIn) : std::make_shared<SpriteSet>();
     view_ = std::make_unique<CatView>(window_.overlay(), ctx_.text, ctx_.menus);
     view_->setPixelScale(scale());
+    view_->setScreenScale(ctx_.settings->screenScale);
     ctx_.stores.restoreNeeds(*this);
     affection = ctx_.stores.loadAffection(*this);
 }
@@ -33,7 +35,7 @@ Cat::Cat(PetContext& context, PetId id, CatProfile profileIn, SpriteSetPtr sprit
 Cat::~Cat() = default;
 
 double Cat::scale() const {
-    return ctx_.settings->scale;
+    return ctx_.settings->pixelScale();
 }
 
 double Cat::uniform(double a, double b) {

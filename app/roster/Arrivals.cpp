@@ -73,8 +73,8 @@ void CatManager::arrivals(double dt) {
             double d = 190 + 230 * introSlot_;
             double dir = flap_.x < (floor.lo + floor.hi) / 2 ? 1 : -1;
             // raised to the lower bound first: on a stretch narrower than 120 the upper one wins
-            double place =
-                std::min(std::max(flap_.x + settings_->scale / 3 * d * dir, floor.lo + 60), floor.hi - 60);
+            double place = std::min(std::max(flap_.x + settings_->pixelScale() / 3 * d * dir, floor.lo + 60),
+                                    floor.hi - 60);
             ++introSlot_;
             pet->comeIn(flap_.x, flap_.floorY, place);
         } else {

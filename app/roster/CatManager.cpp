@@ -11,6 +11,7 @@
 #include "kit/core/Numbers.h"
 #include "kit/props/FlapArt.h"
 #include "kit/props/PropArt.h"
+#include "kit/sprites/Dogs.h"
 #include "kit/sprites/SpriteFactory.h"
 #include "platform/OverlayHost.h"
 
@@ -134,13 +135,14 @@ void CatManager::sync() {
         return true;
     });
 
-    double scale = settings_->scale;
+    double scale = settings_->pixelScale();
     bool scaleChanged = scale != appliedScale_;
     if (scale != appliedScale_) {
         appliedScale_ = scale;
         for (auto& c : cats_) {
             c->window().setScale(scale);
             c->view().setPixelScale(scale);
+            c->view().setScreenScale(settings_->screenScale);
         }
         if (flap_.window() && flap_.window()->isVisible())
             flap_.show();
@@ -185,6 +187,8 @@ void CatManager::sync() {
 }
 
 void CatManager::reloadSprites() {
+    // The breeds' strips are read once and shared; changed files show only once they are read again.
+    Dogs::forgetSprites();
     for (auto& c : cats_) {
         c->sprites = spritesFor_(c->profile);
         c->frameIndex = 0;
@@ -196,8 +200,13 @@ void CatManager::reloadSprites() {
 void CatManager::screensChanged() {
     world_.refresh();
     for (auto& c : cats_)
-        if (c->support.kind == Support::Kind::platform)
+        if (c->support.kind == Support::Kind::platform) {
             c->startFalling();
+            // Unlike a drop through a window, any window may catch it here, also the top it stood
+            // on: a window the change left where it was takes the pet back at once.
+            c->noCatch.reset();
+            c->takeoff.reset();
+        }
     // The things on the floor and the flap, too, stand where they can be seen and reached.
     hooks_->itemsScreensChanged();
     flap_.moveToPlace();
@@ -460,15 +469,15 @@ void CatManager::showFightCloud(Point center, double seconds) {
     for (const auto& f : PropArt::frames("cloud"))
         if (f)
             frames.push_back(f->image(true));
-    clouds_.push_back(std::make_unique<FightCloud>(overlays_, random_, sounds_, settings_->scale, center,
-                                                   seconds, std::move(frames)));
+    clouds_.push_back(std::make_unique<FightCloud>(overlays_, random_, sounds_, settings_->pixelScale(),
+                                                   center, seconds, std::move(frames)));
 }
 
 void CatManager::startClaws(PetId pet, double x, double top) {
     for (auto& m : claws_)
         if (m->pet() == pet)
             m->release();
-    claws_.push_back(std::make_unique<ClawMarks>(overlays_, pet, x, top, settings_->scale));
+    claws_.push_back(std::make_unique<ClawMarks>(overlays_, pet, x, top, settings_->pixelScale()));
 }
 
 void CatManager::clawsFollow(PetId pet, double bottom) {

@@ -14,7 +14,7 @@ CatFlap::CatFlap(Collaborators c)
       someoneWaits_(std::move(c.someoneWaits)), clicked_(std::move(c.clicked)), hides_(std::move(c.hides)) {}
 
 double CatFlap::scale() const {
-    return settings_->scale;
+    return settings_->pixelScale();
 }
 
 CatFlap::Place CatFlap::place() const {

@@ -49,6 +49,13 @@ void CatView::setPixelScale(double scale) {
     setNeedsDisplay();
 }
 
+void CatView::setScreenScale(double scale) {
+    if (!(scale > 0) || scale == screenScale_)
+        return;
+    screenScale_ = scale;
+    setNeedsDisplay();
+}
+
 std::vector<CatView::ParticleLook> CatView::looks(const std::vector<Particle>& particles) {
     std::vector<ParticleLook> out;
     out.reserve(particles.size());
@@ -103,16 +110,18 @@ std::optional<CatView::TagLayout> CatView::tagLayout() const {
         return std::nullopt;
     TagLayout t;
     Size view = size();
-    t.fontSize = tagFontSize(pixelScale_);
+    // The tag is measured in points of the pet's own scale, then drawn at the screen's.
+    const double k = screenScale_;
+    t.fontSize = tagFontSize(pixelScale_ / k) * k;
     t.text = text_->measure(*name_, t.fontSize);
-    double w = std::min(t.text.width + 12, view.width - 2);
-    double h = t.text.height + 4;
+    double w = std::min(t.text.width + 12 * k, view.width - 2 * k);
+    double h = t.text.height + 4 * k;
     // Two points above the highest solid row of the sprite, but inside the view.
     double spriteTop = (1 - double(frameRef_->topRow()) / frameRef_->height()) * 32 * pixelScale_;
-    double bottom = std::round(std::min(view.height - h - 1, spriteTop + 2));
+    double bottom = std::round(std::min(view.height - h - k, spriteTop + 2 * k));
     double left = std::round((view.width - w) / 2);
     t.tag = {left, bottom, w, h};
-    t.textOrigin = {left + w / 2 - t.text.width / 2, bottom + 2};
+    t.textOrigin = {left + w / 2 - t.text.width / 2, bottom + 2 * k};
     return t;
 }
 
@@ -162,7 +171,9 @@ PixelImagePtr CatView::draw() {
     ++drawCount_;
     auto [image, canvas] = base ? canvasOver(base) : std::pair{blank(), nullptr};
     Painter paint(*image);
-    auto mark = [&](const Rect& r) { drawnMarks_ = drawnMarks_.united(touchedBy(r, image->width, image->height)); };
+    auto mark = [&](const Rect& r) {
+        drawnMarks_ = drawnMarks_.united(touchedBy(r, image->width, image->height));
+    };
     for (const auto& p : particles_) {
         PixelImagePtr glyph = GlyphCache::image(p.glyph);
         if (!glyph)
@@ -210,7 +221,8 @@ std::pair<std::shared_ptr<PixelImage>, CatView::Canvas*> CatView::canvasOver(con
         const PixelBox m = free->marks.clippedTo(image.width, image.height);
         for (int y = m.y; y < m.y + m.height; ++y) {
             std::size_t at = std::size_t(y) * image.width + m.x;
-            std::copy_n(base->argb.begin() + std::ptrdiff_t(at), m.width, image.argb.begin() + std::ptrdiff_t(at));
+            std::copy_n(base->argb.begin() + std::ptrdiff_t(at), m.width,
+                        image.argb.begin() + std::ptrdiff_t(at));
         }
     } else {
         image.width = base->width;

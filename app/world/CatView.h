@@ -40,6 +40,9 @@ class CatView {
     // Points per sprite pixel (the pet scale); also sizes the view to 32 x 44 times it.
     void setPixelScale(double scale);
     Size size() const { return {32 * pixelScale_, 44 * pixelScale_}; }
+    // Screen pixels per point (2 on a 192 dpi screen): the name tag grows by it, like the text
+    // of the windows beside it.
+    void setScreenScale(double scale);
     const SpriteFramePtr& frameRef() const { return frameRef_; }
     bool facingRight() const { return facingRight_; }
     const std::vector<Particle>& particles() const { return particles_; }
@@ -93,6 +96,7 @@ class CatView {
     TextRenderer* text_;
     ContextMenus* menus_;
     double pixelScale_ = 3.0;
+    double screenScale_ = 1.0;
     SpriteFramePtr frameRef_;
     bool facingRight_ = true;
     std::vector<Particle> particles_;

@@ -124,7 +124,7 @@ void SunSpot::place() {
     }
 
     const Screen& screen = screens.front();
-    const double scale = settings.scale;
+    const double scale = settings.pixelScale();
     const double fc = clampInto(f, 0.06, 0.94);
 
     // The patch wanders along the floor beside a Dock that stands on it, kept off the ends.
@@ -184,7 +184,7 @@ std::optional<double> SunSpot::spot(Point pos, const Support& support, const std
     if (!shown_ || support.kind != Support::Kind::floor || !(std::fabs(pos.y - center_.y) < 4) ||
         !(std::fabs(pos.x - center_.x) < 1600))
         return std::nullopt;
-    const double scale = c_.settings->scale;
+    const double scale = c_.settings->pixelScale();
     std::vector<Point> lying;
     for (const Point& p : others)
         if (covers(p))
@@ -207,7 +207,8 @@ Rect SunSpot::frame() const {
 }
 
 bool SunSpot::covers(Point p) const {
-    return shown_ && std::fabs(p.y - center_.y) < 4 && std::fabs(p.x - center_.x) < 30 * c_.settings->scale;
+    return shown_ && std::fabs(p.y - center_.y) < 4 &&
+           std::fabs(p.x - center_.x) < 30 * c_.settings->pixelScale();
 }
 
 } // namespace px

@@ -79,7 +79,7 @@ const std::vector<Screen>& World::allScreens() const {
 }
 
 double World::petSize() const {
-    return 32 * settings_->scale;
+    return 32 * settings_->pixelScale();
 }
 
 // ---------------------------------------------------------------- refresh
@@ -189,7 +189,7 @@ std::vector<XRange> World::subtract(const std::vector<XRange>& ranges, double a,
 
 void World::computePlatforms() {
     const double s = petSize();
-    const double scale = settings_->scale;
+    const double scale = settings_->pixelScale();
     const auto& all = screens_.screens();
 
     dock = dockShape_.update(clock_.now(), all, dockInfo_, dockOverride_);

@@ -76,7 +76,7 @@ class World {
     Signal<>& displaysChanged() { return screens_.changed; }
 
     // ---- queries
-    // The pet size in points: 32 times the settings' scale.
+    // The pet size on the screen: 32 times the sprite pixel size.
     double petSize() const;
     std::optional<Rect> dockOnFloor(const Screen& screen) const;
     double floorY(double x, double y) const;

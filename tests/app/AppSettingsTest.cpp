@@ -94,6 +94,35 @@ TEST_F(SettingsFixture, PausedSavesButIsNeverStored) {
     EXPECT_FALSE(open()->values().paused);
 }
 
+TEST_F(SettingsFixture, TheScreensScaleMultipliesThePetScaleAndIsNeverStored) {
+    auto s = open();
+    int changes = 0;
+    s->onChange = [&] { ++changes; };
+    s->setScreenScale(1); // the scale a fresh record already has: no write, no change
+    queue.runPending();
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(defaults.value(AppSettings::key));
+
+    struct Case {
+        double given, screenScale;
+    };
+    const Case cases[] = {
+        {2, 2}, {1.5, 1.5}, {0.5, 1}, {0, 1}, {9, 4}, {std::numeric_limits<double>::quiet_NaN(), 1}, {2, 2},
+    };
+    for (const auto& c : cases) {
+        s->setScreenScale(c.given);
+        EXPECT_DOUBLE_EQ(s->values().screenScale, c.screenScale) << c.given;
+        EXPECT_DOUBLE_EQ(s->values().pixelScale(), 3 * c.screenScale) << c.given;
+    }
+    s->set(&SettingsValues::scale, 2.0);
+    EXPECT_DOUBLE_EQ(s->values().pixelScale(), 4);
+    queue.runPending();
+    EXPECT_EQ(changes, 1); // the pets are told, like after any write
+    EXPECT_FALSE(saved().contains("screenScale"));
+    EXPECT_DOUBLE_EQ(saved()["scale"], 2);
+    EXPECT_DOUBLE_EQ(open()->values().screenScale, 1);
+}
+
 TEST_F(SettingsFixture, SavedRecordLeavesOutUnchosenStylesAndThePauseSwitch) {
     auto s = open();
     s->set(&SettingsValues::cats, CatProfile::defaults());

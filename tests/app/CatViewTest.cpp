@@ -179,6 +179,22 @@ TEST(CatView, TagSitsTwoPointsAboveTheSpriteAndStaysInsideTheView) {
     EXPECT_NEAR(t->textOrigin.x, 48 - t->text.width / 2, 1e-9);
 }
 
+TEST(CatView, OnADenseScreenTheTagIsTheSameTagAtTwiceTheSize) {
+    Fixture f;
+    f.view.show(block(), true, {}); // top row 8 of 32
+    f.view.setName("Mia");
+    // pet scale 3 on a screen of scale 2: six pixels a sprite pixel, the tag of scale 3 doubled
+    f.view.setPixelScale(6);
+    f.view.setScreenScale(2);
+    auto t = f.view.tagLayout();
+    ASSERT_TRUE(t);
+    EXPECT_NEAR(t->fontSize, 22.2, 1e-9);
+    EXPECT_NEAR(t->tag.width, 2 * 31.98, 1e-9);
+    EXPECT_NEAR(t->tag.height, 2 * 17.32, 1e-9);
+    EXPECT_EQ(t->tag.y, 2 * 74);
+    EXPECT_EQ(t->textOrigin.y, 2 * 76);
+}
+
 TEST(CatView, RedrawsOnlyWhenSomethingShownChanges) {
     Fixture f;
     auto frame = block();
@@ -301,7 +317,8 @@ TEST(CatView, TheBoxItGivesHoldsEveryPixelThatChanged) {
             int outside = 0;
             for (int y = 0; y < now->height; ++y)
                 for (int x = 0; x < now->width; ++x) {
-                    bool in = x >= box->x && x < box->x + box->width && y >= box->y && y < box->y + box->height;
+                    bool in =
+                        x >= box->x && x < box->x + box->width && y >= box->y && y < box->y + box->height;
                     if (!in && now->pixel(x, y) != before->pixel(x, y))
                         ++outside;
                 }
@@ -481,7 +498,7 @@ TEST(CatWindow, StandardOverlaySetupAndScale) {
     EXPECT_EQ(cat->frame(), (Rect{10, 20, 128, 176}));
 
     ItemWindow laser(host, {24, 24}, OverlayLevel::laserDot);
-    EXPECT_EQ(laser->level(), 6);
+    EXPECT_EQ(laser->level(), 7);
     EXPECT_EQ(laser->frame().size(), (Size{24, 24}));
     EXPECT_TRUE(laser->ignoresMouse());
     EXPECT_FALSE(laser->isVisible());

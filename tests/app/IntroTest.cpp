@@ -24,11 +24,11 @@ class FakeBubbleArt final : public BubbleArt {
         double lines = std::ceil(textWidth / BubbleView::maxText);
         return {{7.0 * double(title.size()), 17}, {std::min(textWidth, BubbleView::maxText), 15 * lines}};
     }
-    PixelImagePtr render(const BubbleView&, Size size) override {
+    PixelImagePtr render(const BubbleView&, Size size, double scale) override {
         ++renders;
         auto img = std::make_shared<PixelImage>();
-        img->width = int(size.width);
-        img->height = int(size.height);
+        img->width = int(size.width * scale);
+        img->height = int(size.height * scale);
         img->argb.assign(std::size_t(img->width * img->height), 0xFFFFFFFFu);
         for (int y = 0; y < img->height; ++y) {
             img->argb[std::size_t(y * img->width)] = 0;
@@ -159,7 +159,7 @@ TEST(Intro, AHelloBubbleStandsOverItsPetAndFadesInAndOut) {
     f.intro.catArrived(nelo);
     auto& b = *f.intro.bubbles()[0];
     auto& w = b.window();
-    EXPECT_EQ(w.level(), 5);
+    EXPECT_EQ(w.level(), 6);
     EXPECT_TRUE(w.ignoresMouse());
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.alpha(), 0);

@@ -65,7 +65,7 @@ TEST_F(Laser, AnAutomaticRunStartsBesideAPetAndCallsEveryPet) {
     EXPECT_EQ(laser.pause, 0.6);
     ASSERT_TRUE(dotWindow());
     EXPECT_EQ(dotWindow()->frame(), (Rect{613, -10, 24, 24}));
-    EXPECT_EQ(dotWindow()->level(), 6);
+    EXPECT_EQ(dotWindow()->level(), 7);
     EXPECT_TRUE(dotWindow()->isVisible());
     EXPECT_TRUE(dotWindow()->ignoresMouse());
     ASSERT_EQ(mia.plan.size(), 2u);

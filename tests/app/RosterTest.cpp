@@ -5,6 +5,9 @@
 #include "app/roster/CatManager.h"
 #include "kit/core/Numbers.h"
 #include "kit/core/Random.h"
+#include "kit/sprites/Dogs.h"
+#include "kit/sprites/PixelCanvas.h"
+#include "kit/sprites/SpriteFactory.h"
 
 #include "../common/MovePlan.h"
 #include "../common/TempDir.h"
@@ -24,10 +27,13 @@ struct Roster : WorldFixture {
     FakeOverlayHost overlays;
     Random random{7};
     std::unique_ptr<CatManager> roster;
+    // The program's own sprites, read from the sprite folders, instead of one tiny set for all.
+    bool realSprites = false;
 
     void make(DebugLog* log = nullptr) {
         CatManager::Collaborators c{*world, settings, queue, clock, random, overlays};
-        c.spritesFor = [](const CatProfile&) { return tinySprites(); };
+        if (!realSprites)
+            c.spritesFor = [](const CatProfile&) { return tinySprites(); };
         c.debugLog = log;
         roster = std::make_unique<CatManager>(std::move(c));
     }
@@ -186,10 +192,88 @@ TEST_F(Roster, ADisplayChangeDropsThePetsOnWindowTops) {
     EXPECT_FALSE(top.current);
     for (int i = 0; i < 30 && top.support == Support::air(); ++i)
         frame(1.0 / 30);
-    EXPECT_EQ(top.support, Support::floor()); // through its window's top, which it stood on
+    // The window stayed where it was: the pet lands on its top again rather than dropping through.
+    EXPECT_EQ(top.support, Support::platform(1));
     EXPECT_DOUBLE_EQ(top.pos.x, 400);
+    EXPECT_DOUBLE_EQ(top.pos.y, 500);
     EXPECT_EQ(under.support, Support::hang(1));
     EXPECT_EQ(floor.support, Support::floor());
+}
+
+TEST_F(Roster, OnADenseScreenThePetsGrowByItsScaleAndStandOnTheSameFloor) {
+    household(2);
+    settings.set(&SettingsValues::scale, 1.0);
+    settings.setScreenScale(2);
+    make();
+    roster->start();
+    for (int i = 0; i < 30 * 4; ++i)
+        frame(1.0 / 30);
+    for (auto& c : roster->cats()) {
+        EXPECT_DOUBLE_EQ(c->view().pixelScale(), 2);
+        EXPECT_DOUBLE_EQ(c->window().frame().width, 32 * 2);
+        EXPECT_DOUBLE_EQ(c->window().frame().height, 44 * 2);
+        ASSERT_EQ(c->support, Support::floor());
+        EXPECT_DOUBLE_EQ(c->pos.y, 0);
+    }
+    // The user's scale multiplies the screen's; the pets are resized where they stand.
+    settings.set(&SettingsValues::scale, 3.0);
+    queue.runPending();
+    roster->sync();
+    for (auto& c : roster->cats()) {
+        EXPECT_DOUBLE_EQ(c->view().pixelScale(), 6);
+        EXPECT_DOUBLE_EQ(c->window().frame().width, 32 * 6);
+        EXPECT_DOUBLE_EQ(c->window().frame().height, 44 * 6);
+        EXPECT_DOUBLE_EQ(c->pos.y, 0);
+    }
+}
+
+// Breed art in a sprite folder of the test's own, for a roster that builds real sprites.
+struct RosterDogArt : Roster {
+    TempDir tmp{"px-roster-dogs"};
+    std::optional<std::string> oldData;
+
+    void SetUp() override {
+        if (const char* d = std::getenv("XDG_DATA_HOME"))
+            oldData = d;
+        ::setenv("XDG_DATA_HOME", (tmp.path / "data").c_str(), 1);
+        SpriteFactory::bundledSpritesOverride() = tmp.path / "res" / "Sprites";
+        Dogs::forgetSprites();
+    }
+    void TearDown() override {
+        Dogs::forgetSprites();
+        SpriteFactory::bundledSpritesOverride().reset();
+        if (oldData)
+            ::setenv("XDG_DATA_HOME", oldData->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+    }
+    void idleStrip(int frames) {
+        auto folder = tmp.path / "res" / "Sprites" / "balu";
+        std::filesystem::create_directories(folder);
+        PixelCanvas c(frames * 32, 32);
+        for (int i = 0; i < frames; ++i)
+            for (int y = 8; y < 30; ++y)
+                for (int x = 4; x < 28; ++x)
+                    c.set(i * 32 + x, y, RGBA{120, std::uint8_t(30 * i), 90, 255});
+        ASSERT_TRUE(c.writePNG(folder / "idle.png"));
+    }
+};
+
+TEST_F(RosterDogArt, ReloadingTheSpritesReadsTheDogsStripsAgain) {
+    idleStrip(2);
+    settings.set(&SettingsValues::cats,
+                 std::vector<CatProfile>{Dogs::profile("dog-1", "Rex", std::nullopt, "balu", std::nullopt)});
+    realSprites = true;
+    make();
+    roster->start();
+    ASSERT_EQ(roster->cats().size(), 1u);
+    Cat& dog = *roster->cats()[0];
+    ASSERT_TRUE(dog.isDog);
+    EXPECT_EQ((*dog.sprites)[AnimKind::idle].frames.size(), 2u);
+
+    idleStrip(3);
+    roster->reloadSprites();
+    EXPECT_EQ((*dog.sprites)[AnimKind::idle].frames.size(), 3u);
 }
 
 TEST_F(Roster, TwoProfilesWithOneIdMakeOnePetAndOneNote) {

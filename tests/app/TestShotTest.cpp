@@ -38,8 +38,8 @@ struct TestShots : ::testing::Test {
     ShotLabelText text;
     std::vector<std::string> notes;
     std::vector<TestShot::Entry> entries;
-    int windowsShown = 0, windowsClosed = 0, menusDrawn = 0;
-    bool menuDrawable = true;
+    int windowsShown = 0, windowsClosed = 0, menusDrawn = 0, accountsDrawn = 0;
+    bool menuDrawable = true, accountDrawable = true;
     std::unique_ptr<TestShot> shots;
 
     TestShot& shot() {
@@ -59,11 +59,18 @@ struct TestShots : ::testing::Test {
                 return TestShot::MenuShot{"Alle schlafen",
                                           panel.pngData().value_or(std::vector<std::uint8_t>{})};
             };
+            // The account tab draws itself: a picture of 30 x 50, or none when it cannot.
             c.showAccount = [this]() -> std::optional<TestShot::ShotWindow> {
                 ++windowsShown;
-                return TestShot::ShotWindow{7, [this] { ++windowsClosed; }};
+                auto picture = [this] {
+                    ++accountsDrawn;
+                    PixelCanvas tab(30, 50);
+                    tab.fill(RGBA{0x20, 0x40, 0x60, 255});
+                    return accountDrawable ? tab.pngData().value_or(std::vector<std::uint8_t>{})
+                                           : std::vector<std::uint8_t>{};
+                };
+                return TestShot::ShotWindow{picture, [this] { ++windowsClosed; }};
             };
-            grab.windows[7] = {500, 300, 40, 20};
             shots = std::make_unique<TestShot>(std::move(c));
         }
         return *shots;
@@ -79,16 +86,25 @@ TEST_F(TestShots, OneNumberCountsEveryKindAndTheLinesSayWhatWasTaken) {
     EXPECT_EQ(notes, (std::vector<std::string>{"test shot 1: Mia, Bello (Hund)",
                                                "test menu shot 2: Alle schlafen"}));
     EXPECT_TRUE(exists("pets-1.png"));
-    // The panel is drawn off the screen and written at once; the account window is read once it
-    // had time to appear, and put away again.
+    // The panel is drawn off the screen and written at once; the account window is drawn once it
+    // had time to ask the service, and put away again. Neither is read off the screen.
     EXPECT_TRUE(exists("menu-2.png"));
     EXPECT_EQ(menusDrawn, 1);
     EXPECT_FALSE(exists("konto-3.png"));
+    EXPECT_EQ(accountsDrawn, 0);
     queue.advance(TestShot::accountDelay);
     EXPECT_TRUE(exists("konto-3.png"));
     EXPECT_EQ(notes.back(), "test account shot 3");
     EXPECT_EQ(windowsShown, 1);
+    EXPECT_EQ(accountsDrawn, 1);
     EXPECT_EQ(windowsClosed, 1);
+    EXPECT_EQ(grab.grabbed.size(), 2u) << "only the two pets are read off the screen";
+
+    auto account = PixelCanvas::load(dir.path / "shots" / "konto-3.png");
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->width(), 30);
+    EXPECT_EQ(account->height(), 50);
+    EXPECT_EQ(account->at(5, 40), (RGBA{0x20, 0x40, 0x60, 255}));
 
     auto menu = PixelCanvas::load(dir.path / "shots" / "menu-2.png");
     ASSERT_TRUE(menu);
@@ -163,6 +179,13 @@ TEST_F(TestShots, APanelThatDrawsNoPictureLeavesTheFileOutButNotTheLine) {
     EXPECT_EQ(notes, (std::vector<std::string>{"test menu shot 1: Alle schlafen"}));
     EXPECT_FALSE(exists("menu-1.png"));
     EXPECT_EQ(shot().count(), 1);
+
+    accountDrawable = false;
+    shot().saveAccount();
+    queue.advance(TestShot::accountDelay);
+    EXPECT_EQ(notes.back(), "test account shot 2");
+    EXPECT_FALSE(exists("konto-2.png"));
+    EXPECT_EQ(windowsClosed, 1);
 }
 
 // The desktop as a pet shot sees it: pets inside with a window that shows, a dog named as one.

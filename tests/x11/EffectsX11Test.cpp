@@ -2,6 +2,7 @@
 
 #include "app/world/ClawMarks.h"
 #include "app/world/FightCloud.h"
+#include "app/world/OverlayLevel.h"
 #include "kit/core/Random.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,27 @@ TEST_P(EffectsX11Test, AFightCloudShowsOverThePetsAndGoesAfterItsTime) {
             return !lives && pixel(300, 168) != cloudBox;
         },
         5));
+}
+
+TEST_P(EffectsX11Test, AFightCloudCoversTheBoxsFrontAlsoOneSetOutDuringTheBrawl) {
+    Random random{3};
+    // The box's front shares its level with the ball and the flap. Two of them across the cloud's
+    // middle at root (300, 168), wider than the cloud: one set out before it, one after.
+    constexpr std::uint32_t green = 0x00ff00;
+    auto front = [&](std::uint32_t rgb) {
+        auto w = host->create({220, 610, 160, 40}, OverlayLevel::ball);
+        w->setImage(std::make_shared<PixelImage>(
+            PixelImage{160, 40, std::vector<std::uint32_t>(160 * 40, 0xff000000 | rgb)}));
+        w->orderFront();
+        return w;
+    };
+    auto before = front(red);
+    ASSERT_TRUE(frames([&] { return pixel(300, 168) == red; }));
+    FightCloud cloud(*host, random, nullptr, 3, {300, 600}, 5);
+    ASSERT_TRUE(frames([&] { return pixel(300, 168) == cloudBox; }));
+    auto after = front(green);
+    ASSERT_TRUE(frames([&] { return pixel(370, 168) == green; })) << "beside the cloud";
+    EXPECT_EQ(pixel(300, 168), cloudBox);
 }
 
 TEST_P(EffectsX11Test, ClawMarksShowDownTheWindowAndFadeAway) {

@@ -11,9 +11,8 @@
 #include "app/settings/ui/SettingsApp.h"
 #include "app/sprites/ui/PngFile.h"
 
-#include <QGuiApplication>
+#include <QPixmap>
 #include <QPointer>
-#include <QScreen>
 #include <QWidget>
 
 namespace px {
@@ -31,23 +30,31 @@ TestShot::MenuShot freshMenu() {
     return shot;
 }
 
-// The account tab alone in a titled window, centred on the screen, in front but without the keys.
+// The account tab alone in a titled window that never shows on the screen: it is laid out and
+// kept up to date like a shown one, and drawn by itself for the picture, as many pixels a point as
+// the screen has.
 std::optional<TestShot::ShotWindow> showAccount() {
     auto* window = new QWidget(nullptr, Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->setAttribute(Qt::WA_DontShowOnScreen);
     window->setWindowTitle(QString::fromUtf8(TestShot::accountTitle));
     const QSize size(int(TestShot::accountWidth), int(TestShot::accountHeight));
     window->setFixedSize(size);
     QWidget* tab = SettingsApp::newAccountTab();
     tab->setParent(window);
     tab->setGeometry(QRect(QPoint(0, 0), size));
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
     window->show();
-    window->raise();
     QPointer<QWidget> alive(window);
-    return TestShot::ShotWindow{std::uint64_t(window->winId()), [alive] {
+    auto picture = [alive]() -> std::vector<std::uint8_t> {
+        if (!alive)
+            return {};
+        const QPixmap drawn = alive->grab();
+        if (drawn.isNull())
+            return {};
+        const QByteArray png = PngFile::encode(drawn.toImage());
+        return {png.begin(), png.end()};
+    };
+    return TestShot::ShotWindow{picture, [alive] {
                                     if (alive)
                                         alive->close();
                                 }};

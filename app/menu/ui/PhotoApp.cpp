@@ -97,7 +97,8 @@ void addGifts(PhotoBooth::Scene& scene, double scale) {
         PixelImagePtr picture = GiftArt::image(gift->kind, false);
         if (!picture)
             continue;
-        scene.gifts.push_back({picture, PhotoBooth::giftPlace(gift->body.pos, scale, picture->width, picture->height)});
+        scene.gifts.push_back(
+            {picture, PhotoBooth::giftPlace(gift->body.pos, scale, picture->width, picture->height)});
     }
 }
 
@@ -116,7 +117,7 @@ PhotoStudio& studio() {
         .facts =
             [] {
                 PhotoBooth::Facts f;
-                f.scale = AppSettings::shared()->scale;
+                f.scale = AppSettings::shared()->pixelScale();
                 f.hour = DayClock::hour();
                 const SunSpot* sun = CatManager::shared().sunSpot();
                 f.inSun = [sun](Point p) { return sun && sun->covers(p); };
@@ -127,30 +128,31 @@ PhotoStudio& studio() {
             },
         .scene =
             [](const Rect& region, const std::vector<Cat*>& shot, const Cat& focus) {
-                const PhotoStudio::Live live{World::shared(), CatManager::shared().sunSpot(), &PropManager::shared(),
-                                             addToys};
-                const double scale = AppSettings::shared()->scale;
-                PhotoBooth::Scene scene = PhotoStudio::liveScene(live, region, shot, focus, scale, DayClock::hour());
+                const PhotoStudio::Live live{World::shared(), CatManager::shared().sunSpot(),
+                                             &PropManager::shared(), addToys};
+                const double scale = AppSettings::shared()->pixelScale();
+                PhotoBooth::Scene scene =
+                    PhotoStudio::liveScene(live, region, shot, focus, scale, DayClock::hour());
                 addGifts(scene, scale);
                 return scene;
             },
         .polaroid =
             [](const PixelImage& picture, const std::string& caption) {
-                return PhotoArt::fromQImage(PhotoArt::polaroid(PhotoArt::toQImage(picture), caption, localNow()));
+                return PhotoArt::fromQImage(
+                    PhotoArt::polaroid(PhotoArt::toQImage(picture), caption, localNow()));
             },
-        .save =
-            [](const PixelImage& polaroid) -> std::optional<std::filesystem::path> {
-                const QByteArray png = PngFile::encode(PhotoArt::toQImage(polaroid));
-                if (png.isEmpty())
-                    return std::nullopt;
-                auto saved = PhotoBooth::save(std::string_view(png.constData(), std::size_t(png.size())),
-                                              picturesFolder() / "Purrmanorix", localNow());
-                if (!saved) {
-                    log::warn("photo not saved: " + saved.error().describe());
-                    return std::nullopt;
-                }
-                return *saved;
-            },
+        .save = [](const PixelImage& polaroid) -> std::optional<std::filesystem::path> {
+            const QByteArray png = PngFile::encode(PhotoArt::toQImage(polaroid));
+            if (png.isEmpty())
+                return std::nullopt;
+            auto saved = PhotoBooth::save(std::string_view(png.constData(), std::size_t(png.size())),
+                                          picturesFolder() / "Purrmanorix", localNow());
+            if (!saved) {
+                log::warn("photo not saved: " + saved.error().describe());
+                return std::nullopt;
+            }
+            return *saved;
+        },
         .copy =
             [](const PixelImage& polaroid) {
                 // Half the pixels in points: it pastes sharp on a dense screen.
@@ -167,18 +169,17 @@ PhotoStudio& studio() {
                 if (!polaroid || !services().overlays)
                     return;
                 const QImage face = PhotoArt::toastFace(PhotoArt::toQImage(*polaroid));
-                PhotoToast::Collaborators c{
-                    *services().overlays, *services().mainQueue,
-                    []() -> std::optional<Rect> {
-                        if (Screens* screens = services().screens)
-                            if (auto main = screens->mainScreen())
-                                return main->visibleFrame;
-                        return std::nullopt;
-                    },
-                    [](const std::filesystem::path& f) {
-                        if (Desktop* desktop = services().desktop)
-                            desktop->reveal(f);
-                    }};
+                PhotoToast::Collaborators c{*services().overlays, *services().mainQueue,
+                                            []() -> std::optional<Rect> {
+                                                if (Screens* screens = services().screens)
+                                                    if (auto main = screens->mainScreen())
+                                                        return main->visibleFrame;
+                                                return std::nullopt;
+                                            },
+                                            [](const std::filesystem::path& f) {
+                                                if (Desktop* desktop = services().desktop)
+                                                    desktop->reveal(f);
+                                            }};
                 PhotoToast::show(std::move(c), PhotoArt::fromQImage(face),
                                  {double(polaroid->width), double(polaroid->height)}, std::move(file));
             },
@@ -194,7 +195,9 @@ class HouseholdTargets final : public PetMenuTargets {
     void beginFeeding() override { FeedingController::shared().begin(); }
     void throwBall() override { ToyManager::shared().throwBallFromMenu(); }
     // The photo waits for the menu to be gone.
-    void takePhoto() override { services().mainQueue->post([] { PhotoApp::snap(); }); }
+    void takePhoto() override {
+        services().mainQueue->post([] { PhotoApp::snap(); });
+    }
     void hide(const std::string& profileId) override { PetVisibility::shared().set(profileId, false); }
     void startLaser() override { LaserController::shared().startAuto(); }
     void come(PetId dog) override {

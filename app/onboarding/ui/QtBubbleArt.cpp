@@ -49,14 +49,17 @@ BubbleArt::Measure QtBubbleArt::measure(const std::string& title, const std::str
     return {measured(titleFont(), title), measured(textFont(), text)};
 }
 
-PixelImagePtr QtBubbleArt::render(const BubbleView& view, Size size) {
-    const int w = int(std::ceil(size.width)), h = int(std::ceil(size.height));
+PixelImagePtr QtBubbleArt::render(const BubbleView& view, Size size, double scale) {
+    if (!(scale > 0))
+        scale = 1;
+    const int w = int(std::ceil(size.width * scale)), h = int(std::ceil(size.height * scale));
     if (w <= 0 || h <= 0)
         return nullptr;
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     {
         QPainter p(&img);
+        p.scale(scale, scale);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setRenderHint(QPainter::TextAntialiasing, true);
         auto parts = view.parts(size, measure(view.title, view.text));

@@ -7,7 +7,7 @@ namespace px {
 class QtBubbleArt final : public BubbleArt {
   public:
     Measure measure(const std::string& title, const std::string& text) override;
-    PixelImagePtr render(const BubbleView& view, Size size) override;
+    PixelImagePtr render(const BubbleView& view, Size size, double scale = 1) override;
 };
 
 } // namespace px

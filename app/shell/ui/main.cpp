@@ -61,6 +61,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QThread>
 
@@ -360,6 +361,10 @@ struct PurrmanorixMain {
         }
 
         auto& settings = AppSettings::shared();
+        // The pets, their things and the bubbles grow with the screen like our windows do: Qt
+        // takes the scale from Xft.dpi or QT_SCALE_FACTOR.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            settings.setScreenScale(screen->devicePixelRatio());
         Sound::shared();
 
         // The parts this build has. A part that comes later fills in its entries here.
