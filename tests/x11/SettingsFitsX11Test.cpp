@@ -16,7 +16,7 @@ namespace {
 
 using px::test::RootRect;
 
-bool ended(pid_t pid, double seconds) {
+bool secondStartEnded(pid_t pid, double seconds) {
     return px::test::eventually(
         [&] {
             int status = 0;
@@ -44,7 +44,7 @@ TEST(SettingsFits, AtTwiceTheDensityOnASmallScreenTheWindowOpensWhole) {
         << px::test::programOutput(home.path);
     // A second start asks the first to open its settings.
     auto second = px::test::startProgram(display.name(), home.path);
-    EXPECT_TRUE(ended(second.pid(), 30)) << "the second start still runs";
+    EXPECT_TRUE(secondStartEnded(second.pid(), 30)) << "the second start still runs";
 
     // The settings window: ours, titled "Purrmanorix", far wider than the panel.
     std::optional<RootRect> window;
