@@ -15,8 +15,9 @@ namespace px {
 
 namespace {
 
-// Keys that reach the top-level window itself, with no control holding the focus, go to the
-// onboarding content as they would if it were the window (Return, Escape).
+// Keys that reach the top-level window without passing the onboarding content (no control holds
+// the focus, or the scroll area itself does) go to the content as they would if it were the window
+// (Return, Escape).
 class KeysToContent final : public QObject {
   public:
     KeysToContent(QWidget* frame, QWidget* content) : QObject(frame), frame_(frame), content_(content) {
@@ -25,19 +26,22 @@ class KeysToContent final : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched != frame_ || !content_ ||
-            (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease))
+        if (watched != frame_ || !content_ || e->type() != QEvent::KeyPress || forwarding_)
             return false;
         QWidget* focus = QApplication::focusWidget();
-        if (focus && focus != frame_)
+        if (focus && content_->isAncestorOf(focus))
             return false; // on its way up from a control inside: the content has seen it
+        // A key the content leaves comes back up here: the scroll area takes it then.
+        forwarding_ = true;
         QCoreApplication::sendEvent(content_, e);
-        return true;
+        forwarding_ = false;
+        return e->isAccepted();
     }
 
   private:
     QWidget* frame_;
     QPointer<QWidget> content_;
+    bool forwarding_ = false;
 };
 
 } // namespace
@@ -68,11 +72,9 @@ void QtOnboardingHost::open(OnboardingModel& model) {
     pal.setColor(QPalette::Window, Brand::color(Brand::background));
     frame_->setPalette(pal);
     frame_->setWidget(window_);
-    // Never larger than the content: where everything fits, the window is the content alone,
-    // without scroll bars.
-    frame_->setMaximumSize(window_->size());
-    frame_->setMinimumSize(240, 160);
-    frame_->resize(window_->size());
+    // Of a fixed size like the content: where everything fits, the window is the content alone,
+    // without scroll bars; on a smaller work area it is fixed at the size that fits.
+    frame_->setFixedSize(window_->size());
     // Cut short in width, the stage gives way: the page and its buttons stay whole.
     QScrollBar* across = frame_->horizontalScrollBar();
     QObject::connect(across, &QScrollBar::rangeChanged, across,
