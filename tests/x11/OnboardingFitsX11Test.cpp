@@ -102,6 +102,15 @@ TEST(OnboardingFits, AtTwiceTheDensityOnASmallScreenTheWindowOpensWholeAndItsBut
         },
         15))
         << "no frame around the onboarding window";
+    // Painted: the picture is kept for looking at.
+    EXPECT_TRUE(px::test::eventually(
+        [&] {
+            auto shot = Screenshot::grab(c);
+            return shot && shot->countUnlike(window->x, window->y, window->x + window->width,
+                                             window->y + window->height,
+                                             0x000000) > window->width * window->height / 2;
+        },
+        10));
     display.keepScreenshot("onboarding-192dpi.png");
 
     // Whole: its frame, the title bar with it, inside the screen's work area.
