@@ -20,9 +20,10 @@ quint64 keyTargetUptimeMs() {
                        .count());
 }
 
-// Where window system events for the widget arrive: its native window once it has one.
+// Where window system events for the widget arrive: the native window of the top-level window it
+// shows in (which may hold it in a scroll area), once there is one.
 QObject* keyTargetReceiver(QWidget* w) {
-    if (QWindow* handle = w->windowHandle())
+    if (QWindow* handle = w->window()->windowHandle())
         return handle;
     return w;
 }
@@ -54,8 +55,8 @@ int keyTargetQtKey(int code) {
 
 void QtKeyTarget::bringToFront() {
     if (QWidget* w = window_()) {
-        w->raise();
-        w->activateWindow();
+        w->window()->raise();
+        w->window()->activateWindow();
     }
 }
 
@@ -63,8 +64,9 @@ void QtKeyTarget::click(double x, double y) {
     QWidget* w = window_();
     if (!w)
         return;
-    const QPointF at(x, y);
-    const QPointF global = w->mapToGlobal(at);
+    // A place in the widget, sent where the window system's click would arrive.
+    const QPointF global = w->mapToGlobal(QPointF(x, y));
+    const QPointF at = keyTargetReceiver(w) == w ? QPointF(x, y) : w->window()->mapFromGlobal(global);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
         auto* e = new QMouseEvent(type, at, at, global, Qt::LeftButton, held, Qt::NoModifier);

@@ -182,7 +182,9 @@ OnboardingWindow::~OnboardingWindow() = default;
 
 void OnboardingWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (QWindow* handle = windowHandle(); handle && !monitoring_) {
+    // The window's key monitor sits on the top-level window, which may hold this one in a
+    // scroll area on a small screen.
+    if (QWindow* handle = window()->windowHandle(); handle && !monitoring_) {
         handle->installEventFilter(this);
         monitoring_ = true;
     }
@@ -340,7 +342,7 @@ void OnboardingWindow::paintEvent(QPaintEvent*) {
 bool OnboardingWindow::eventFilter(QObject* watched, QEvent* e) {
     // The arrows page through the tour wherever the focus is, except in a text field: a focused
     // button would otherwise take them to move the focus.
-    if (watched != windowHandle() || e->type() != QEvent::KeyPress || !frozen_.isNull())
+    if (watched != window()->windowHandle() || e->type() != QEvent::KeyPress || !frozen_.isNull())
         return false;
     auto* key = static_cast<QKeyEvent*>(e);
     if (key->key() != Qt::Key_Left && key->key() != Qt::Key_Right)
