@@ -394,8 +394,9 @@ TEST_P(WorldOnX11, TheFloorIsTheTopOfAPanelTheWindowManagerDrawsItself) {
         return 900.0 - (v[1] + v[3]);
     };
     // icewm announces its taskbar's room a moment after it has started
-    if (GetParam() == "icewm")
+    if (GetParam() == "icewm") {
         EXPECT_TRUE(eventually([&] { return workAreaGap() > 8; })) << "icewm shows no taskbar";
+    }
     const double panel = workAreaGap();
     if (GetParam() == "icewm") {
         EXPECT_GT(panel, 8) << "icewm shows no taskbar";
