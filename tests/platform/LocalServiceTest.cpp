@@ -67,19 +67,36 @@ TEST(LocalService, StartsOneServiceAndLeavesAServiceItDidNotStartAlone) {
     EXPECT_FALSE(LocalService::answers(socket));
 }
 
+// "At once": the wait ends because the service ended, not at its limit. The limit is far beyond
+// the test's own time limit, so a wait for it would fail the test, and the reason logged is the
+// service's end, not the limit.
 TEST(LocalService, AServiceThatCannotStartIsReportedAtOnce) {
     px::test::TempDir dir("px-local");
     const auto socket = dir.path / "rt" / "service.sock";
+    constexpr std::chrono::milliseconds never = std::chrono::hours(24);
     // Ends before it listens.
     writeProgram(dir.path / "bin" / "px-service", "#!/bin/sh\necho 'px-service: broken' >&2\nexit 3\n");
     LocalService broken(socket, dir.path / "service.sqlite");
     broken.ensure(dir.path / "bin" / "px-service");
-    EXPECT_FALSE(broken.await(patience));
+    testing::internal::CaptureStderr();
+    const bool answered = broken.await(never);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(answered);
+    EXPECT_NE(said.find("account service: cannot start " + (dir.path / "bin" / "px-service").string() +
+                        ": it ended with status 3"),
+              std::string::npos)
+        << said;
     EXPECT_FALSE(broken.startedHere());
     // Asked again, the answer stays.
-    EXPECT_FALSE(broken.await(patience));
+    EXPECT_FALSE(broken.await(never));
 
     LocalService missing(socket, dir.path / "service.sqlite");
+    testing::internal::CaptureStderr();
     missing.ensure(std::nullopt);
-    EXPECT_FALSE(missing.await(patience));
+    EXPECT_FALSE(missing.await(never));
+    const std::string missingSaid = testing::internal::GetCapturedStderr();
+    EXPECT_NE(missingSaid.find(
+                  "account service: cannot start px-service: not found beside the program nor on PATH"),
+              std::string::npos)
+        << missingSaid;
 }
