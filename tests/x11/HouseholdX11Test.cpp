@@ -246,7 +246,7 @@ TEST_P(HouseholdX11Test, AWalkingPetCastsNoShadowAndLeavesNoTrail) {
     shot("walking-pet-x11.png");
     // Her way with a shadow's reach around it, above the floor she walked on, but for what the
     // program shows there now.
-    const auto shown = px::test::shownOverlays(conn->raw());
+    const auto shown = px::test::overlayWindows(conn->raw(), px::test::Overlays::program);
     int unlike = 0;
     std::string first;
     for (int y = std::max(y0 - 24, 0); y < std::min(y1, after->height); ++y)
