@@ -198,7 +198,9 @@ TEST_P(HouseholdX11Test, PropsStandOnTheFloorAndAClickInTreatModeFeedsAHungryPet
 
 // A pet that walks over the desktop casts no shadow and leaves nothing behind, also under a
 // compositor that draws shadows: once it stands, the desktop around it and all along its way
-// looks as it did before the pets came.
+// looks as it did before the pets came. Only the icewm_shadows desktop draws shadows, so only
+// there can a shadow fail the test; on the others it catches a trail: a place the pet's window
+// left that nobody painted over, with or without a compositor.
 TEST_P(HouseholdX11Test, AWalkingPetCastsNoShadowAndLeavesNoTrail) {
     // The screen once the compositor has painted what is there: two grabs in a row alike.
     auto screenAtRest = [&] {
