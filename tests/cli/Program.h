@@ -1,5 +1,6 @@
 #pragma once
 // Starts the built program as a user would, in a folder of the test's own.
+#include "tests/common/Spawn.h"
 #include "tests/x11/TestDisplay.h"
 
 #include <gtest/gtest.h>
@@ -55,13 +56,7 @@ class Program {
         std::filesystem::remove(errFile());
         std::filesystem::create_directories(dir / ".runtime");
         std::filesystem::permissions(dir / ".runtime", std::filesystem::perms::owner_all);
-        pid_ = ::fork();
-        if (pid_ < 0) {
-            // No process: never signal or wait for pid -1, which would mean every process we may reach.
-            done_ = true;
-            return;
-        }
-        if (pid_ == 0) {
+        pid_ = spawn(std::string(PX_BIN_DIR) + "/purrmanorix", std::move(args), [&] {
             if (::chdir(dir.c_str()) != 0)
                 _exit(126);
             ::setenv("XDG_CONFIG_HOME", (dir / ".config").c_str(), 1);
@@ -78,14 +73,10 @@ class Program {
                 _exit(126);
             if (beforeExec)
                 beforeExec();
-            std::string bin = std::string(PX_BIN_DIR) + "/purrmanorix";
-            std::vector<char*> argv{bin.data()};
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(bin.c_str(), argv.data());
-            _exit(127);
-        }
+        });
+        // No process: never signal or wait for pid -1, which would mean every process we may reach.
+        if (pid_ < 0)
+            done_ = true;
     }
     ~Program() { kill(); }
 
