@@ -60,8 +60,12 @@ Result<fs::path> KeptHousehold::keep(const fs::path& folder, const Kept& househo
     }
     const std::string text = doc.dump(2) + "\n";
     for (int n = 1; n < 1000; ++n) {
-        auto name = std::string(keptPrefix) + std::to_string(nowMs) + (n > 1 ? "-" + std::to_string(n) : "") +
-                    ".json";
+        // Appended piece by piece: GCC 12 warns (-Wrestrict) wrongly about a text put in front of a
+        // temporary string.
+        auto name = std::string(keptPrefix).append(std::to_string(nowMs));
+        if (n > 1)
+            name.append("-").append(std::to_string(n));
+        name.append(".json");
         auto path = folder / name;
         // O_EXCL: a file of an earlier sign-out is never touched.
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -159,7 +163,7 @@ std::vector<CatProfile> KeptHousehold::dogs(const std::vector<Kept>& kept) {
 void KeptHousehold::broughtBack(const Kept& kept) {
     auto name = kept.file.filename().string();
     auto stem = name.substr(0, name.size() - std::string_view(".json").size());
-    auto target = kept.file.parent_path() / (stem + std::string(restoredSuffix));
+    auto target = kept.file.parent_path() / stem.append(restoredSuffix);
     // Never over an existing file: without a free name the file simply stays waiting.
     if (::access(target.c_str(), F_OK) != 0)
         ::rename(kept.file.c_str(), target.c_str());

@@ -103,7 +103,9 @@ struct Device {
         if (cats.empty())
             return;
         auto& cat = cats[std::uniform_int_distribution<std::size_t>(0, cats.size() - 1)(rng)];
-        cat.name = "D" + std::to_string(index) + "-" + std::to_string(counter);
+        // Appended piece by piece: GCC 12 warns (-Wrestrict) wrongly about a text put in front of a
+        // temporary string.
+        cat.name = std::string("D").append(std::to_string(index)).append("-").append(std::to_string(counter));
         auto stamp = nowMs();
         PetMerge::scan(cats, state, stamp);
         std::lock_guard lock(shared.mutex);

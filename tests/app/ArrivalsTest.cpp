@@ -130,8 +130,9 @@ TEST_F(Household, TheParadeComesInInSettingsOrderToPlacesTowardTheMiddle) {
     for (std::size_t i = 0; i < 3; ++i) {
         frames(i == 0 ? 1.7 : 4.2);
         ASSERT_TRUE(inside(i)) << i;
-        if (i + 1 < 3)
+        if (i + 1 < 3) {
             EXPECT_FALSE(inside(i + 1));
+        }
         auto walk = std::find_if(pet(i).plan.begin(), pet(i).plan.end(),
                                  [](const Step& s) { return step::is<step::Walk>(s); });
         ASSERT_NE(walk, pet(i).plan.end());

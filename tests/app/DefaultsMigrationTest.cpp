@@ -131,10 +131,12 @@ TEST_F(Migration, WhichOlderInstallIsTakenOver) {
             standard().set("Purrmanorix.settings.v1", json{{"scale", 4.0}});
         EXPECT_EQ(run(c.ownId), c.taken);
         EXPECT_EQ(standard().boolean(DefaultsMigration::doneKey), c.flagSet);
-        if (c.currentSettings)
+        if (c.currentSettings) {
             EXPECT_EQ(standard().value("Purrmanorix.settings.v1"), (json{{"scale", 4.0}}));
-        if (!c.taken)
+        }
+        if (!c.taken) {
             EXPECT_FALSE(standard().contains("Purrmanorix.hunger.v1"));
+        }
     }
 }
 

@@ -277,8 +277,9 @@ TEST_F(Gifts, SheetOfEveryGiftInEveryState) {
                 << giftKind::toString(kind);
         rows.push_back(std::move(row));
     }
-    if (auto dir = test::testShotsFolder())
+    if (auto dir = test::testShotsFolder()) {
         ASSERT_TRUE(test::artSheet(rows).writePNG(*dir / "gift-sheet.png"));
+    }
 }
 
 } // namespace

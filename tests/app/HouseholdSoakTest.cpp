@@ -175,8 +175,9 @@ TEST_F(HouseholdSoak, ClaimsAndReservationsStayWithPetsThatAreHere) {
             ASSERT_TRUE(std::isfinite(t->body.pos.x) && std::isfinite(t->body.pos.y)) << "frame " << f;
         for (auto kind : propKind::allCases) {
             ASSERT_LE(users[kind], 1) << propKind::toString(kind) << " frame " << f;
-            if (const Prop* p = props.prop(kind))
+            if (const Prop* p = props.prop(kind)) {
                 ASSERT_TRUE(!p->usedBy || here.contains(*p->usedBy)) << "frame " << f;
+            }
         }
     }
     EXPECT_GT(everSeen.size(), 4u);

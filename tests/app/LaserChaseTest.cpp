@@ -94,8 +94,9 @@ TEST_F(LaserChase, StartingDrawsWhoPlaysAndSendsThePlayersAfterTheDot) {
         p.laserStarted();
         EXPECT_EQ(p.ignoresLaser, c.ignores) << c.what;
         EXPECT_EQ(shown(p.plan), c.plan) << c.what;
-        if (!c.ignores && c.support.kind != Support::Kind::held)
+        if (!c.ignores && c.support.kind != Support::Kind::held) {
             EXPECT_EQ(p.laserCooldown, 0) << c.what;
+        }
         EXPECT_TRUE(random.values.empty()) << c.what;
     }
 }

@@ -241,8 +241,9 @@ TEST_F(Meals, ALitterVisitEmptiesTheBladderWithoutAStepAway) {
     if (c.current)
         steps.insert(steps.begin(), *c.current);
     for (auto& s : steps)
-        if (auto* w = std::get_if<step::Walk>(&s))
+        if (auto* w = std::get_if<step::Walk>(&s)) {
             EXPECT_TRUE(w->run);
+        }
     (void)litter;
     // A bowl's use ends with a step away.
     propAt(PropKind::bowl, 900);

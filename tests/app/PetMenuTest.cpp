@@ -49,7 +49,8 @@ TEST_F(PetMenu, ItemsForACatADogAndADogAtTheFlap) {
         bool atFlap;
         std::vector<std::string> expected;
     };
-    const std::vector<std::string> head{"Mia", "---", "Streicheln", "Foto machen", "Spielen", "Leckerlis geben …",
+    const std::vector<std::string> head{"Mia",          "---",           "Streicheln",
+                                        "Foto machen",  "Spielen",       "Leckerlis geben …",
                                         "Laserpointer", "Schlafen legen"};
     auto with = [&](std::string name, std::vector<std::string> tail) {
         std::vector<std::string> all = head;
@@ -59,9 +60,11 @@ TEST_F(PetMenu, ItemsForACatADogAndADogAtTheFlap) {
     };
     const std::vector<Case> cases{
         {"cat", false, false, with("Mia", {"---", "Mia ausblenden"})},
-        {"dog", true, false, with("Rex", {"---", "Komm!", "Bällchen werfen", "Kommandos", "---", "Rex ausblenden"})},
+        {"dog", true, false,
+         with("Rex", {"---", "Komm!", "Bällchen werfen", "Kommandos", "---", "Rex ausblenden"})},
         {"dog at the flap", true, true,
-         with("Rex", {"Rauslassen", "---", "Komm!", "Bällchen werfen", "Kommandos", "---", "Rex ausblenden"})},
+         with("Rex",
+              {"Rauslassen", "---", "Komm!", "Bällchen werfen", "Kommandos", "---", "Rex ausblenden"})},
     };
     for (const Case& c : cases) {
         Cat& pet = this->pet(Support::floor(), {300, 0}, c.dog);
@@ -73,8 +76,9 @@ TEST_F(PetMenu, ItemsForACatADogAndADogAtTheFlap) {
         EXPECT_FALSE(menu[0].enabled) << c.name;
         EXPECT_FALSE(menu[0].action) << c.name;
         for (std::size_t i = 2; i < menu.size(); ++i)
-            if (!menu[i].separator && menu[i].title != "Kommandos")
+            if (!menu[i].separator && menu[i].title != "Kommandos") {
                 EXPECT_TRUE(menu[i].action && menu[i].enabled) << c.name << ": " << menu[i].title;
+            }
         if (c.dog) {
             const MenuItem& commands = find(menu, "Kommandos");
             EXPECT_FALSE(commands.action);
@@ -91,9 +95,12 @@ TEST_F(PetMenu, TheHeadingNamesHungerBeforeThirstWhenTheirSettingsAreOn) {
         const char* expected;
     };
     const Case cases[]{
-        {true, true, 0.7, 0.9, "Mia – hat Hunger"},  {true, true, 0.69, 0.7, "Mia – hat Durst"},
-        {false, true, 0.9, 0.2, "Mia"},               {false, true, 0.9, 0.8, "Mia – hat Durst"},
-        {true, false, 0.2, 0.9, "Mia"},               {true, true, 0.5, 0.5, "Mia"},
+        {true, true, 0.7, 0.9, "Mia – hat Hunger"},
+        {true, true, 0.69, 0.7, "Mia – hat Durst"},
+        {false, true, 0.9, 0.2, "Mia"},
+        {false, true, 0.9, 0.8, "Mia – hat Durst"},
+        {true, false, 0.2, 0.9, "Mia"},
+        {true, true, 0.5, 0.5, "Mia"},
     };
     Cat& pet = this->pet(Support::floor(), {300, 0});
     for (const Case& c : cases) {
@@ -107,8 +114,9 @@ TEST_F(PetMenu, TheHeadingNamesHungerBeforeThirstWhenTheirSettingsAreOn) {
 
 TEST_F(PetMenu, WakeUpReplacesSleepExactlyWhileThePetSleeps) {
     Cat& pet = this->pet(Support::floor(), {300, 0});
-    const std::pair<AnimKind, const char*> cases[]{
-        {AnimKind::sleep, "Aufwecken"}, {AnimKind::loaf, "Schlafen legen"}, {AnimKind::walk, "Schlafen legen"}};
+    const std::pair<AnimKind, const char*> cases[]{{AnimKind::sleep, "Aufwecken"},
+                                                   {AnimKind::loaf, "Schlafen legen"},
+                                                   {AnimKind::walk, "Schlafen legen"}};
     for (auto [anim, title] : cases) {
         pet.anim = anim;
         EXPECT_EQ(pet.contextMenu()[7].title, title) << anim::toString(anim);

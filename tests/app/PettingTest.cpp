@@ -173,7 +173,7 @@ TEST_F(Petting, TheAnswerDependsOnWhereThePetIsAndHowItFeels) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         context.pointer.location = {600, 300};
-        Cat& c = pet(k.support, {300, k.support.kind == Support::Kind::hang ? 300 - 87 : 0});
+        Cat& c = pet(k.support, {300, k.support.kind == Support::Kind::hang ? 300.0 - 87 : 0.0});
         c.anim = k.anim;
         c.affection = k.affection;
         c.recentPets = k.earlier;

@@ -261,8 +261,9 @@ TEST_F(Plans, StepsWhoseItemIsMissingEndAsIfItWereGone) {
         EXPECT_EQ(Plans::now(pet), c.current) << step::toString(c.first);
         EXPECT_EQ(step::toString(pet.plan), c.plan) << step::toString(c.first);
         EXPECT_FALSE(pet.inBox);
-        if (step::is<OutOfBox>(c.first))
+        if (step::is<OutOfBox>(c.first)) {
             EXPECT_EQ(pet.boxLift, 0);
+        }
     }
 }
 

@@ -58,7 +58,10 @@ TEST_F(SocialPlans, OnlyAFreePetWithinReachIsAPartner) {
          false, false},
         {"looking for treats", [](Cat& c) { c.plan = {step::SeekTreat{}}; }, false, false},
         {"on its way to greet at the introduction",
-         [](Cat& c) { c.plan = {step::Walk{500, false}, step::FaceMouse{}, step::Trill{}}; }, false, false},
+         [](Cat& c) {
+             c.plan = {step::Walk{500, false}, step::FaceMouse{}, step::Trill{}};
+         },
+         false, false},
         {"brawling", [](Cat& c) { c.inBrawl = true; }, false, false},
         {"at a bowl", [](Cat& c) { c.usingProp = PropKind::bowl; }, false, false},
         {"outside", [](Cat& c) { c.isOutside = true; }, false, false},
@@ -189,8 +192,9 @@ TEST_F(SocialPlans, ATeasedSleeperWaitsAsleepForTheTeaserThenReacts) {
     double t = 0;
     for (; t < 10 && !step::isPose(tom.current, {AnimKind::sleep}); t += 1.0 / 30) {
         pets.frame(1.0 / 30);
-        if (!step::isPose(tom.current, {AnimKind::sleep}))
+        if (!step::isPose(tom.current, {AnimKind::sleep})) {
             EXPECT_TRUE(!tom.current || step::is<step::Meet>(tom.current)) << t;
+        }
     }
     EXPECT_TRUE(step::is<step::Meet>(mia.current) || step::is<step::Once>(mia.current));
     EXPECT_NEAR(mia.pos.x, 633.7, 1);

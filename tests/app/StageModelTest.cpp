@@ -556,11 +556,13 @@ TEST(StageModel, PicturesOfEveryScene) {
                     ++visible;
                     EXPECT_TRUE(drawnAt(canvas, a.x)) << what << ": " << a.pet.id << " at " << a.x;
                 }
-            if (sc.kind != K::leaving && warm > 0)
+            if (sc.kind != K::leaving && warm > 0) {
                 EXPECT_GT(visible, 0) << what;
-            if (shots)
+            }
+            if (shots) {
                 ASSERT_TRUE(
                     canvas.writePNG(*shots / ("stage-" + name + "-" + std::to_string(int(warm)) + "s.png")));
+            }
         }
         StageModel still({random, nullptr, nullptr, [](std::string_view) {}});
         PixelCanvas canvas(int(stageSize.width), int(stageSize.height));
@@ -581,8 +583,9 @@ TEST(StageModel, PicturesOfEveryScene) {
             EXPECT_EQ(differing, 0) << name << " still";
         else
             EXPECT_GT(differing, long(pets.size()) * 400) << name << " still";
-        if (shots)
+        if (shots) {
             ASSERT_TRUE(canvas.writePNG(*shots / ("stage-" + name + "-still.png")));
+        }
     }
 }
 

@@ -200,8 +200,9 @@ TEST_F(SunSpots, PetsLieInItTwoAtMost) {
         random.script(c.draws);
         auto x = sun->spot(c.pet, c.support, c.others);
         ASSERT_EQ(x.has_value(), c.x.has_value()) << c.what;
-        if (x)
+        if (x) {
             EXPECT_NEAR(*x, *c.x, 1e-9) << c.what;
+        }
         EXPECT_TRUE(random.values.empty()) << c.what;
     }
     EXPECT_TRUE(sun->covers({749.9, -3.9}));

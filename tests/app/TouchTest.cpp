@@ -159,8 +159,9 @@ TEST_F(Touch, ReleasesSetDownHangUpOrThrow) {
         EXPECT_TRUE(c.justDropped);
         EXPECT_FALSE(c.fleeing);
         EXPECT_FALSE(overlay(c).holdsPointer());
-        if (k.expected == Support::air())
+        if (k.expected == Support::air()) {
             EXPECT_EQ(c.vel, (Vec{0, 0}));
+        }
     }
 }
 

@@ -115,10 +115,11 @@ TEST_F(Manager, TheSurpriseCupComesOnAWideWindowTopAfterItsDelay) {
             EXPECT_LE(cup.body.pos.x, 794 - 70.0 / 3 + 1e-9);
             EXPECT_EQ(pets->roster.notes.back(), "cup placed on 9");
         }
-        if (std::string(c.env) == "soon")
+        if (std::string(c.env) == "soon") {
             EXPECT_NEAR(toys->nextCup(), 2700 - 5.05, 1e-6);
-        else if (c.quietCall)
+        } else if (c.quietCall) {
             EXPECT_EQ(toys->nextCup(), 5);
+        }
     }
     pets->monitors.call = false;
     env.values.erase("PX_CUP");

@@ -151,13 +151,8 @@ TEST(AccountStart, TheProgramSyncsItsPetsWithTheService) {
                 return true;
         return false;
     };
-    auto eventually = [](auto check) {
-        for (int i = 0; i < 200; ++i) {
-            if (check())
-                return true;
-            ::usleep(100 * 1000);
-        }
-        return false;
+    auto eventually = [](const std::function<bool()>& check) {
+        return px::test::eventually(check, px::test::patience);
     };
     px::test::Program p(home.path, {});
     ASSERT_TRUE(p.waitForErr("account: signed in at start")) << p.err();

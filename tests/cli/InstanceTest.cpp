@@ -14,6 +14,7 @@
 
 namespace fs = std::filesystem;
 using px::test::occurrences;
+using px::test::patience;
 using px::test::Program;
 
 namespace {
@@ -36,12 +37,13 @@ TEST(Instance, SecondStartHandsOverAndEndsWithStatusZero) {
 
     for (int i = 1; i <= 2; ++i) {
         Program second(home.path, {}, "2");
-        auto status = second.waitFor(5);
-        ASSERT_TRUE(status) << "the second start keeps running";
+        auto status = second.waitFor(patience);
+        ASSERT_TRUE(status) << "the second start keeps running:\n" << second.err();
         EXPECT_EQ(*status, 0) << second.err();
         EXPECT_EQ(second.err().find("started with"), std::string::npos) << second.err();
         EXPECT_TRUE(px::test::eventually(
-            [&] { return occurrences(first.err(), "reopened by a second start") == std::size_t(i); }, 5))
+            [&] { return occurrences(first.err(), "reopened by a second start") == std::size_t(i); },
+            patience))
             << first.err();
     }
 
@@ -49,9 +51,7 @@ TEST(Instance, SecondStartHandsOverAndEndsWithStatusZero) {
     EXPECT_EQ(occurrences(first.err(), "no system tray"), 1u) << first.err();
 
     first.signal(SIGTERM);
-    auto status = first.waitFor(10);
-    ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 0) << first.err();
+    EXPECT_EQ(first.wait(), 0) << first.err();
 }
 
 TEST(Instance, AKilledInstanceDoesNotBlockTheNextStart) {
@@ -66,11 +66,12 @@ TEST(Instance, AKilledInstanceDoesNotBlockTheNextStart) {
     ASSERT_TRUE(next.waitForErr("event loop running")) << next.err();
     // It is the instance now: a further start hands over to it.
     Program third(home.path, {}, "3");
-    EXPECT_EQ(third.waitFor(5), 0);
+    EXPECT_EQ(third.wait(), 0) << third.err();
     EXPECT_TRUE(px::test::eventually(
-        [&] { return next.err().find("reopened by a second start") != std::string::npos; }, 5));
+        [&] { return next.err().find("reopened by a second start") != std::string::npos; }, patience))
+        << next.err();
     next.signal(SIGINT);
-    EXPECT_EQ(next.waitFor(10), 0);
+    EXPECT_EQ(next.wait(), 0) << next.err();
 }
 
 TEST(Instance, SettingsOfAnOlderVersionAreTakenOverOnce) {
@@ -84,7 +85,7 @@ TEST(Instance, SettingsOfAnOlderVersionAreTakenOverOnce) {
         Program p(home.path, {}, std::to_string(run));
         ASSERT_TRUE(p.waitForErr("event loop running")) << p.err();
         p.signal(SIGTERM);
-        EXPECT_EQ(p.waitFor(10), 0);
+        EXPECT_EQ(p.wait(), 0) << p.err();
         const auto err = p.err();
         EXPECT_EQ(occurrences(err, "took the settings over from one.zeq.nelo-trixa-wumbi"),
                   run == 0 ? 1u : 0u)

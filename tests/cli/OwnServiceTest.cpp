@@ -168,7 +168,7 @@ TEST(OwnService, TheOnboardingRunsAgainstTheServiceTheProgramStartedItself) {
         px::test::Program p(dir.path, {}, "first", std::nullopt, env);
         ASSERT_TRUE(px::test::eventually(
             [&] { return px::test::readFile(log).find("EVENT onboarding auto: done") != std::string::npos; },
-            120))
+            px::test::patience))
             << px::test::readFile(log) << p.err();
         EXPECT_NE(p.err().find("account service: started"), std::string::npos) << p.err();
         p.signal(SIGTERM);

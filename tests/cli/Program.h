@@ -1,6 +1,9 @@
 #pragma once
 // Starts the built program as a user would, in a folder of the test's own.
+#include "tests/common/Spawn.h"
 #include "tests/x11/TestDisplay.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -26,6 +29,10 @@ inline std::size_t occurrences(const std::string& text, const std::string& part)
     return n;
 }
 
+// How long a test waits for the program to say or do something, or to end: a wait ends as soon as
+// the program has done it, so the limit only has to be far beyond what a slow, busy machine takes.
+inline constexpr double patience = 120;
+
 // The X server the program runs on in these tests: one private Xvfb for the test process, started
 // on first use. Its windows are ours alone; Qt still draws offscreen.
 inline const std::string& testDisplay() {
@@ -49,19 +56,14 @@ class Program {
         std::filesystem::remove(errFile());
         std::filesystem::create_directories(dir / ".runtime");
         std::filesystem::permissions(dir / ".runtime", std::filesystem::perms::owner_all);
-        pid_ = ::fork();
-        if (pid_ < 0) {
-            // No process: never signal or wait for pid -1, which would mean every process we may reach.
-            done_ = true;
-            return;
-        }
-        if (pid_ == 0) {
+        pid_ = spawn(std::string(PX_BIN_DIR) + "/purrmanorix", std::move(args), [&] {
             if (::chdir(dir.c_str()) != 0)
                 _exit(126);
             ::setenv("XDG_CONFIG_HOME", (dir / ".config").c_str(), 1);
             ::setenv("XDG_DATA_HOME", (dir / ".data").c_str(), 1);
             ::setenv("XDG_RUNTIME_DIR", (dir / ".runtime").c_str(), 1);
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            ::unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
             if (shown.empty())
                 ::unsetenv("DISPLAY");
             else
@@ -71,29 +73,21 @@ class Program {
                 _exit(126);
             if (beforeExec)
                 beforeExec();
-            std::string bin = std::string(PX_BIN_DIR) + "/purrmanorix";
-            std::vector<char*> argv{bin.data()};
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(bin.c_str(), argv.data());
-            _exit(127);
-        }
-    }
-    ~Program() {
-        if (!done_) {
-            ::kill(pid_, SIGKILL);
-            wait();
-        }
-    }
-
-    // Exit status, or minus the signal that ended it.
-    int wait() {
-        if (!done_) {
-            int st = 0;
-            ::waitpid(pid_, &st, 0);
-            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
+        });
+        // No process: never signal or wait for pid -1, which would mean every process we may reach.
+        if (pid_ < 0)
             done_ = true;
+    }
+    ~Program() { kill(); }
+
+    // Exit status, or minus the signal that ended it. A program that has not ended within
+    // `patience` is a failure of the test, reported with what the program printed; it is killed
+    // then (and the status is -SIGKILL).
+    int wait() {
+        if (!waitFor(patience)) {
+            ADD_FAILURE() << "the program still runs after " << patience << " s; it printed:\n"
+                          << out() << err();
+            kill();
         }
         return status_;
     }
@@ -111,7 +105,7 @@ class Program {
         return done_ ? std::optional<int>(status_) : std::nullopt;
     }
     // True once standard error holds `text`; false if the program ended or time ran out first.
-    bool waitForErr(const std::string& text, double seconds = 30) {
+    bool waitForErr(const std::string& text, double seconds = patience) {
         for (int i = 0; i < int(seconds * 20); ++i) {
             if (err().find(text) != std::string::npos)
                 return true;
@@ -145,6 +139,15 @@ class Program {
     std::filesystem::path configDir() const { return dir_ / ".config"; }
 
   private:
+    void kill() {
+        if (!done_) {
+            ::kill(pid_, SIGKILL);
+            int st = 0;
+            ::waitpid(pid_, &st, 0);
+            status_ = -SIGKILL;
+            done_ = true;
+        }
+    }
     std::filesystem::path outFile() const { return dir_ / (".stdout" + name_); }
     std::filesystem::path errFile() const { return dir_ / (".stderr" + name_); }
 

@@ -29,11 +29,9 @@ fs::path defaultsFile(const fs::path& home) {
 std::pair<int, std::string> runUntilSignal(const fs::path& home, int sig,
                                            std::vector<std::string> args = {}) {
     Program p(home, std::move(args));
-    // Signal only once the program says it runs: a loaded machine can take seconds to get there.
-    if (p.waitForErr("started with")) {
-        ::usleep(200 * 1000); // into the event loop
+    // Signal only once the program's event loop runs: a loaded machine can take seconds to get there.
+    if (p.waitForErr("started with") && p.waitForErr("event loop running"))
         p.signal(sig);
-    }
     int status = p.wait();
     return {status, p.err()};
 }
@@ -112,8 +110,8 @@ TEST(Start, WithoutADisplayItSaysSoAndEndsWithStatusOne) {
     for (const auto& [display, said] : runs) {
         Program p(home.path, {}, "", display);
         // A program that goes on without a desktop is ended when the test ends.
-        ASSERT_TRUE(p.waitForErr(said, 10)) << p.err();
-        EXPECT_EQ(p.wait(), 1);
+        ASSERT_TRUE(p.waitForErr(said)) << p.err();
+        EXPECT_EQ(p.wait(), 1) << p.err();
         EXPECT_EQ(p.err(), said);
         EXPECT_EQ(p.out(), "");
     }

@@ -309,6 +309,7 @@ TEST(PropLook, SheetOfEveryPropAndState) {
     }
     rows.push_back(cloudRow);
 
-    if (auto dir = test::testShotsFolder())
+    if (auto dir = test::testShotsFolder()) {
         ASSERT_TRUE(test::artSheet(rows).writePNG(*dir / "prop-sheet.png"));
+    }
 }

@@ -129,8 +129,9 @@ TEST_F(ShippedDogArt, StripsFollowTheFolderRules) {
             EXPECT_EQ(image->width() % image->height(), 0) << raw << ": columns left over";
             const int frames = image->width() / image->height();
             EXPECT_LE(frames, SpriteFactory::maxStripFrames) << raw;
-            if (auto d = manifest->durations->find(raw); d != manifest->durations->end())
+            if (auto d = manifest->durations->find(raw); d != manifest->durations->end()) {
                 EXPECT_EQ(d->second.size(), std::size_t(frames)) << raw << ": a duration for every frame";
+            }
         }
         EXPECT_GE(strips, 14);
     }

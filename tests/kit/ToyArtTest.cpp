@@ -163,8 +163,9 @@ TEST(ToyArt, SheetOfEveryToyAndGift) {
         for (const auto& c : row)
             EXPECT_GT(std::count_if(c.pixels().begin(), c.pixels().end(), [](RGBA p) { return p.a > 0; }),
                       20);
-    if (auto dir = test::testShotsFolder())
+    if (auto dir = test::testShotsFolder()) {
         ASSERT_TRUE(test::artSheet(rows).writePNG(*dir / "toy-sheet.png"));
+    }
 }
 
 } // namespace

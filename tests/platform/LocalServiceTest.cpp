@@ -102,15 +102,19 @@ TEST(LocalService, StartsOneServiceAndLeavesAServiceItDidNotStartAlone) {
     EXPECT_FALSE(LocalService::answers(f.socket));
 }
 
+// "At once": the wait ends because the service ended, not at its limit. The limit is far beyond
+// the test's own time limit, so a wait for it would fail the test, and the reason logged is the
+// service's end, not the limit.
 TEST(LocalService, AServiceThatCannotStartIsReportedAtOnce) {
     px::test::TempDir dir("px-local");
     const auto socket = dir.path / "rt" / "service.sock";
+    constexpr std::chrono::milliseconds never = std::chrono::hours(24);
     // Ends before it listens.
     writeProgram(dir.path / "bin" / "px-service", "#!/bin/sh\necho 'px-service: broken' >&2\nexit 3\n");
     LocalService broken(socket, dir.path / "service.sqlite");
     broken.ensure(dir.path / "bin" / "px-service");
-    // Asked with a limit of an hour, the answer comes when the service has ended, long before.
-    auto answer = std::async(std::launch::async, [&] { return broken.await(std::chrono::hours(1)); });
+    // Asked with a limit of a day, the answer comes when the service has ended, long before.
+    auto answer = std::async(std::launch::async, [&] { return broken.await(never); });
     ASSERT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_FALSE(answer.get());
     EXPECT_FALSE(broken.startedHere());
@@ -120,8 +124,9 @@ TEST(LocalService, AServiceThatCannotStartIsReportedAtOnce) {
     EXPECT_EQ(s.exitStatus, 3);
 
     LocalService missing(socket, dir.path / "service.sqlite");
+    testing::internal::CaptureStderr();
     missing.ensure(std::nullopt);
-    auto none = std::async(std::launch::async, [&] { return missing.await(std::chrono::hours(1)); });
+    auto none = std::async(std::launch::async, [&] { return missing.await(never); });
     ASSERT_EQ(none.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_FALSE(none.get());
     EXPECT_EQ(missing.status().phase, Phase::missing);

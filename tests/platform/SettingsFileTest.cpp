@@ -115,8 +115,9 @@ TEST_F(SettingsFile, OddNumbersInTheFileNeverBlockASave) {
             FileDefaultsDomains domains(dir.path);
             AppSettings s(domains.standard(), queue);
             ASSERT_EQ(s->cats.size(), outOfRange ? 0u : 1u);
-            if (!outOfRange)
+            if (!outOfRange) {
                 EXPECT_EQ(s->cats.front().personality.curiosity, c.value);
+            }
             s.set(&SettingsValues::speed, 1.5);
             queue.runPending();
         }

@@ -191,10 +191,12 @@ TEST(XdgLoginItem, TheEntryNeedsAHomeFolder) {
         return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "child failed";
     };
 
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir == '/')
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir == '/') {
         EXPECT_EQ(entryIn(false), (fs::path(pw->pw_dir) / ".config/autostart/purrmanorix.desktop").string());
-    if (::geteuid() == 0)
+    }
+    if (::geteuid() == 0) {
         EXPECT_EQ(entryIn(true), "(none)");
+    }
 
     // Without an entry launch at login is off, cannot be switched on, and switching it off is fine.
     const fs::path shared = "/tmp/.config/autostart/purrmanorix.desktop";

@@ -2,6 +2,7 @@
 // requests whose head says nothing of a body.
 #include "ServiceProcess.h"
 #include "kit/api/APIClient.h"
+#include "tests/common/Spawn.h"
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -40,18 +41,10 @@ struct ServiceRun {
         int o[2], e[2];
         if (::pipe2(o, O_CLOEXEC) != 0 || ::pipe2(e, O_CLOEXEC) != 0)
             return;
-        pid = ::fork();
-        if (pid == 0) {
+        pid = px::test::spawn(std::string(PX_BIN_DIR) + "/px-service", std::move(args), [&] {
             ::dup2(o[1], 1);
             ::dup2(e[1], 2);
-            std::string bin = std::string(PX_BIN_DIR) + "/px-service";
-            std::vector<char*> argv{bin.data()};
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(bin.c_str(), argv.data());
-            _exit(127);
-        }
+        });
         ::close(o[1]);
         ::close(e[1]);
         // Until it says it listens, or ends (both pipes close): the first line decides.

@@ -56,8 +56,9 @@ TEST_F(Vets, SearchByPostcodePlaceAndName) {
     ASSERT_EQ(berlin->size(), 4u);
     for (std::size_t i = 0; i < berlin->size(); ++i) {
         ASSERT_TRUE((*berlin)[i].distanceKm);
-        if (i)
+        if (i) {
             EXPECT_LE(*(*berlin)[i - 1].distanceKm, *(*berlin)[i].distanceKm);
+        }
     }
     auto emergencies = vets().search("", std::nullopt, true, 100);
     ASSERT_TRUE(emergencies);

@@ -151,8 +151,9 @@ TEST(OnboardingStageQt, BubblesPaintedWithTheirTailAndText) {
         // Far from the tail, the same row is clear.
         const int far = parts.tipX < size.width / 2 ? img->width - 6 : 5;
         EXPECT_EQ(qAlpha(q.pixel(far, tipY)), 0) << c.name;
-        if (std::string(c.name) == "pushed")
+        if (std::string(c.name) == "pushed") {
             EXPECT_EQ(parts.tipX, 16);
+        }
     }
 }
 

@@ -101,9 +101,10 @@ struct OnboardingWindowQtTest : OnboardingFixture {
         EXPECT_EQ(img.height(), OnboardingWindow::height) << name;
         // Every wrapped text on the page has the height its lines need: none is cut.
         for (auto* l : window->findChildren<QLabel*>()) {
-            if (l->isVisibleTo(window.get()) && l->wordWrap() && !l->text().isEmpty())
+            if (l->isVisibleTo(window.get()) && l->wordWrap() && !l->text().isEmpty()) {
                 EXPECT_GE(l->height(), l->heightForWidth(l->width()))
                     << name << ": \"" << l->text().toStdString() << "\" is cut";
+            }
         }
         return img;
     }
@@ -158,8 +159,9 @@ struct OnboardingWindowQtTest : OnboardingFixture {
             auto* w = child(link);
             const bool shown = w && w->isVisible();
             EXPECT_EQ(shown, want.secondary == link) << name << ": " << link;
-            if (shown)
+            if (shown) {
                 EXPECT_GT(ink(img, w), 20) << name << ": " << link << " is not drawn";
+            }
         }
         checkFrame(img, name);
     }
@@ -409,8 +411,9 @@ TEST(OnboardingPieces, AboutLinesTakeTwoLinesAtMostAndEndInAnEllipsis) {
         EXPECT_EQ(shown.endsWith(QStringLiteral("…")), c.cut) << shown.toStdString();
         for (const QString& line : lines)
             EXPECT_LE(m.horizontalAdvance(line), c.width + 0.5) << line.toStdString();
-        if (!c.cut)
+        if (!c.cut) {
             EXPECT_EQ(lines.join(' '), c.text);
+        }
     }
 }
 

@@ -536,8 +536,12 @@ TEST_F(SettingsWindowQtTest, TheAboutTabSaysWhereUpdatesComeFromAndOffersNoSwitc
     pump(30);
     QWidget* about = window->tabs()->currentWidget();
     EXPECT_TRUE(about->findChildren<QCheckBox*>().isEmpty());
-    for (auto* button : about->findChildren<QPushButton*>())
-        EXPECT_EQ(button->objectName(), "site");
+    // One button: the link to the site, and no button to check for updates.
+    const auto buttons = about->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons.front()->objectName(), "site");
+    EXPECT_TRUE(buttons.front()->isVisibleTo(about));
+    EXPECT_EQ(buttons.front()->text().toStdString(), "Purrmanorix.app");
     auto* updates = about->findChild<QLabel*>("updates");
     ASSERT_TRUE(updates);
     EXPECT_EQ(updates->text(), "Updates kommen mit dem installierten Paket oder mit dem Quelltext.");

@@ -198,7 +198,9 @@ TEST_P(HouseholdX11Test, PropsStandOnTheFloorAndAClickInTreatModeFeedsAHungryPet
 
 // A pet that walks over the desktop casts no shadow and leaves nothing behind, also under a
 // compositor that draws shadows: once it stands, the desktop around it and all along its way
-// looks as it did before the pets came.
+// looks as it did before the pets came. Only the icewm_shadows desktop draws shadows, so only
+// there can a shadow fail the test; on the others it catches a trail: a place the pet's window
+// left that nobody painted over, with or without a compositor.
 TEST_P(HouseholdX11Test, AWalkingPetCastsNoShadowAndLeavesNoTrail) {
     // The screen once the compositor has painted what is there: two grabs in a row alike.
     auto screenAtRest = [&] {
@@ -246,7 +248,7 @@ TEST_P(HouseholdX11Test, AWalkingPetCastsNoShadowAndLeavesNoTrail) {
     shot("walking-pet-x11.png");
     // Her way with a shadow's reach around it, above the floor she walked on, but for what the
     // program shows there now.
-    const auto shown = px::test::shownOverlays(conn->raw());
+    const auto shown = px::test::overlayWindows(conn->raw(), px::test::Overlays::program);
     int unlike = 0;
     std::string first;
     for (int y = std::max(y0 - 24, 0); y < std::min(y1, after->height); ++y)

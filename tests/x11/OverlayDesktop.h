@@ -51,7 +51,7 @@ class OverlayDesktop {
 
     // Starts a window manager (openbox unless named) and waits until it manages the screen.
     bool startWindowManager(const std::string& which = "openbox") {
-        return px::test::startWindowManager(wm_, name_, 10, which);
+        return px::test::startWindowManager(wm_, name_, 30, which);
     }
     // Starts a compositing manager (plain xcompmgr unless given: `{"xcompmgr", "-c"}` draws
     // shadows) and waits until it owns the compositing selection; false when it is not installed.

@@ -127,8 +127,7 @@ TEST_F(PanelRows, ToysLaserAndEveryoneAtOnceWorkFromThePanel) {
         10))
         << "not everyone stretched awake";
 
-    if (const char* shot = std::getenv("PX_PANEL_SHOT"))
-        std::system(("DISPLAY=" + display.name() + " import -window root " + shot).c_str());
+    display.keepScreenshot("panel-rows.png");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -91,6 +92,37 @@ std::optional<PetSeen> lastSeen(const std::filesystem::path& log, const std::str
     return std::nullopt;
 }
 
+// A desktop of its own with openbox, undecorated windows of another process on it, and the
+// program started there with a household of its own.
+class PetPlansOnX11 : public ::testing::Test {
+  protected:
+    // `size` as Xvfb takes it; `windows`: title and geometry ("WxH+X+Y") of each window, opened in
+    // this order; `pets`: the household's profiles; `env`: the program's further variables.
+    // `beforeWindowManager` runs on the display before openbox starts.
+    void start(const std::string& size, const std::vector<std::pair<std::string, std::string>>& windows,
+               const nlohmann::json& pets, const std::vector<std::string>& env = {},
+               const std::function<void(const std::string&)>& beforeWindowManager = {}) {
+        display.emplace(size);
+        ASSERT_TRUE(display->ok()) << "Xvfb did not start";
+        if (beforeWindowManager)
+            beforeWindowManager(display->name());
+        ASSERT_TRUE(display->startWindowManager()) << "openbox does not manage windows";
+        for (const auto& [title, geometry] : windows) {
+            opened[title] =
+                openOtherWindow(display->name(), {"--geometry", geometry, "--undecorated", "--title", title});
+            ASSERT_NE(opened[title].id, 0u) << "no window " << title << " from px_test_window";
+        }
+        writeHousehold(home.path, pets);
+        program = startProgram(display->name(), home.path, env);
+    }
+
+    std::optional<pxtest::OverlayDesktop> display;
+    std::map<std::string, OtherWindow> opened;
+    TempDir home{"px-plans-home"};
+    const std::filesystem::path log = debugLogFile(home.path);
+    ChildProcess program;
+};
+
 } // namespace
 
 // Two windows on a 1440 x 900 screen, at scale 3: a low one standing on the floor (x 100..500,
@@ -104,23 +136,12 @@ std::optional<PetSeen> lastSeen(const std::filesystem::path& log, const std::str
 // - between the two tops: a jump across, or a slide down the front and a climb back from the floor.
 // Which tours come first is the pets' choice; so the test waits for a number of tours, not for a
 // time: however slow the machine, enough tours show every way.
-TEST(PetPlansOnX11, TouringCatsClimbJumpAndHangFromWindowToWindow) {
-    pxtest::OverlayDesktop display{"1440x900x24"};
-    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    ASSERT_TRUE(display.startWindowManager()) << "openbox does not manage windows";
-    auto low =
-        openOtherWindow(display.name(), {"--geometry", "400x350+100+550", "--undecorated", "--title", "low"});
-    auto high = openOtherWindow(display.name(),
-                                {"--geometry", "500x200+600+350", "--undecorated", "--title", "high"});
-    ASSERT_TRUE(low.id && high.id) << "no window from px_test_window";
-
-    TempDir home("px-plans-home");
-    const auto log = debugLogFile(home.path);
+TEST_F(PetPlansOnX11, TouringCatsClimbJumpAndHangFromWindowToWindow) {
     nlohmann::json cats = nlohmann::json::array();
     for (const char* name : {"Anni", "Bela", "Cleo"})
         cats.push_back(catProfile(std::string("id-") + name, name));
-    writeHousehold(home.path, cats);
-    auto program = startProgram(display.name(), home.path, {"PX_FORCE=tour"});
+    ASSERT_NO_FATAL_FAILURE(start("1440x900x24", {{"low", "400x350+100+550"}, {"high", "500x200+600+350"}},
+                                  cats, {"PX_FORCE=tour"}));
 
     Travels travels;
     int tours = 0;
@@ -142,19 +163,11 @@ TEST(PetPlansOnX11, TouringCatsClimbJumpAndHangFromWindowToWindow) {
 // A cat on a window whose top is 480 points above the floor, startled by a notification banner,
 // runs off the window's end and comes down on the floor. (A startled cat now and then only hisses
 // and stays: then another banner comes, as they do.)
-TEST(PetPlansOnX11, AStartledCatJumpsDownFromAHighWindowToTheFloor) {
-    pxtest::OverlayDesktop display{"1440x900x24"};
-    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    ASSERT_TRUE(display.startWindowManager()) << "openbox does not manage windows";
+TEST_F(PetPlansOnX11, AStartledCatJumpsDownFromAHighWindowToTheFloor) {
     // 1440 x 900: the top at root y 420 is 480 points above the floor
-    auto high = openOtherWindow(display.name(),
-                                {"--geometry", "600x150+420+420", "--undecorated", "--title", "high"});
-    ASSERT_NE(high.id, 0u) << "no window from px_test_window";
-
-    TempDir home("px-startle-home");
-    writeHousehold(home.path, nlohmann::json::array({catProfile("id-Mia", "Mia")}));
-    const auto log = debugLogFile(home.path);
-    auto program = startProgram(display.name(), home.path, {"PX_TEST_AT=2:topwindow"});
+    ASSERT_NO_FATAL_FAILURE(start("1440x900x24", {{"high", "600x150+420+420"}},
+                                  nlohmann::json::array({catProfile("id-Mia", "Mia")}),
+                                  {"PX_TEST_AT=2:topwindow"}));
 
     auto onTop = [&] {
         auto p = lastSeen(log, "Mia");
@@ -168,8 +181,8 @@ TEST(PetPlansOnX11, AStartledCatJumpsDownFromAHighWindowToTheFloor) {
     int banners = 0;
     for (int tries = 0; tries < 12 && banners < 6 && !left; ++tries) {
         auto shown =
-            openOtherWindow(display.name(), {"--geometry", "350x80+1060+40", "--type", "notification",
-                                             "--override-redirect", "--title", "banner"});
+            openOtherWindow(display->name(), {"--geometry", "350x80+1060+40", "--type", "notification",
+                                              "--override-redirect", "--title", "banner"});
         ASSERT_NE(shown.id, 0u) << "no banner from px_test_window";
         if (eventually(
                 [&] { return occurrences(debugLogText(home.path), "notification banner (") > banners; },
@@ -190,27 +203,18 @@ TEST(PetPlansOnX11, AStartledCatJumpsDownFromAHighWindowToTheFloor) {
 
 // A dog carried onto a high window by the user, and put down there calmly, gets down by itself:
 // dogs do not climb, so a jump down is its only way.
-TEST(PetPlansOnX11, ADogPutOnAHighWindowGetsDownByItself) {
-    pxtest::OverlayDesktop display;
-    ASSERT_TRUE(display.ok());
-    ASSERT_TRUE(display.startWindowManager());
+TEST_F(PetPlansOnX11, ADogPutOnAHighWindowGetsDownByItself) {
     const int height = pxtest::OverlayDesktop::height;
     const double scale = 3; // the settings' default size
     auto rootY = [&](double worldY) { return int(height - worldY); };
-    // the top 600 points above the floor
-    auto high = openOtherWindow(display.name(),
-                                {"--geometry", "500x120+500+200", "--undecorated", "--title", "high"});
-    ASSERT_NE(high.id, 0u) << "no window from px_test_window";
-
-    TempDir home("px-dog-top-home");
     auto rex = catProfile("id-Rex", "Rex");
     rex["species"] = "dog";
-    writeHousehold(home.path, nlohmann::json::array({rex}));
-    const auto log = debugLogFile(home.path);
-    auto program = startProgram(display.name(), home.path);
+    // the top 600 points above the floor
+    ASSERT_NO_FATAL_FAILURE(
+        start("1280x800x24", {{"high", "500x120+500+200"}}, nlohmann::json::array({rex})));
     auto state = [&] { return lastSeen(log, "Rex"); };
     auto move = [&](int x, int y) {
-        display.xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+        display->xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
     };
 
     // Picked up on the floor and set down on the window's top; a dog that wriggles free is picked
@@ -234,7 +238,7 @@ TEST(PetPlansOnX11, ADogPutOnAHighWindowGetsDownByItself) {
         int x = int(s->x), y = rootY(s->y + 12 * scale);
         move(x, y);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        display.xdotool("mousedown 1");
+        display->xdotool("mousedown 1");
         for (int step = 1; step <= 5; ++step)
             move(x, y - 30 * step);
         bool held = eventually(
@@ -244,7 +248,7 @@ TEST(PetPlansOnX11, ADogPutOnAHighWindowGetsDownByItself) {
             },
             2);
         if (!held) {
-            display.xdotool("mouseup 1");
+            display->xdotool("mouseup 1");
             continue;
         }
         // The hand holds the dog 23 sprite pixels above its feet: its feet just above the top.
@@ -252,7 +256,7 @@ TEST(PetPlansOnX11, ADogPutOnAHighWindowGetsDownByItself) {
         for (int step = 1; step <= 10; ++step)
             move(x + (gx - x) * step / 10, (y - 150) + (gy - (y - 150)) * step / 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(400)); // at rest: no throw
-        display.xdotool("mouseup 1");
+        display->xdotool("mouseup 1");
         putUp = eventually(
             [&] {
                 auto now = state();
@@ -272,20 +276,13 @@ TEST(PetPlansOnX11, ADogPutOnAHighWindowGetsDownByItself) {
 
 // A monitor added beside the first one (as a second display is plugged in) makes a cat standing on
 // a window top fall where it stands, down to the floor under it.
-TEST(PetPlansOnX11, PetsOnWindowTopsFallWhenTheMonitorsChange) {
-    pxtest::OverlayDesktop display{"2400x900x24"};
-    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    ASSERT_TRUE(runOnDisplay({"xrandr", "--output", "screen", "--primary"}, display.name()));
-    ASSERT_TRUE(display.startWindowManager()) << "openbox does not manage windows";
-    auto high = openOtherWindow(display.name(),
-                                {"--geometry", "600x150+420+420", "--undecorated", "--title", "high"});
-    ASSERT_NE(high.id, 0u) << "no window from px_test_window";
-
-    TempDir home("px-monitors-home");
-    writeHousehold(home.path, nlohmann::json::array({catProfile("id-Mia", "Mia")}));
-    const auto log = debugLogFile(home.path);
+TEST_F(PetPlansOnX11, PetsOnWindowTopsFallWhenTheMonitorsChange) {
     // put on the top, it loafs there for 45 s
-    auto program = startProgram(display.name(), home.path, {"PX_TEST_AT=2:topwindow"});
+    ASSERT_NO_FATAL_FAILURE(start(
+        "2400x900x24", {{"high", "600x150+420+420"}}, nlohmann::json::array({catProfile("id-Mia", "Mia")}),
+        {"PX_TEST_AT=2:topwindow"}, [](const std::string& name) {
+            ASSERT_TRUE(runOnDisplay({"xrandr", "--output", "screen", "--primary"}, name));
+        }));
     std::optional<PetSeen> top;
     ASSERT_TRUE(eventually(
         [&] {
@@ -295,7 +292,7 @@ TEST(PetPlansOnX11, PetsOnWindowTopsFallWhenTheMonitorsChange) {
         30))
         << programOutput(home.path);
 
-    ASSERT_TRUE(display.splitIntoTwoMonitors());
+    ASSERT_TRUE(display->splitIntoTwoMonitors());
     // Straight down: a jump of its own would land beyond the window's end, 300 points away.
     std::optional<PetSeen> down;
     EXPECT_TRUE(eventually(

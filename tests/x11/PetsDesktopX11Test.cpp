@@ -274,9 +274,10 @@ TEST_F(PetsOnTheDesktop, AWindowCarriesItsPetsAndClosingItDropsThemToTheFloor) {
         const bool neighbourThere = near(*carried) || near(*later);
         // A pet there shows well over a hundred of its pixels; a stray one or two are a drifting
         // particle (a heart, a "z"), not the pet.
-        if (!neighbourThere)
+        if (!neighbourThere) {
             EXPECT_LT(petPixels(*shot, was.x, was.y, 10), 20)
                 << was.name << " is still to be seen where it was";
+        }
     }
     ASSERT_FALSE(stayed.empty()) << "every rider left the window while it moved";
 

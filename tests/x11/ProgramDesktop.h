@@ -297,13 +297,18 @@ inline std::optional<RootRect> rootRect(xcb_connection_t* c, xcb_window_t w) {
     return out;
 }
 
+// Which overlays overlayWindows() looks at: every override-redirect window, or the program's own
+// (its WM_CLASS "purrmanorix"), leaving out those of other processes (a compositor's, say).
+enum class Overlays { all, program };
+
 // The mapped override-redirect top-level windows (the program's overlays: its pets, their things,
 // bubbles), where they are on the root, from the bottom of the stack up.
-inline std::vector<RootRect> overlayWindows(xcb_connection_t* c) {
+inline std::vector<RootRect> overlayWindows(xcb_connection_t* c, Overlays which = Overlays::all) {
     std::vector<RootRect> found;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     walkWindows(c, root, [&](xcb_window_t w, int depth) {
-        if (depth != 0)
+        if (depth != 0 || (which == Overlays::program &&
+                           !windowProperty(c, w, XCB_ATOM_WM_CLASS).starts_with("purrmanorix")))
             return;
         auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
         const bool shown = a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -352,23 +357,6 @@ inline std::optional<RootRect> titledWindow(xcb_connection_t* c, const std::stri
         if (r.width == width && r.height == height)
             return r;
     return std::nullopt;
-}
-
-// Where the program's overlays show now: its mapped top-level windows that no window manager
-// frames (override-redirect), on the root.
-inline std::vector<RootRect> shownOverlays(xcb_connection_t* c) {
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    std::vector<RootRect> found;
-    walkWindows(c, root, [&](xcb_window_t w, int depth) {
-        if (depth != 0 || !windowProperty(c, w, XCB_ATOM_WM_CLASS).starts_with("purrmanorix"))
-            return;
-        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-        const bool shown = a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(a);
-        if (auto r = rootRect(c, w); shown && r)
-            found.push_back(*r);
-    });
-    return found;
 }
 
 // Paints the bare root window in one colour, so that whatever stands on it shows.

@@ -2,8 +2,10 @@
 // Helpers for X11 tests that need a display of their own: a private Xvfb, other processes
 // (windows of other applications, a window manager) and waiting for the server to settle.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -29,16 +31,24 @@ inline const std::string testWindowTool = std::string(PX_BIN_DIR) + "/px_test_wi
 
 // Ends a child process and waits for it: SIGTERM, up to five seconds, then SIGKILL. A window
 // manager signalled right after its start may miss the signal (openbox does now and then), and a
-// test must not hang on it.
+// test must not hang on it. A child that leads a process group of its own (a ChildProcess) is ended
+// with its group: what it started itself (a session bus and the services the bus started, say)
+// goes with it. What is left of the group once the child has ended is killed while the ended child
+// still holds its number, so that the group's number cannot belong to anyone else yet.
 inline void endChild(pid_t pid) {
-    ::kill(pid, SIGTERM);
-    int status;
+    const bool group = ::kill(-pid, SIGTERM) == 0;
+    if (!group)
+        ::kill(pid, SIGTERM);
     for (int i = 0; i < 100; ++i) {
-        if (::waitpid(pid, &status, WNOHANG) != 0)
-            return;
+        siginfo_t info{};
+        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+            return; // not ours to wait for
+        if (info.si_pid == pid)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ::kill(pid, SIGKILL);
+    ::kill(group ? -pid : pid, SIGKILL);
+    int status;
     ::waitpid(pid, &status, 0);
 }
 
@@ -54,11 +64,15 @@ class ChildProcess {
             return;
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
-            if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+            if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "NO_AT_BRIDGE=", 13) != 0 &&
+                std::strncmp(*e, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=", 33) != 0)
                 env.emplace_back(*e);
         }
         if (!display.empty())
             env.push_back("DISPLAY=" + display);
+        // No accessibility bridge: a GTK program (xfwm4, trayer) would have the session bus start
+        // the accessibility bus, which outlives the test.
+        env.emplace_back("NO_AT_BRIDGE=1");
         std::vector<char*> args, envp;
         for (auto& a : argv)
             args.push_back(a.data());
@@ -70,6 +84,7 @@ class ChildProcess {
         pid_ = ::fork();
         if (pid_ == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlives a test that crashed
+            ::setpgid(0, 0);                    // a group of its own, ended with it (endChild())
             ::dup2(out[1], 1);
             int null = ::open("/dev/null", O_WRONLY);
             if (null >= 0 && std::getenv("PX_TEST_CHILD_STDERR") == nullptr)
@@ -77,6 +92,9 @@ class ChildProcess {
             ::execvpe(args[0], args.data(), envp.data());
             ::_exit(127);
         }
+        // Also here: stop() may come before the child has run.
+        if (pid_ > 0)
+            ::setpgid(pid_, pid_);
         ::close(out[1]);
         out_ = out[0];
     }
@@ -264,6 +282,19 @@ inline bool atTopLevel(xcb_connection_t* c, xcb_window_t window, xcb_window_t ro
     return top;
 }
 
+// The root's _NET_WORKAREA for the first desktop: x, y, width, height.
+inline std::optional<std::array<std::uint32_t, 4>> workArea(xcb_connection_t* c, xcb_window_t root) {
+    auto* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, internAtom(c, "_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    std::optional<std::array<std::uint32_t, 4>> area;
+    if (r && r->format == 32 && xcb_get_property_value_length(r) >= 16) {
+        area.emplace();
+        std::memcpy(area->data(), xcb_get_property_value(r), 16);
+    }
+    std::free(r);
+    return area;
+}
+
 } // namespace detail
 
 // The command that starts a window manager the tests know by its name: "openbox" (the usual
@@ -290,7 +321,7 @@ inline bool installed(const std::string& name) {
 // read during its start and then left waiting until some later event wakes it. So a window of our
 // own is mapped and the root poked with a property change until the window manager takes that
 // window into a frame; then the window goes again.
-inline bool startWindowManager(ChildProcess& wm, const std::string& display, double seconds = 10,
+inline bool startWindowManager(ChildProcess& wm, const std::string& display, double seconds = 30,
                                const std::string& name = "openbox") {
     wm = ChildProcess(windowManagerCommand(name), display);
     xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
@@ -336,6 +367,15 @@ inline bool startWindowManager(ChildProcess& wm, const std::string& display, dou
                       },
                       seconds);
     }
+    // icewm announces the room its taskbar takes a moment after it manages windows: a test that
+    // reads the work area (where the floor is) would read it without the taskbar.
+    if (ok && name == "icewm")
+        ok = eventually(
+            [&] {
+                auto area = detail::workArea(c, root);
+                return area && (*area)[1] + (*area)[3] < screen->height_in_pixels;
+            },
+            seconds);
     xcb_disconnect(c);
     return ok;
 }

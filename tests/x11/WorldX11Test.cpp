@@ -81,11 +81,31 @@ class WorldOnX11 : public ::testing::TestWithParam<std::string> {
         auto opened = openOtherWindow(display.name(), argv);
         EXPECT_NE(opened.id, 0u) << "no window from " << title;
         auto& stored = windows[title] = Opened{std::move(opened.process), opened.id, wx, wy, ww, wh};
-        // let the window manager take it before the next one comes
+        // The window manager takes it in before the next one comes, and before the test reads it.
         if (std::find(args.begin(), args.end(), "--minimize") == args.end() &&
-            std::find(args.begin(), args.end(), "--desktop") == args.end())
-            eventually([&] { return listed(title); }, 3);
+            std::find(args.begin(), args.end(), "--desktop") == args.end()) {
+            EXPECT_TRUE(eventually([&] { return listed(title) && settled(stored); }, 30))
+                << title << " was not taken in";
+        }
         return stored;
+    }
+
+    // Whether the window manager has settled the window: the client has the size it asked for (or
+    // a larger one, full screen), and the frame put around it holds it. Openbox makes a frame 1 x 1
+    // at first and sizes it a moment later; a Dock read in between is 1 x 1.
+    bool settled(const Opened& o) {
+        auto* c = x->raw();
+        XReply<xcb_get_geometry_reply_t> client(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, o.client), nullptr));
+        XReply<xcb_get_geometry_reply_t> frame(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, topLevelOf(c, o.client)), nullptr));
+        return client && frame && client->width >= o.w && client->height >= o.h &&
+               frame->width >= client->width && frame->height >= client->height;
+    }
+
+    // The work area the window manager announces (x, y, width, height), as it puts it on the root.
+    std::optional<std::array<std::uint32_t, 4>> workArea() {
+        return px::test::detail::workArea(x->raw(), x->root());
     }
 
     bool listed(const std::string& title) {
@@ -196,8 +216,16 @@ TEST_P(WorldOnX11, ReportsWindowsOfOtherProcessesFrontToBackWithDockPlatformsAnd
     open("E", 1000, 500, 320, 220, {"--shadow", "10,10,10,10", "--undecorated"});
     open("Faint", 40, 400, 200, 200, {"--opacity", "0.2"});
     open("Minimised", 40, 650, 200, 200, {"--minimize"});
-    if (withWM())
+    if (withWM()) {
         open("Elsewhere", 40, 650, 200, 200, {"--desktop", "1"});
+        // The window manager has taken the Dock's room out of the work area.
+        ASSERT_TRUE(eventually(
+            [&] {
+                return workArea() == std::array<std::uint32_t, 4>{0, 0, 1440, 852};
+            },
+            30))
+            << "the work area does not leave the Dock out";
+    }
 
     ASSERT_TRUE(eventually([&] {
         refresh();
@@ -382,20 +410,12 @@ TEST_P(WorldOnX11, APanelOfAFewPixelsIsNoDock) {
 // it out. Things stand on its top edge there; a dock client that reserves the bottom brings back
 // the Dock's rules.
 TEST_P(WorldOnX11, TheFloorIsTheTopOfAPanelTheWindowManagerDrawsItself) {
-    // the gap under the work area, as the window manager announces it
+    // the gap under the work area, as the window manager announces it (icewm's taskbar's room is
+    // in it once icewm has started)
     auto workAreaGap = [&]() -> double {
-        auto* c = x->raw();
-        XReply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, x->root(), x->atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4),
-            nullptr));
-        if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 16)
-            return 0;
-        auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
-        return 900.0 - (v[1] + v[3]);
+        auto v = workArea();
+        return v ? 900.0 - ((*v)[1] + (*v)[3]) : 0;
     };
-    // icewm announces its taskbar's room a moment after it has started
-    if (GetParam() == "icewm")
-        EXPECT_TRUE(eventually([&] { return workAreaGap() > 8; })) << "icewm shows no taskbar";
     const double panel = workAreaGap();
     if (GetParam() == "icewm") {
         EXPECT_GT(panel, 8) << "icewm shows no taskbar";

@@ -349,6 +349,10 @@ TEST_P(XOverlayHostTest, APictureThatChangesInPlacesShowsTheChangesAndKeepsTheRe
 // A pet's window is made before the pet has a place and is placed before it first shows; later it
 // hides, moves on and shows again elsewhere. Nowhere does it cast a shadow or leave one behind (a
 // shadowing xcompmgr takes a window moved before its first map for an opaque one).
+// Only the icewm_shadows desktop draws shadows, so only there can a shadow fail the test. On the
+// others the same pixels catch what shows without a compositor's shadow: the overlay's box where
+// its figure is transparent (an overlay not cut to its figure), and an old place of the overlay
+// that nobody painted over (a trail).
 TEST_P(XOverlayHostTest, AnOverlayPlacedBeforeItFirstShowsCastsNoShadowAndLeavesNoTrail) {
     auto w = host->create({0, 0, 96, 132}, 3);
     w->setImage(figure());

@@ -217,13 +217,16 @@ GeneralTab::GeneralTab(GeneralSettings& model, QWidget* parent) : QWidget(parent
     loginError_->setPalette(red);
     system->layout()->addWidget(loginError_);
     auto* household = rowIn(system);
-    for (auto [text, action] : {std::pair<const char*, void (GeneralSettings::*)()>{
-                                    "Alle Katzen herrufen", &GeneralSettings::callAll},
-                                {"Vorstellungsrunde wiederholen", &GeneralSettings::replayIntro},
-                                {"Standard-Katzen wiederherstellen", &GeneralSettings::restoreDefaultCats}}) {
+    // Plain functions rather than member pointers: GCC 12 takes a member pointer copied into the
+    // slot for one that may be used uninitialised.
+    using Action = void (*)(GeneralSettings&);
+    for (auto [text, action] :
+         {std::pair<const char*, Action>{"Alle Katzen herrufen", [](GeneralSettings& m) { m.callAll(); }},
+          {"Vorstellungsrunde wiederholen", [](GeneralSettings& m) { m.replayIntro(); }},
+          {"Standard-Katzen wiederherstellen", [](GeneralSettings& m) { m.restoreDefaultCats(); }}}) {
         auto* button = new QPushButton(text);
         button->setObjectName(text);
-        connect(button, &QPushButton::clicked, this, [this, action] { (model_.*action)(); });
+        connect(button, &QPushButton::clicked, this, [this, action] { action(model_); });
         household->addWidget(button);
     }
     household->addStretch();

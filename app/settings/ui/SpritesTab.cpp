@@ -54,14 +54,17 @@ SpritesTab::SpritesTab(SpritesSettings& model, const QString& rootText, AppSetti
     explanation->setWordWrap(true);
     column->addWidget(explanation);
     auto* buttons = new QHBoxLayout;
-    for (auto [text, action] : {std::pair<const char*, void (SpritesSettings::*)()>{
-                                    "Sprite-Ordner öffnen", &SpritesSettings::openFolder},
-                                {"Vorlagen exportieren", &SpritesSettings::exportTemplates},
-                                {"Sprites neu laden", &SpritesSettings::reloadSprites}}) {
+    // Plain functions rather than member pointers: GCC 12 takes a member pointer copied into the
+    // slot for one that may be used uninitialised.
+    using Action = void (*)(SpritesSettings&);
+    for (auto [text, action] :
+         {std::pair<const char*, Action>{"Sprite-Ordner öffnen", [](SpritesSettings& m) { m.openFolder(); }},
+          {"Vorlagen exportieren", [](SpritesSettings& m) { m.exportTemplates(); }},
+          {"Sprites neu laden", [](SpritesSettings& m) { m.reloadSprites(); }}}) {
         auto* b = new QPushButton(text);
         b->setObjectName(text);
         connect(b, &QPushButton::clicked, this, [this, action] {
-            (model_.*action)();
+            action(model_);
             refresh();
         });
         buttons->addWidget(b);
