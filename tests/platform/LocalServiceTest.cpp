@@ -124,7 +124,6 @@ TEST(LocalService, AServiceThatCannotStartIsReportedAtOnce) {
     EXPECT_EQ(s.exitStatus, 3);
 
     LocalService missing(socket, dir.path / "service.sqlite");
-    testing::internal::CaptureStderr();
     missing.ensure(std::nullopt);
     auto none = std::async(std::launch::async, [&] { return missing.await(never); });
     ASSERT_EQ(none.wait_for(std::chrono::seconds(60)), std::future_status::ready);
