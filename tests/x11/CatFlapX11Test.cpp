@@ -74,8 +74,19 @@ TEST(CatFlapOnX11, AFullScreenApplicationHidesTheFlapUntilItGoes) {
     ASSERT_NE(d.c, nullptr);
     d.household(3);
     d.start();
-    ASSERT_TRUE(eventually([&] { return d.flaps().size() == 1; }, 30));
-    const RootRect flap = d.flaps().front();
+    // The flap first stands where the desktop's panel is not known yet and moves beside the panel
+    // once it is: the place to look at is the one it settles at.
+    RootRect flap{};
+    ASSERT_TRUE(eventually(
+        [&] {
+            auto f = d.flaps();
+            if (f.size() != 1)
+                return false;
+            flap = f.front();
+            return flap.x + flap.width <= 440;
+        },
+        30))
+        << "the flap did not settle beside the panel";
 
     const std::uint32_t video = 0x102030;
     auto app = openOtherWindow(d.display.name(), {"--geometry", "400x300+200+200", "--fullscreen", "--color",

@@ -4,13 +4,22 @@
 #include "OffscreenViews.h"
 #include "OverlayDesktop.h"
 #include "ProgramDesktop.h"
+#include "app/account/Account.h"
+#include "app/account/LoginModel.h"
 #include "app/core/AppSettings.h"
 #include "app/settings/CatsSettings.h"
 #include "app/settings/GeneralSettings.h"
 #include "app/settings/SpritesSettings.h"
+#include "app/settings/ui/AccountTab.h"
 #include "app/settings/ui/SettingsWindow.h"
 #include "app/sprites/PreviewCache.h"
+#include "kit/api/AccountSession.h"
+#include "kit/api/CatSync.h"
+#include "kit/api/SyncStateStore.h"
+#include "kit/core/Background.h"
+#include "kit/core/Clock.h"
 #include "kit/core/MainQueue.h"
+#include "kit/onboarding/OnboardingService.h"
 #include "platform/fake/MemoryDefaults.h"
 #include "tests/common/TempDir.h"
 #include "tests/service/ServiceProcess.h"
@@ -28,6 +37,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -84,12 +94,25 @@ int mappedTopLevels(xcb_connection_t* c, xcb_window_t root) {
     return n;
 }
 
+// A household that stays empty: the signed-out account page asks nothing of it.
+struct NoHousehold final : px::OnboardingService {
+    px::MainQueue& queue;
+    explicit NoHousehold(px::MainQueue& q) : queue(q) {}
+    void status(Done done) override {
+        queue.post([done] { done(px::OnboardingStatus{}); });
+    }
+    void setHousehold(px::Household, Done done) override { status(std::move(done)); }
+    void complete(Done done) override { status(std::move(done)); }
+};
+
 // The settings window as the program lays it out, made in this process offscreen with the
 // household `cats` (as the program's settings file holds them) and shown at its first tab: where its
-// controls are in the window, and how they look there.
+// controls are in the window, and how they look there. With the address of a `service`, its "Konto"
+// tab is the program's, signed out of that service and without a keychain, as on a test desktop.
 class SettingsLayout {
   public:
-    explicit SettingsLayout(const nlohmann::json& cats, const fs::path& home) {
+    explicit SettingsLayout(const nlohmann::json& cats, const fs::path& home,
+                            std::optional<std::string> service = std::nullopt) {
         px::test::offscreenQt();
         defaults.set(px::AppSettings::key, nlohmann::json{{"cats", cats}});
         settings = std::make_unique<px::AppSettings>(defaults, queue);
@@ -113,6 +136,9 @@ class SettingsLayout {
             .general = *general,
             .sprites = *spritesModel,
             .spritesRoot = QString::fromStdString(sprites.string()),
+            .accountTab = service
+                              ? std::function<QWidget*()>([this, base = *service] { return account(base); })
+                              : std::function<QWidget*()>(),
         });
         window->setAttribute(Qt::WA_DontShowOnScreen);
         window->show();
@@ -122,6 +148,23 @@ class SettingsLayout {
     // What the user does in the program, done here too, so that the window is laid out as it then is.
     void addCat() {
         catsModel->add();
+        settle();
+    }
+
+    // Shows the tab titled `title`.
+    void show(const QString& title) {
+        QTabBar* bar = window->tabs()->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == title)
+                window->tabs()->setCurrentIndex(i);
+        settle();
+    }
+
+    // Asks the service for a sign-in code for `email` on the "Konto" tab, as the user does there:
+    // the form then shows its code step.
+    void requestCode(const std::string& email) {
+        accountTab_->login().setEmail(email);
+        accountTab_->login().sendCode(false);
         settle();
     }
 
@@ -148,6 +191,38 @@ class SettingsLayout {
     }
 
   private:
+    QWidget* account(const std::string& base) {
+        client = std::make_unique<px::APIClient>(base, std::nullopt);
+        px::AccountSession::Storage storage{[this](const std::string& key) -> std::optional<nlohmann::json> {
+                                                auto it = stored.find(key);
+                                                return it == stored.end() ? std::nullopt
+                                                                          : std::optional(it->second);
+                                            },
+                                            [this](const std::string& key, std::optional<nlohmann::json> v) {
+                                                if (v)
+                                                    stored[key] = *v;
+                                                else
+                                                    stored.erase(key);
+                                            }};
+        session = std::make_unique<px::AccountSession>(*client, storage, queue, background, clock);
+        session->restore();
+        household = std::make_unique<NoHousehold>(queue);
+        sync = std::make_unique<px::CatSync>(*session, px::SyncStateStore(storage), queue, background, clock,
+                                             px::CatSync::Hooks{});
+        accountTab_ = new px::AccountTab(px::AccountTab::Parts{
+            .session = *session,
+            .sync = *sync,
+            .household = *household,
+            .clock = clock,
+            .deleteSwitch = deleteSwitch,
+            .openURL = [](const std::string&) {},
+            .note = {},
+            .networkUsable = {},
+            .storageNotice = [] { return std::optional<std::string>(px::Account::keychainUnavailable); },
+        });
+        return accountTab_;
+    }
+
     void settle() {
         // the list and the editor follow a change once per turn of the event loop
         for (int i = 0; i < 3; ++i) {
@@ -162,6 +237,15 @@ class SettingsLayout {
     std::unique_ptr<px::CatsSettings> catsModel;
     std::unique_ptr<px::GeneralSettings> general;
     std::unique_ptr<px::SpritesSettings> spritesModel;
+    std::map<std::string, nlohmann::json> stored;
+    px::InlineBackground background;
+    px::FakeWallClock clock;
+    std::unique_ptr<px::APIClient> client;
+    std::unique_ptr<px::AccountSession> session;
+    std::unique_ptr<NoHousehold> household;
+    std::unique_ptr<px::CatSync> sync;
+    px::DeleteAccountModel::TestSwitch deleteSwitch;
+    px::AccountTab* accountTab_ = nullptr;
     std::unique_ptr<px::SettingsWindow> window;
 };
 
@@ -391,10 +475,17 @@ TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKe
 
     const nlohmann::json cats = {px::test::catProfile("a1", "Ada"), px::test::catProfile("b2", "Bo")};
     px::test::writeHousehold(home.path, cats);
-    // Where the window has its "Konto" and "Tierärzte" tabs.
-    SettingsLayout layout(cats, home.path);
+    // Where the window has its "Konto" and "Tierärzte" tabs, and where the sign-in form has its
+    // address field and, once a code is asked for, its code field.
+    SettingsLayout layout(cats, home.path, service.base());
     const auto accountTab = layout.tab("Konto"), vetsTab = layout.tab("Tierärzte");
     ASSERT_TRUE(accountTab && vetsTab) << "the window lays out no such tabs";
+    layout.show("Konto");
+    const auto emailField = layout.place("loginEmail");
+    ASSERT_TRUE(emailField) << "the signed-out tab lays out no address field";
+    layout.requestCode(email);
+    const auto codeField = layout.place("loginCode");
+    ASSERT_TRUE(codeField) << "the sign-in form lays out no code field after a code was asked for";
     {
         auto stored = nlohmann::json::parse(readAll(px::test::defaultsFile(home.path)));
         stored[px::APIClient::baseKey] = service.base();
@@ -440,7 +531,7 @@ TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKe
     pause(1500);
     click(window->x + 140, window->y - 15);
     pause(800);
-    at(211, 169); // the address field at the top of the form
+    clickIn(*window, *emailField);
     display.xdotool("type --delay 30 " + email);
     keys("Return");
     pause(1500);
@@ -449,7 +540,7 @@ TEST_F(Settings, TheAccountTabSignsInRequestsAndWithdrawsDeletionAndTheVetsTabKe
     // gives the test one to type.
     const std::string code = freshCode(anonymous, email);
     ASSERT_EQ(code.size(), 6u);
-    at(131, 199); // the code field
+    clickIn(*window, *codeField);
     display.xdotool("type --delay 60 " + code);
     ASSERT_TRUE(px::test::eventually([&] { return logHas("EVENT account: signed in"); }, 20))
         << readAll(log());
