@@ -35,15 +35,14 @@ XPointer::XPointer(XConnection& x) : x_(x) {
         xcb_input_xi_query_version_reply(own_, xcb_input_xi_query_version(own_, 2, 2), nullptr));
     if (!v || v->major_version < 2 || (v->major_version == 2 && v->minor_version < 1))
         return;
-    struct {
-        xcb_input_event_mask_t head;
-        std::uint32_t bits;
-    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-           XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
-               XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
-    auto* error = xcb_request_check(own_, xcb_input_xi_select_events_checked(own_, x_.root(), 1, &mask.head));
+    auto* error = xcb_request_check(own_, selectRawEvents(own_, true));
     hearsEvents_ = !error;
     std::free(error);
+    xiOpcode_ = ext->major_opcode;
+    // The process's connection may hear them instead (every client states its version first).
+    XReply<xcb_input_xi_query_version_reply_t> mv(
+        xcb_input_xi_query_version_reply(x_.raw(), xcb_input_xi_query_version(x_.raw(), 2, 2), nullptr));
+    mainHears_ = mv && (mv->major_version > 2 || (mv->major_version == 2 && mv->minor_version >= 1));
     // A warp (a program that sets the pointer, xdotool's mousemove) makes no raw event, only the
     // ordinary ones of a move: those over our own windows come on the process's connection. (The
     // root's ordinary motion is not selected here: an XInput 2 selection on a window takes the core
@@ -57,10 +56,40 @@ XPointer::XPointer(XConnection& x) : x_(x) {
         case XCB_BUTTON_RELEASE:
             changed_ = true;
             break;
+        case XCB_GE_GENERIC:
+            if (reinterpret_cast<const xcb_ge_generic_event_t&>(e).extension == xiOpcode_)
+                changed_ = true;
+            break;
         default:
             break;
         }
     });
+}
+
+xcb_void_cookie_t XPointer::selectRawEvents(xcb_connection_t* c, bool on) {
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+           on ? XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
+                    XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE
+              : 0u};
+    return xcb_input_xi_select_events_checked(c, x_.root(), 1, &mask.head);
+}
+
+void XPointer::askOnSharedConnection(bool shared) {
+    if (shared == shared_)
+        return;
+    shared_ = shared;
+    if (!hearsEvents_ || !mainHears_)
+        return;
+    // The raw events go where the frames read anyway: on the process's connection while the
+    // frames read it, on the own one (which wakes nothing) while its socket wakes the main loop.
+    // A move during the switch may be heard on neither: the next call asks.
+    selectRawEvents(x_.raw(), shared);
+    selectRawEvents(own_, !shared);
+    xcb_flush(own_);
+    changed_ = true;
 }
 
 XPointer::~XPointer() {
@@ -86,6 +115,9 @@ bool XPointer::mayHaveChanged() {
     const auto now = std::chrono::steady_clock::now();
     if (now - lastAnswer_ >= unheardMoveLimit)
         changed_ = true;
+    // The frames' reads hand them on.
+    if (shared_ && mainHears_)
+        return changed_;
     // One read of the socket; only raw pointer events are selected there.
     xcb_generic_event_t* e = xcb_poll_for_event(own_);
     while (e) {

@@ -36,10 +36,12 @@ class XPointer final : public Pointer {
     // While the process's connection wakes nothing between frames (the frames read its events),
     // a query asked ahead goes there, in the frame's own write, rather than on a connection of its
     // own with a write of its own.
-    void askOnSharedConnection(bool shared) { shared_ = shared; }
+    void askOnSharedConnection(bool shared);
 
   private:
-    xcb_connection_t* conn() const { return own_ && (hearsEvents_ || !shared_) ? own_ : x_.raw(); }
+    xcb_connection_t* conn() const { return own_ && !shared_ ? own_ : x_.raw(); }
+    // Selects the pointer's raw events on the root for `c`, or none.
+    xcb_void_cookie_t selectRawEvents(xcb_connection_t* c, bool on);
     // Whether the pointer may have moved or a button changed since the last answer; reads the
     // raw events that came on the own connection.
     bool mayHaveChanged();
@@ -52,6 +54,9 @@ class XPointer final : public Pointer {
     bool shared_ = false;
     // The own connection hears the pointer's raw events.
     bool hearsEvents_ = false;
+    // The process's connection can hear them too.
+    bool mainHears_ = false;
+    std::uint8_t xiOpcode_ = 0;
     // An event came that no answer has followed yet (true at first: nothing was asked yet).
     bool changed_ = true;
     // askAhead() read the events and found none: the next state() answers without a read.

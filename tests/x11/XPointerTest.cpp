@@ -59,6 +59,27 @@ TEST(XPointer, LocationInWorldCoordinatesAndTheButtonsHeld) {
         EXPECT_EQ(pointer.state().location, (Point{31.5, 758.5})) << shared;
     }
 
+    // While the frames read the process's connection the raw events come on it. A pointer that
+    // did not move asks the server nothing (the next request's number follows the last one's);
+    // a move handed on by the frame's read is asked for.
+    pointer.askOnSharedConnection(true);
+    pointer.state(); // the switch itself asks once
+    auto* c = conn->raw();
+    auto noRequest = [c] {
+        auto cookie = xcb_get_input_focus(c);
+        xcb_discard_reply(c, cookie.sequence);
+        return cookie.sequence;
+    };
+    const unsigned before = noRequest();
+    pointer.state();
+    pointer.askAhead();
+    pointer.state();
+    EXPECT_EQ(noRequest(), before + 1);
+    ASSERT_EQ(display.xdotool("mousemove_relative --sync 5 5"), 0);
+    conn->dispatch();
+    EXPECT_EQ(pointer.state().location, (Point{36.5, 753.5}));
+    pointer.askOnSharedConnection(false);
+
     // A warp (another program setting the pointer) makes no raw event, and over no window of
     // ours no other event of ours either: it is seen within a moment all the same.
     pointer.state();
