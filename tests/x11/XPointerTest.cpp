@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 using namespace px;
 
@@ -36,10 +38,11 @@ TEST(XPointer, LocationInWorldCoordinatesAndTheButtonsHeld) {
     EXPECT_EQ(s.location, (Point{0.5, 0.5})); // bottom-left pixel
 
     // Asked ahead (at the end of a frame): the next call answers with the state of that moment,
-    // the one after it with the state of its own.
+    // the one after it with the state of its own. The moves are the user's (relative, through
+    // XTEST), which the pointer hears of as raw events.
     pointer.askAhead();
     conn->flush();
-    display.xdotool("mousemove --sync 300 400");
+    ASSERT_EQ(display.xdotool("mousemove_relative --sync 300 -399"), 0);
     EXPECT_EQ(pointer.state().location, (Point{0.5, 0.5}));
     EXPECT_EQ(pointer.state().location, (Point{300.5, 399.5}));
 
@@ -47,14 +50,44 @@ TEST(XPointer, LocationInWorldCoordinatesAndTheButtonsHeld) {
     // question asked on one connection is answered from it after a switch to the other.
     for (bool shared : {true, false}) {
         pointer.askOnSharedConnection(shared);
-        display.xdotool("mousemove --sync 10 20");
+        display.xdotool("mousemove --sync 10 20 mousemove_relative --sync 1 1");
         pointer.askAhead();
         conn->flush();
         pointer.askOnSharedConnection(!shared);
-        display.xdotool("mousemove --sync 30 40");
-        EXPECT_EQ(pointer.state().location, (Point{10.5, 779.5})) << shared;
-        EXPECT_EQ(pointer.state().location, (Point{30.5, 759.5})) << shared;
+        display.xdotool("mousemove_relative --sync 20 20");
+        EXPECT_EQ(pointer.state().location, (Point{11.5, 778.5})) << shared;
+        EXPECT_EQ(pointer.state().location, (Point{31.5, 758.5})) << shared;
     }
+
+    // While the frames read the process's connection the raw events come on it. A pointer that
+    // did not move asks the server nothing (the next request's number follows the last one's);
+    // a move handed on by the frame's read is asked for.
+    pointer.askOnSharedConnection(true);
+    pointer.state(); // the switch itself asks once
+    auto* c = conn->raw();
+    auto noRequest = [c] {
+        auto cookie = xcb_get_input_focus(c);
+        xcb_discard_reply(c, cookie.sequence);
+        return cookie.sequence;
+    };
+    const unsigned before = noRequest();
+    pointer.state();
+    pointer.askAhead();
+    pointer.state();
+    EXPECT_EQ(noRequest(), before + 1);
+    ASSERT_EQ(display.xdotool("mousemove_relative --sync 5 5"), 0);
+    conn->dispatch();
+    EXPECT_EQ(pointer.state().location, (Point{36.5, 753.5}));
+    pointer.askOnSharedConnection(false);
+
+    // A warp (another program setting the pointer) makes no raw event, and over no window of
+    // ours no other event of ours either: it is seen within a moment all the same.
+    pointer.state();
+    ASSERT_EQ(display.xdotool("mousemove --sync 700 100"), 0);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pointer.state().location != Point{700.5, 699.5} && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(pointer.state().location, (Point{700.5, 699.5}));
 }
 
 // Xvfb's modes carry no timing: the screens fall back to 60.
