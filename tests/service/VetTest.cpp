@@ -104,9 +104,11 @@ TEST_F(Vets, DistancesAreMeasuredFromTheSearchedPlaceWhateverTheFilter) {
     ASSERT_TRUE(berlin && lindenhof);
     ASSERT_EQ(lindenhof->size(), 1u);
     ASSERT_TRUE(lindenhof->front().distanceKm);
-    for (const auto& p : *berlin)
-        if (p.id == lindenhof->front().id)
+    for (const auto& p : *berlin) {
+        if (p.id == lindenhof->front().id) {
             EXPECT_EQ(p.distanceKm, lindenhof->front().distanceKm);
+        }
+    }
 }
 
 TEST_F(Vets, WildcardsAndQuerySyntaxAreFoundLiterally) {
