@@ -247,32 +247,6 @@ std::optional<RootRect> panelWindow(xcb_connection_t* c, xcb_window_t root) {
     return w == XCB_NONE ? std::nullopt : px::test::rootRect(c, w);
 }
 
-// The status panel once it has come to its place: it fades in over the time it slides in, so it is
-// there when it shows at full opacity and has stopped moving.
-std::optional<RootRect> restingPanel(xcb_connection_t* c, xcb_window_t root) {
-    const xcb_atom_t opacity = atom(c, "_NET_WM_WINDOW_OPACITY");
-    std::optional<RootRect> last, rest;
-    px::test::eventually(
-        [&] {
-            const xcb_window_t panel = px::test::statusPanel(c, root);
-            auto now = panel == XCB_NONE ? std::nullopt : px::test::rootRect(c, panel);
-            const bool moved = !now || !last || now->x != last->x || now->y != last->y;
-            last = now;
-            if (!now || moved)
-                return false;
-            const std::string value = px::test::windowProperty(c, panel, opacity);
-            std::uint32_t level = 0xffffffff;
-            if (value.size() == 4)
-                std::memcpy(&level, value.data(), 4);
-            if (level != 0xffffffff)
-                return false;
-            rest = now;
-            return true;
-        },
-        10);
-    return rest;
-}
-
 nlohmann::json readDefaults(const fs::path& home) {
     std::ifstream in(px::test::defaultsFile(home));
     auto j = nlohmann::json::parse(in, nullptr, false);
@@ -282,21 +256,15 @@ nlohmann::json readDefaults(const fs::path& home) {
 // Where a button of the panel is, in the panel: asked of the panel's own view, laid out for what
 // the program shows here (one cat; the treats, the bowl, the fountain and the litter box).
 std::optional<QPoint> panelSpot(const px::MenuAction& action) {
-    px::test::offscreenQt();
     px::StatusMenuModel model;
-    px::CatProfile anni;
-    anni.id = "a1";
-    anni.name = "Anni";
-    model.cats = {px::StatusMenuModel::CatInfo{anni}};
+    model.cats = {px::test::panelCard("a1", "Anni")};
     model.bowl = 0.5;
     model.fountain = true;
     model.litter = 0.5;
     model.hasProps = true;
-    px::StatusMenuView view(model, [](const px::MenuAction&) {});
-    view.rebuild();
-    for (const auto& spot : view.spots())
-        if (spot.action == action)
-            return spot.rect.center().toPoint();
+    const px::test::PanelView view(std::move(model));
+    if (const auto* spot = view.spot(action))
+        return spot->rect.center().toPoint();
     return std::nullopt;
 }
 
@@ -326,7 +294,7 @@ TEST_F(AppTray, ClickOnTheIconOpensThePanelUnderItWhoseCardsTilesAndKeysAct) {
     ASSERT_TRUE(px::test::eventually([&] { return (panel = panelWindow(c, root)).has_value(); }, 10))
         << "no panel after a click on the icon";
     // It slides into its place under the icon.
-    panel = restingPanel(c, root);
+    panel = px::test::restingPanel(c, root);
     ASSERT_TRUE(panel) << "the panel did not come to rest";
     EXPECT_GE(panel->y, icon->y + icon->height);
     EXPECT_LE(panel->y, icon->y + icon->height + 12);
@@ -359,7 +327,7 @@ TEST_F(AppTray, ClickOnTheIconOpensThePanelUnderItWhoseCardsTilesAndKeysAct) {
     waitOutTheReopenGuard();
     clickIcon();
     ASSERT_TRUE(px::test::eventually([&] { return (panel = panelWindow(c, root)).has_value(); }, 10));
-    panel = restingPanel(c, root);
+    panel = px::test::restingPanel(c, root);
     ASSERT_TRUE(panel) << "the panel did not come to rest";
     const auto fountain = panelSpot(px::MenuAction::of(px::MenuAction::Kind::toggleFountain));
     ASSERT_TRUE(fountain) << "no fountain tile";
@@ -392,7 +360,7 @@ TEST_F(AppTray, ClickOnTheIconOpensThePanelUnderItWhoseCardsTilesAndKeysAct) {
     waitOutTheReopenGuard();
     clickIcon();
     ASSERT_TRUE(px::test::eventually([&] { return (panel = panelWindow(c, root)).has_value(); }, 10));
-    ASSERT_TRUE(restingPanel(c, root)) << "the panel did not come to rest";
+    ASSERT_TRUE(px::test::restingPanel(c, root)) << "the panel did not come to rest";
     display.xdotool("key Return");
     EXPECT_TRUE(
         px::test::eventually([&] { return !readDefaults(home.path).contains("Purrmanorix.awayUntil"); }, 5));

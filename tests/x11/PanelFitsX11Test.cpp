@@ -160,18 +160,8 @@ TEST_P(PanelFits, EightPetsPanelStaysOnTheScreenAboveThePetsAndEachControlTakesT
     const xcb_window_t panel = px::test::statusPanel(c, root);
     ASSERT_NE(panel, XCB_NONE);
     // At rest: it slides 4 pixels into its place while it fades in.
-    std::optional<RootRect> at;
-    ASSERT_TRUE(px::test::eventually(
-        [&] {
-            auto now = px::test::rootRect(c, panel);
-            const bool still = now && at && now->x == at->x && now->y == at->y && now->height == at->height;
-            at = now;
-            return still;
-        },
-        10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    at = px::test::rootRect(c, panel);
-    ASSERT_TRUE(at);
+    const auto at = px::test::restingPanel(c, root);
+    ASSERT_TRUE(at) << "the panel did not come to rest";
 
     // Whole, inside the screen's work area.
     const auto work = workArea(c, root);
@@ -197,36 +187,23 @@ TEST_P(PanelFits, EightPetsPanelStaysOnTheScreenAboveThePetsAndEachControlTakesT
     display.keepScreenshot(std::string("panel-fits-") + GetParam().name + ".png");
 
     // The panel's controls where its view lays them out for this household in this height.
-    px::test::offscreenQt();
     px::StatusMenuModel model;
-    for (const auto& [id, name] : cats) {
-        px::CatProfile p;
-        p.id = id;
-        p.name = name;
-        model.cats.emplace_back().profile = p;
-    }
-    for (const auto& [id, name, breed] : dogs) {
-        px::CatProfile p;
-        p.id = id;
-        p.name = name;
-        p.species = "dog";
-        model.cats.emplace_back().profile = p;
-    }
+    for (const auto& [id, name] : cats)
+        model.cats.push_back(px::test::panelCard(id, name));
+    for (const auto& [id, name, breed] : dogs)
+        model.cats.push_back(px::test::panelCard(id, name, true));
     model.bowl = model.dogBowl = 1;
     model.fountain = true;
     model.litter = 0;
     model.hasProps = true;
     model.dogsHere = 4;
-    px::StatusMenuView view(model, [](const px::MenuAction&) {});
-    view.setHeightLimit(at->height);
-    view.rebuild();
+    px::test::PanelView panelView(std::move(model), at->height);
+    auto& view = panelView.view();
     ASSERT_EQ(view.height(), at->height) << "laid out differently from the program's panel";
     ASSERT_FALSE(view.cardsBox().isEmpty()) << "eight cards scroll in their box";
 
     std::set<std::size_t> reached;
-    auto pointAt = [&](const QRectF& r) {
-        return std::pair{at->x + int(std::floor(r.center().x())), at->y + int(std::floor(r.center().y()))};
-    };
+    auto pointAt = [&](const QRectF& r) { return px::test::PanelView::onRoot(*at, r); };
     // Every control shown whole now takes the pointer: the window under it is the panel's.
     auto checkShown = [&](const char* state) {
         for (std::size_t i = 0; i < view.spots().size(); ++i) {
@@ -256,9 +233,8 @@ TEST_P(PanelFits, EightPetsPanelStaysOnTheScreenAboveThePetsAndEachControlTakesT
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     checkShown("cards scrolled");
     // The last card's click hides Rex; the panel stays.
-    const auto rex = std::ranges::find(view.spots(), px::MenuAction::toggleCat("own-rex"),
-                                       &px::StatusMenuView::Spot::action);
-    ASSERT_NE(rex, view.spots().end());
+    const auto* rex = panelView.spot(px::MenuAction::toggleCat("own-rex"));
+    ASSERT_TRUE(rex);
     ASSERT_EQ(rex->shown(), rex->rect);
     const auto [rx, ry] = pointAt(rex->rect);
     display.clickAt(rx, ry);
@@ -280,9 +256,8 @@ TEST_P(PanelFits, EightPetsPanelStaysOnTheScreenAboveThePetsAndEachControlTakesT
     display.keepScreenshot(std::string("panel-fits-") + GetParam().name + "-scrolled.png");
 
     // The footer's settings button opens the settings.
-    const auto settings = std::ranges::find(view.spots(), px::MenuAction::of(px::MenuAction::Kind::settings),
-                                            &px::StatusMenuView::Spot::action);
-    ASSERT_NE(settings, view.spots().end());
+    const auto* settings = panelView.spot(px::MenuAction::of(px::MenuAction::Kind::settings));
+    ASSERT_TRUE(settings);
     const auto [sx, sy] = pointAt(settings->rect);
     display.clickAt(sx, sy);
     EXPECT_TRUE(px::test::eventually(

@@ -1,14 +1,14 @@
 // The panel's rows as a user clicks them in the running program: the toys come out onto the
 // desktop, the laser plays by itself and stops, and every pet is put to sleep, woken and called.
+#include "OffscreenViews.h"
 #include "OverlayDesktop.h"
 #include "ProgramDesktop.h"
+#include "app/menu/MenuAction.h"
+#include "app/menu/StatusMenuModel.h"
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -23,24 +23,6 @@ std::string lastLineWith(const std::filesystem::path& log, const std::string& te
         if (line.find(text) != std::string::npos)
             last = line;
     return last;
-}
-
-// The panel's frame on the root window.
-struct PanelFrame {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-std::optional<PanelFrame> panelFrame(xcb_connection_t* c, xcb_window_t root) {
-    const xcb_window_t panel = px::test::statusPanel(c, root);
-    if (panel == XCB_NONE)
-        return std::nullopt;
-    auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, panel), nullptr);
-    auto* t = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, panel, root, 0, 0), nullptr);
-    std::optional<PanelFrame> frame;
-    if (g && t)
-        frame = PanelFrame{t->dst_x, t->dst_y, g->width, g->height};
-    std::free(g), std::free(t);
-    return frame;
 }
 
 class PanelRows : public pxtest::TrayDesktopTest {
@@ -65,35 +47,52 @@ TEST_F(PanelRows, ToysLaserAndEveryoneAtOnceWorkFromThePanel) {
     ASSERT_TRUE(px::test::eventually([&] { return pets().pet("Mia") && pets().pet("Luna"); }, 30))
         << "the cats did not come";
 
+    // The bowl, the fountain and the litter box out before the panel opens: it shows them as tiles
+    // above the rows, and they stay.
+    ASSERT_TRUE(px::test::eventually(
+        [&] {
+            const std::string l = lastLineWith(log, " props=");
+            return l.find("props=bowl:") != std::string::npos && l.find("fountain:") != std::string::npos &&
+                   l.find("litter:") != std::string::npos;
+        },
+        30))
+        << "the bowl, the fountain and the litter box did not come: " << lastLineWith(log, " props=");
+
     ASSERT_TRUE(px::test::openPanelForKeys(display, c, root)) << "the panel did not open";
-    auto frame = panelFrame(c, root);
-    ASSERT_TRUE(frame);
-    // The rows stand at fixed distances from the panel's bottom edge whatever the pets and items
-    // above them: the footer (49), everyone at once (50), the away tile (85 with the key on its own
-    // line), the laser (54), the gifts (28 and their caption) and the toys (50), 12 apart.
-    const int bottom = frame->y + frame->height;
-    const int allPetsY = bottom - 49 - 25;
-    const int laserY = bottom - 49 - 50 - 12 - 85 - 12 - 27;
-    const int toysY = bottom - 49 - 50 - 12 - 85 - 12 - 54 - 12 - 28 - 22 - 12 - 25;
-    auto click = [&](int x, int y) {
-        display.xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    const auto panel = px::test::restingPanel(c, root);
+    ASSERT_TRUE(panel) << "the panel did not come to rest";
+    // Where the panel's own view puts each control for what the program shows: the two cats, the
+    // treats, the bowl, the fountain and the litter box.
+    px::StatusMenuModel model;
+    model.cats = {px::test::panelCard("id-mia", "Mia"), px::test::panelCard("id-luna", "Luna")};
+    model.bowl = 1;
+    model.fountain = true;
+    model.litter = 0;
+    model.hasProps = true;
+    const px::test::PanelView view(std::move(model), panel->height);
+    ASSERT_EQ(view.view().height(), panel->height) << "laid out differently from the program's panel";
+    using Kind = px::MenuAction::Kind;
+    auto click = [&](const px::MenuAction& action) {
+        const auto at = view.onRoot(*panel, action);
+        ASSERT_TRUE(at) << "the panel shows no such control";
+        display.xdotool("mousemove --sync " + std::to_string(at->first) + " " + std::to_string(at->second) +
+                        " click 1");
     };
-    auto column = [&](int i) { return frame->x + 14 + 49 + i * (98 + 8); };
 
     // The box, the yarn and the cup come out onto the desktop.
-    for (auto [i, toy] : {std::pair{0, "box:"}, {1, "yarn:"}, {2, "cup:"}}) {
-        click(column(i), toysY);
+    for (auto [kind, toy] : {std::pair{Kind::box, "box:"}, {Kind::yarn, "yarn:"}, {Kind::cup, "cup:"}}) {
+        click(px::MenuAction::of(kind));
         EXPECT_TRUE(px::test::eventually(
             [&] { return lastLineWith(log, " toys=").find(toy) != std::string::npos; }, 10))
             << toy << " did not come: " << lastLineWith(log, " toys=");
     }
 
     // The laser's switch: auto plays by itself, off stops it.
-    click(frame->x + 178 + 22 + 46, laserY);
+    click(px::MenuAction::laserMode(px::LaserMode::automatic));
     EXPECT_TRUE(px::test::eventually(
         [&] { return lastLineWith(log, " laser=").find(" laser=true") != std::string::npos; }, 10))
         << "the laser did not start";
-    click(frame->x + 178 + 22, laserY);
+    click(px::MenuAction::laserMode(px::LaserMode::off));
     EXPECT_TRUE(px::test::eventually(
         [&] { return lastLineWith(log, " laser=").find(" laser=false") != std::string::npos; }, 10))
         << "the laser did not stop";
@@ -105,9 +104,9 @@ TEST_F(PanelRows, ToysLaserAndEveryoneAtOnceWorkFromThePanel) {
         const auto* luna = line.pet("Luna");
         return mia && luna && anims.contains(mia->anim) && anims.contains(luna->anim);
     };
-    click(column(1), allPetsY);
+    click(px::MenuAction::of(Kind::sleepAll));
     EXPECT_TRUE(px::test::eventually([&] { return allIn({"sleep"}); }, 15)) << "not everyone went to sleep";
-    click(column(2), allPetsY);
+    click(px::MenuAction::of(Kind::wakeAll));
     EXPECT_TRUE(px::test::eventually(
         [&] {
             return !allIn({"sleep", "loaf", "knead"});

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,8 +22,8 @@
 #include <regex>
 #include <string>
 #include <string_view>
-#include <vector>
 #include <sys/wait.h>
+#include <vector>
 
 namespace px::test {
 
@@ -493,6 +494,34 @@ inline xcb_window_t statusPanel(xcb_connection_t* c, xcb_window_t root) {
         std::free(g), std::free(a);
     });
     return found;
+}
+
+// The status panel once it has come to its place, where it is on the root: it fades in over the
+// time it slides in, so it is there when it shows at full opacity and has stopped moving. None when
+// it does not come to rest within `seconds`.
+inline std::optional<RootRect> restingPanel(xcb_connection_t* c, xcb_window_t root, double seconds = 10) {
+    const xcb_atom_t opacity = detail::internAtom(c, "_NET_WM_WINDOW_OPACITY");
+    std::optional<RootRect> last, rest;
+    eventually(
+        [&] {
+            const xcb_window_t panel = statusPanel(c, root);
+            auto now = panel == XCB_NONE ? std::nullopt : rootRect(c, panel);
+            const bool moved = !now || !last || now->x != last->x || now->y != last->y ||
+                               now->width != last->width || now->height != last->height;
+            last = now;
+            if (!now || moved)
+                return false;
+            const std::string value = windowProperty(c, panel, opacity);
+            std::uint32_t level = 0xffffffff;
+            if (value.size() == 4)
+                std::memcpy(&level, value.data(), 4);
+            if (level != 0xffffffff)
+                return false;
+            rest = now;
+            return true;
+        },
+        seconds);
+    return rest;
 }
 
 // Whether the keyboard goes to the status panel: the input focus is on it or inside it.
