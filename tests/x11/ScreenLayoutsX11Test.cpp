@@ -392,7 +392,7 @@ TEST_F(ProgramOnScreens, AfterTheScreenShrinksEveryItemStandsOnIt) {
 
     // Everything of ours lies on the screen, the props on its floor.
     auto allOn = [&] {
-        for (const auto& r : shownOverlays(c))
+        for (const auto& r : overlayWindows(c, Overlays::program))
             if (r.x < 0 || r.y < 0 || r.x + r.width > 1024 || r.y + r.height > 768)
                 return false;
         auto p = props();
@@ -433,8 +433,9 @@ TEST_F(ProgramOnScreens, APetOnAWindowThatGoesFullScreenDropsFromWhereItStoodAnd
         const auto* p = all[i].pet(rider->name);
         ASSERT_TRUE(p);
         EXPECT_LE(p->y, rider->y + 1) << "at t=" << all[i].t << " " << p->support << " " << p->anim;
-        if (p->support == "air")
+        if (p->support == "air") {
             EXPECT_NEAR(p->x, rider->x, 30) << "at t=" << all[i].t;
+        }
     }
     auto shot = Screenshot::grab(c);
     ASSERT_TRUE(shot);
