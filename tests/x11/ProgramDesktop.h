@@ -360,6 +360,18 @@ inline std::optional<RootRect> titledWindow(xcb_connection_t* c, const std::stri
     return std::nullopt;
 }
 
+// The root's children (top-level windows and frames), from the bottom of the stack up.
+inline std::vector<xcb_window_t> stackingOrder(xcb_connection_t* c) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::vector<xcb_window_t> out;
+    if (auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        auto* kids = xcb_query_tree_children(tree);
+        out.assign(kids, kids + xcb_query_tree_children_length(tree));
+        std::free(tree);
+    }
+    return out;
+}
+
 // The last mapped top-level client titled `title` that is wider than `minWidth`.
 inline std::optional<RootRect> wideTitled(xcb_connection_t* c, const std::string& title, int minWidth) {
     std::optional<RootRect> found;
