@@ -74,29 +74,6 @@ int openPidfd(pid_t pid) {
     return int(::syscall(SYS_pidfd_open, pid, 0));
 }
 
-// The process that listens on the socket, by the credentials of a connection to it; 0 when
-// nothing answers or they are not known.
-pid_t listener(const fs::path& socket) {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const std::string& s = socket.native();
-    if (s.size() >= sizeof addr.sun_path)
-        return 0;
-    std::memcpy(addr.sun_path, s.c_str(), s.size() + 1);
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return 0;
-    pid_t pid = 0;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-        ucred cred{};
-        socklen_t len = sizeof cred;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0)
-            pid = cred.pid;
-    }
-    ::close(fd);
-    return pid;
-}
-
 OwnServiceStatus statusOf(Phase phase, std::string reason = {}, std::optional<int> signal = std::nullopt,
                           std::optional<int> exitStatus = std::nullopt, milliseconds pause = {},
                           int failures = 0) {
@@ -139,6 +116,27 @@ bool LocalService::answers(const fs::path& socket) {
     const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     ::close(fd);
     return ok;
+}
+
+pid_t LocalService::listenerPid(const fs::path& socket) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string& s = socket.native();
+    if (s.size() >= sizeof addr.sun_path)
+        return 0;
+    std::memcpy(addr.sun_path, s.c_str(), s.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    pid_t pid = 0;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+        ucred cred{};
+        socklen_t len = sizeof cred;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0)
+            pid = cred.pid;
+    }
+    ::close(fd);
+    return pid;
 }
 
 std::optional<fs::path> LocalService::findProgram(const fs::path& besideFolder, const std::string& path) {
@@ -524,11 +522,11 @@ bool LocalService::watchOwn(std::string& reason) {
 
 bool LocalService::watchOther() {
     auto& k = *keeper_;
-    const pid_t pid = listener(socket_);
+    const pid_t pid = listenerPid(socket_);
     int fd = openPidfd(pid);
     // The one that answered may have ended before its handle was taken, and its number gone to
     // another process: only a handle on the process that still listens counts.
-    if (fd >= 0 && listener(socket_) != pid)
+    if (fd >= 0 && listenerPid(socket_) != pid)
         closeFd(fd);
     for (;;) {
         pollfd p[2] = {{k.wake[0], POLLIN, 0}, {fd, POLLIN, 0}};

@@ -43,6 +43,9 @@ class LocalService {
     static std::optional<std::filesystem::path> databasePath();
     // Whether a service answers on the socket (a connection is taken; nothing is sent).
     static bool answers(const std::filesystem::path& socket);
+    // The process that listens on the socket, by the credentials of a connection to it; 0 when
+    // nothing answers or they are not known.
+    static pid_t listenerPid(const std::filesystem::path& socket);
     // px-service beside the program's own executable, else the first executable one on `path`
     // (the PATH variable's form); absent when there is none.
     static std::optional<std::filesystem::path> findProgram(const std::filesystem::path& besideFolder,

@@ -1,5 +1,6 @@
 // The program as a user starts it, without scripts/run: it brings its own account service, one
 // per user, and its command line answers help and version without starting anything.
+#include "platform/linux/LocalService.h"
 #include "tests/cli/Program.h"
 #include "tests/common/PrivateSession.h"
 #include "tests/common/TempDir.h"
@@ -9,43 +10,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <regex>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool answers(const fs::path& socket) {
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    if (socket.native().size() >= sizeof a.sun_path)
-        return false;
-    std::strcpy(a.sun_path, socket.c_str());
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return ok;
-}
-
-// The process that listens on the socket; 0 when none does.
-pid_t listener(const fs::path& socket) {
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::strcpy(a.sun_path, socket.c_str());
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    pid_t pid = 0;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-        ucred cred{};
-        socklen_t len = sizeof cred;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0)
-            pid = cred.pid;
-    }
-    ::close(fd);
-    return pid;
-}
 
 fs::path serviceSocket(const fs::path& dir) {
     return dir / ".runtime" / "purrmanorix" / "service.sock";
@@ -119,7 +88,7 @@ TEST(OwnService, EachUserGetsAServiceAndADatabaseOfTheirOwn) {
                                serviceSocket(d.path).string()),
                   std::string::npos)
             << p.err();
-        EXPECT_TRUE(answers(serviceSocket(d.path)));
+        EXPECT_TRUE(px::LocalService::answers(serviceSocket(d.path)));
         struct stat st {};
         ASSERT_EQ(::stat((d.path / ".data" / "Purrmanorix" / "service.sqlite").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -128,7 +97,7 @@ TEST(OwnService, EachUserGetsAServiceAndADatabaseOfTheirOwn) {
         programs[i]->signal(SIGTERM);
         EXPECT_EQ(programs[i]->wait(), 0);
         // The service this program started ended with it.
-        EXPECT_FALSE(answers(serviceSocket((i == 0 ? one : two).path)));
+        EXPECT_FALSE(px::LocalService::answers(serviceSocket((i == 0 ? one : two).path)));
     }
 }
 
@@ -174,7 +143,7 @@ TEST(OwnService, TheOnboardingRunsAgainstTheServiceTheProgramStartedItself) {
         p.signal(SIGTERM);
         EXPECT_EQ(p.wait(), 0);
     }
-    EXPECT_FALSE(answers(serviceSocket(dir.path)));
+    EXPECT_FALSE(px::LocalService::answers(serviceSocket(dir.path)));
     px::test::Program again(dir.path, {}, "again", std::nullopt,
                             environment({{"DBUS_SESSION_BUS_ADDRESS", session.address()}}));
     ASSERT_TRUE(again.waitForErr("account: signed in at start")) << again.err();
@@ -196,14 +165,14 @@ TEST(OwnService, AKilledServiceIsStartedAgainAndCtrlCStopsItInOrder) {
     });
     ASSERT_TRUE(p.waitForErr("account service: started")) << p.err();
     const auto socket = serviceSocket(dir.path);
-    const pid_t first = listener(socket);
+    const pid_t first = px::LocalService::listenerPid(socket);
     ASSERT_GT(first, 0);
 
     ASSERT_EQ(::kill(first, SIGKILL), 0);
     ASSERT_TRUE(p.waitForErr("went away: it ended on signal 9; starting it again")) << p.err();
     ASSERT_TRUE(px::test::eventually(
         [&] {
-            pid_t now = listener(socket);
+            pid_t now = px::LocalService::listenerPid(socket);
             return now > 0 && now != first;
         },
         30))
@@ -217,5 +186,5 @@ TEST(OwnService, AKilledServiceIsStartedAgainAndCtrlCStopsItInOrder) {
     EXPECT_EQ(p.wait(), 0);
     EXPECT_NE(p.err().find("account service: stopped"), std::string::npos) << p.err();
     EXPECT_EQ(px::test::occurrences(p.err(), "went away"), 1u) << p.err();
-    EXPECT_FALSE(answers(socket));
+    EXPECT_FALSE(px::LocalService::answers(socket));
 }

@@ -12,8 +12,6 @@
 #include <fstream>
 #include <future>
 #include <mutex>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -32,23 +30,6 @@ void writeProgram(const fs::path& p, const std::string& script) {
 constexpr std::chrono::milliseconds patience{60'000};
 
 const fs::path realProgram = fs::path(PX_BIN_DIR) / "px-service";
-
-// The process that listens on the socket; 0 when none does.
-pid_t listener(const fs::path& socket) {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strcpy(addr.sun_path, socket.c_str());
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    pid_t pid = 0;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-        ucred cred{};
-        socklen_t len = sizeof cred;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0)
-            pid = cred.pid;
-    }
-    ::close(fd);
-    return pid;
-}
 
 // A runtime folder of the test's own, as the user's is.
 struct ServiceFolder {
@@ -169,7 +150,7 @@ TEST(LocalService, AKilledServiceIsReapedAndServesAgainWithinSeconds) {
     LocalService service(f.socket, f.db);
     service.ensure(realProgram);
     ASSERT_TRUE(service.await(patience));
-    const pid_t first = listener(f.socket);
+    const pid_t first = LocalService::listenerPid(f.socket);
     ASSERT_GT(first, 0);
     EXPECT_EQ(::getpgid(first), first);
     EXPECT_NE(::getpgid(first), ::getpgrp());
@@ -180,7 +161,7 @@ TEST(LocalService, AKilledServiceIsReapedAndServesAgainWithinSeconds) {
     EXPECT_EQ(service.status().reason, "it ended on signal 9");
     ASSERT_TRUE(eventually(
         [&] {
-            pid_t now = listener(f.socket);
+            pid_t now = LocalService::listenerPid(f.socket);
             return now > 0 && now != first;
         },
         30));

@@ -86,20 +86,28 @@ struct AccountTabQtTest : ::testing::Test {
     std::unique_ptr<AccountTab> tab;
 
     void SetUp() override { qtApp(); }
-    void make(PresenceSource* source) {
-        tab = std::make_unique<AccountTab>(AccountTab::Parts{
+    // The tab's parts from the fixture's fakes, links recorded in `opened`.
+    AccountTab::Parts parts() {
+        return AccountTab::Parts{
             .session = *fake.session,
             .sync = sync,
             .household = household,
             .clock = fake.clock,
             .deleteSwitch = deleteSwitch,
-            .presence = source,
-            .zone = TimeZone::utc(),
             .openURL = [this](const std::string& url) { opened.push_back(url); },
-        });
+        };
+    }
+    void show(AccountTab::Parts p) {
+        tab = std::make_unique<AccountTab>(std::move(p));
         tab->resize(728, 520);
         tab->show();
         settle();
+    }
+    void make(PresenceSource* source) {
+        auto p = parts();
+        p.presence = source;
+        p.zone = TimeZone::utc();
+        show(std::move(p));
     }
     void settle() {
         for (int i = 0; i < 5; ++i) {
@@ -256,19 +264,10 @@ TEST_F(AccountTabQtTest, AServiceElsewhereOffersItsSite) {
 TEST_F(AccountTabQtTest, TheKeychainNoticeShowsOnBothPages) {
     std::optional<std::string> notice;
     Signal<> storageChanged;
-    tab = std::make_unique<AccountTab>(AccountTab::Parts{
-        .session = *fake.session,
-        .sync = sync,
-        .household = household,
-        .clock = fake.clock,
-        .deleteSwitch = deleteSwitch,
-        .openURL = [](const std::string&) {},
-        .storageNotice = [&notice] { return notice; },
-        .storageChanged = &storageChanged,
-    });
-    tab->resize(728, 520);
-    tab->show();
-    settle();
+    auto p = parts();
+    p.storageNotice = [&notice] { return notice; };
+    p.storageChanged = &storageChanged;
+    show(std::move(p));
     auto shown = [&] {
         QStringList texts;
         for (auto* l : tab->findChildren<QLabel*>("storageNotice"))

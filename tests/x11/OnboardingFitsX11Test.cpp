@@ -11,7 +11,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cstring>
 #include <fstream>
 
 namespace {
@@ -58,11 +57,8 @@ TEST(OnboardingFits, AtTwiceTheDensityOnASmallScreenTheWindowOpensWholeAndItsBut
     ASSERT_TRUE(display.ok());
     ASSERT_TRUE(display.startWindowManager());
     px::test::TempDir home{"px-onboarding-fits"};
-    const auto resources = home.path / "Xresources";
-    std::ofstream(resources) << "Xft.dpi: 192\n";
-    ASSERT_TRUE(px::test::runOnDisplay({"xrdb", "-merge", resources.string()}, display.name()));
+    ASSERT_TRUE(px::test::setFontDensity(display.name(), home.path, 192));
     xcb_connection_t* c = xcb_connect(display.name().c_str(), nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 
     // Nobody signed in and nothing onboarded: the onboarding opens. No service answers.
     std::filesystem::create_directories(px::test::defaultsFile(home.path).parent_path());
@@ -71,82 +67,54 @@ TEST(OnboardingFits, AtTwiceTheDensityOnASmallScreenTheWindowOpensWholeAndItsBut
     auto app = px::test::startProgram(display.name(), home.path, {"PX_TEST_TOKEN="});
 
     // The onboarding window: ours, titled "Purrmanorix", wider than the screen's half.
-    std::optional<RootRect> window;
-    auto findWindow = [&] {
-        for (const auto& r : px::test::viewableTitled(c, "Purrmanorix"))
-            if (r.width > 800)
-                window = r;
-        return window.has_value();
-    };
-    ASSERT_TRUE(px::test::eventually(findWindow, 60)) << "no onboarding window\n"
-                                                      << px::test::programOutput(home.path);
+    ASSERT_TRUE(
+        px::test::eventually([&] { return px::test::wideTitled(c, "Purrmanorix", 800).has_value(); }, 60))
+        << "no onboarding window\n"
+        << px::test::programOutput(home.path);
     // Once the window manager has framed it and it has come to rest.
-    std::optional<RootRect> frame;
-    ASSERT_TRUE(px::test::eventually(
-        [&] {
-            std::optional<RootRect> now;
-            px::test::walkWindows(c, root, [&](xcb_window_t w, int depth) {
-                if (depth != 0 || now)
-                    return;
-                auto r = px::test::rootRect(c, w);
-                if (r && r->x <= window->x && r->y < window->y &&
-                    r->x + r->width >= window->x + window->width &&
-                    r->y + r->height >= window->y + window->height && r->width <= 1600)
-                    now = r;
-            });
-            const bool still = now && frame && now->x == frame->x && now->y == frame->y &&
-                               now->height == frame->height && now->width == frame->width;
-            frame = now;
-            findWindow();
-            return still;
-        },
-        15))
-        << "no frame around the onboarding window";
+    const auto framed = px::test::framedWindow(c, "Purrmanorix", 800);
+    ASSERT_TRUE(framed) << "no frame around the onboarding window";
+    const RootRect& window = framed->window;
     // Painted: the picture is kept for looking at.
     EXPECT_TRUE(px::test::eventually(
         [&] {
             auto shot = Screenshot::grab(c);
-            return shot && shot->countUnlike(window->x, window->y, window->x + window->width,
-                                             window->y + window->height,
-                                             0x000000) > window->width * window->height / 2;
+            return shot &&
+                   shot->countUnlike(window.x, window.y, window.x + window.width, window.y + window.height,
+                                     0x000000) > window.width * window.height / 2;
         },
         10));
     display.keepScreenshot("onboarding-192dpi.png");
 
     // Whole: its frame, the title bar with it, inside the screen's work area.
-    std::string area = px::test::windowProperty(c, root, px::test::detail::internAtom(c, "_NET_WORKAREA"));
-    ASSERT_GE(area.size(), 16u);
-    std::uint32_t a[4];
-    std::memcpy(a, area.data(), 16);
-    EXPECT_GE(frame->x, int(a[0]));
-    EXPECT_GE(frame->y, int(a[1])) << "the title bar is above the screen";
-    EXPECT_LE(frame->x + frame->width, int(a[0] + a[2]));
-    EXPECT_LE(frame->y + frame->height, int(a[1] + a[3])) << "the window runs off the screen's bottom";
+    const auto area = px::test::workArea(c);
+    ASSERT_TRUE(area);
+    EXPECT_EQ(px::test::whereOutside(framed->frame, *area), "");
     // At the density asked for: the window as large as the work area leaves, not a small one.
-    EXPECT_GT(window->height, 700);
+    EXPECT_GT(window.height, 700);
 
     // Scrolled down with the wheel, the button shows whole inside the window.
     std::optional<RootRect> button;
     ASSERT_TRUE(px::test::eventually(
         [&] {
-            display.xdotool("mousemove " + std::to_string(window->x + window->width - 100) + " " +
-                            std::to_string(window->y + window->height / 2) + " click 5");
+            display.xdotool("mousemove " + std::to_string(window.x + window.width - 100) + " " +
+                            std::to_string(window.y + window.height / 2) + " click 5");
             auto shot = Screenshot::grab(c);
             if (!shot)
                 return false;
-            button = onboardingPrimaryButton(*shot, *window);
-            return button && button->height > 80 && button->y + button->height < window->y + window->height;
+            button = onboardingPrimaryButton(*shot, window);
+            return button && button->height > 80 && button->y + button->height < window.y + window.height;
         },
         20))
         << "the primary button does not come into view";
     display.keepScreenshot("onboarding-192dpi-scrolled.png");
-    EXPECT_GE(button->x, window->x);
-    EXPECT_LE(button->x + button->width, window->x + window->width);
+    EXPECT_GE(button->x, window.x);
+    EXPECT_LE(button->x + button->width, window.x + window.width);
 
     // Clicked, it turns the page: the page above it changes (the stage to the left is left out, it
     // moves by itself).
-    const RootRect page{button->x, std::max(window->y, button->y - 400), button->width,
-                        button->y - 20 - std::max(window->y, button->y - 400)};
+    const RootRect page{button->x, std::max(window.y, button->y - 400), button->width,
+                        button->y - 20 - std::max(window.y, button->y - 400)};
     const int midX = button->x + button->width / 2, midY = button->y + button->height / 2;
     display.xdotool("mousemove " + std::to_string(midX) + " " + std::to_string(midY));
     auto before = Screenshot::grab(c);

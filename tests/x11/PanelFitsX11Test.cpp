@@ -67,27 +67,6 @@ std::string lastItemsLine(const std::filesystem::path& log) {
     return last;
 }
 
-// The work area of the first desktop, as the window manager states it.
-std::optional<RootRect> workArea(xcb_connection_t* c, xcb_window_t root) {
-    const std::string v = px::test::windowProperty(c, root, px::test::detail::internAtom(c, "_NET_WORKAREA"));
-    if (v.size() < 16)
-        return std::nullopt;
-    std::uint32_t a[4];
-    std::memcpy(a, v.data(), 16);
-    return RootRect{int(a[0]), int(a[1]), int(a[2]), int(a[3])};
-}
-
-// The root's children from the bottom of the stack up.
-std::vector<xcb_window_t> stackingOrder(xcb_connection_t* c, xcb_window_t root) {
-    std::vector<xcb_window_t> out;
-    if (auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
-        auto* kids = xcb_query_tree_children(tree);
-        out.assign(kids, kids + xcb_query_tree_children_length(tree));
-        std::free(tree);
-    }
-    return out;
-}
-
 // Whether `w` is one of the program's overlays (a pet, a bowl, the flap, a gift, a bubble) shown now.
 bool shownOverlay(xcb_connection_t* c, xcb_window_t w) {
     if (!px::test::windowProperty(c, w, XCB_ATOM_WM_CLASS).starts_with("purrmanorix"))
@@ -164,17 +143,14 @@ TEST_P(PanelFits, EightPetsPanelStaysOnTheScreenAboveThePetsAndEachControlTakesT
     ASSERT_TRUE(at) << "the panel did not come to rest";
 
     // Whole, inside the screen's work area.
-    const auto work = workArea(c, root);
+    const auto work = px::test::workArea(c);
     ASSERT_TRUE(work);
-    EXPECT_GE(at->x, work->x);
-    EXPECT_GE(at->y, work->y);
-    EXPECT_LE(at->x + at->width, work->x + work->width);
-    EXPECT_LE(at->y + at->height, work->y + work->height) << "the panel runs off the screen";
+    EXPECT_EQ(px::test::whereOutside(*at, *work), "") << "the panel does not fit";
 
     // Above every overlay of ours (the pets keep being raised over new windows: looked at twice).
     const xcb_window_t frame = px::test::topLevelOf(c, panel);
     auto overlaysAbove = [&] {
-        const auto order = stackingOrder(c, root);
+        const auto order = px::test::stackingOrder(c);
         const auto panelAt = std::ranges::find(order, frame);
         int above = 0;
         for (auto it = panelAt; it != order.end(); ++it)

@@ -16,20 +16,8 @@ namespace {
 
 constexpr std::uint32_t green = 0x40a040; // the window raised over the pet
 
-// The root's children, bottom to top.
-std::vector<xcb_window_t> stacking(xcb_connection_t* c) {
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    std::vector<xcb_window_t> out;
-    if (auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
-        auto* kids = xcb_query_tree_children(tree);
-        out.assign(kids, kids + xcb_query_tree_children_length(tree));
-        std::free(tree);
-    }
-    return out;
-}
-
 bool stackedAbove(xcb_connection_t* c, xcb_window_t upper, xcb_window_t lower) {
-    auto order = stacking(c);
+    auto order = stackingOrder(c);
     auto u = std::ranges::find(order, upper), l = std::ranges::find(order, lower);
     return u != order.end() && l != order.end() && u > l;
 }
@@ -125,7 +113,7 @@ TEST(PetBehindAWindow, AWindowRaisedOverALyingPetUnderXfwm4sCompositorShowsNoPic
         xcb_window_t petWindow = XCB_NONE;
         const bool among = eventually(
             [&] {
-                auto order = stacking(c);
+                auto order = stackingOrder(c);
                 auto at = std::ranges::find(order, belowFrame);
                 petWindow = at != order.end() && at + 1 != order.end() ? *(at + 1) : XCB_NONE;
                 auto r = petWindow != XCB_NONE ? rootRect(c, petWindow) : std::nullopt;

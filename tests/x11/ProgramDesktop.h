@@ -360,6 +360,97 @@ inline std::optional<RootRect> titledWindow(xcb_connection_t* c, const std::stri
     return std::nullopt;
 }
 
+// The root's children (top-level windows and frames), from the bottom of the stack up.
+inline std::vector<xcb_window_t> stackingOrder(xcb_connection_t* c) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::vector<xcb_window_t> out;
+    if (auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        auto* kids = xcb_query_tree_children(tree);
+        out.assign(kids, kids + xcb_query_tree_children_length(tree));
+        std::free(tree);
+    }
+    return out;
+}
+
+// The last mapped top-level client titled `title` that is wider than `minWidth`.
+inline std::optional<RootRect> wideTitled(xcb_connection_t* c, const std::string& title, int minWidth) {
+    std::optional<RootRect> found;
+    for (const auto& r : viewableTitled(c, title))
+        if (r.width > minWidth)
+            found = r;
+    return found;
+}
+
+struct FramedWindow {
+    RootRect window, frame;
+};
+
+// The client wideTitled() finds with the window manager's frame around it (a top-level window that
+// holds its whole client area, no wider than the screen), once the frame has stopped moving; absent
+// when it does not within `seconds`.
+inline std::optional<FramedWindow> framedWindow(xcb_connection_t* c, const std::string& title, int minWidth,
+                                                double seconds = 15) {
+    const auto* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    std::optional<RootRect> window, frame;
+    const bool rested = eventually(
+        [&] {
+            window = wideTitled(c, title, minWidth);
+            if (!window)
+                return false;
+            std::optional<RootRect> now;
+            walkWindows(c, screen->root, [&](xcb_window_t w, int depth) {
+                if (depth != 0 || now)
+                    return;
+                auto r = rootRect(c, w);
+                if (r && r->x <= window->x && r->y < window->y &&
+                    r->x + r->width >= window->x + window->width &&
+                    r->y + r->height >= window->y + window->height && r->width <= screen->width_in_pixels)
+                    now = r;
+            });
+            const bool still = now && frame && now->x == frame->x && now->y == frame->y &&
+                               now->width == frame->width && now->height == frame->height;
+            frame = now;
+            return still;
+        },
+        seconds);
+    if (!rested)
+        return std::nullopt;
+    return FramedWindow{*window, *frame};
+}
+
+// The work area the window manager leaves on the first desktop (_NET_WORKAREA); absent when it
+// sets none.
+inline std::optional<RootRect> workArea(xcb_connection_t* c) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const std::string area = windowProperty(c, root, detail::internAtom(c, "_NET_WORKAREA"));
+    if (area.size() < 16)
+        return std::nullopt;
+    std::uint32_t a[4];
+    std::memcpy(a, area.data(), 16);
+    return RootRect{int(a[0]), int(a[1]), int(a[2]), int(a[3])};
+}
+
+// Where `inner` reaches out of `outer`, for a test's message; empty when it lies whole inside.
+inline std::string whereOutside(const RootRect& inner, const RootRect& outer) {
+    std::string out;
+    if (inner.x < outer.x)
+        out += "it starts left of the area; ";
+    if (inner.y < outer.y)
+        out += "its top (the title bar) is above the area; ";
+    if (inner.x + inner.width > outer.x + outer.width)
+        out += "it runs off the area's right; ";
+    if (inner.y + inner.height > outer.y + outer.height)
+        out += "it runs off the area's bottom; ";
+    return out;
+}
+
+// Sets the desktop's font density as a user does, with xrdb; the resource file goes into `dir`.
+inline bool setFontDensity(const std::string& display, const std::filesystem::path& dir, int dpi) {
+    const auto resources = dir / "Xresources";
+    std::ofstream(resources) << "Xft.dpi: " << dpi << "\n";
+    return runOnDisplay({"xrdb", "-merge", resources.string()}, display);
+}
+
 // Paints the bare root window in one colour, so that whatever stands on it shows.
 inline void paintRoot(xcb_connection_t* c, std::uint32_t rgb) {
     xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;

@@ -3,6 +3,7 @@
 // its own bottom, or the top of a bar that really stands on it.
 #include "OverlayDesktop.h"
 #include "ProgramDesktop.h"
+#include "XWorld.h"
 
 #include "app/core/AppSettings.h"
 #include "app/world/World.h"
@@ -62,14 +63,7 @@ class MonitorsOfDifferentHeights : public ::testing::TestWithParam<bool> {
         // icewm announces its taskbar's room a moment after it has started
         ASSERT_TRUE(eventually([&] { return workAreaBottom(*x) && *workAreaBottom(*x) < 710; }))
             << "icewm shows no taskbar on the short monitor";
-        screens = std::make_unique<XScreens>(*x);
-        scan = std::make_unique<XWindowScan>(*x);
-        windowList = std::make_unique<XWindowList>(*x, *scan);
-        dockInfo = std::make_unique<XDockInfo>(*x, *scan);
-        settings.set(&SettingsValues::scale, 1.0);
-        world = std::make_unique<World>(World::Collaborators{*screens, *windowList, *dockInfo, missionControl,
-                                                             clock, settings, std::nullopt,
-                                                             std::int32_t(::getpid())});
+        real = std::make_unique<XWorld>(*x, missionControl, clock, settings);
     }
 
     bool shortOnRight() const { return GetParam(); }
@@ -90,9 +84,9 @@ class MonitorsOfDifferentHeights : public ::testing::TestWithParam<bool> {
     const std::vector<Screen>& screensWhen(std::size_t count) {
         eventually([&] {
             x->dispatch();
-            return screens->screens().size() == count;
+            return real->screens.screens().size() == count;
         });
-        return screens->screens();
+        return real->screens.screens();
     }
 
     // Both monitors, each with its own floor: the taskbar's top on the short one (the primary, whose
@@ -113,28 +107,24 @@ class MonitorsOfDifferentHeights : public ::testing::TestWithParam<bool> {
         EXPECT_EQ(tall.bottomPanel, 0);
         EXPECT_EQ(tall.visibleFrame, tall.frame);
 
-        world->refresh();
-        EXPECT_EQ(world->floorY(640, 400), bar);
-        EXPECT_EQ(world->floorY(tallLeft + 640, 400), -304);
+        real->world.refresh();
+        EXPECT_EQ(real->world.floorY(640, 400), bar);
+        EXPECT_EQ(real->world.floorY(tallLeft + 640, 400), -304);
         // a body dropped on the tall monitor falls past the short one's floor line
-        auto hit = world->landing(tallLeft + 640, bar + 5, -400);
+        auto hit = real->world.landing(tallLeft + 640, bar + 5, -400);
         ASSERT_TRUE(hit);
         EXPECT_EQ(hit->y, -304);
-        EXPECT_EQ(world->floorSegment({tallLeft + 640, -304}), (XRange{tallLeft, tallLeft + 1280}));
+        EXPECT_EQ(real->world.floorSegment({tallLeft + 640, -304}), (XRange{tallLeft, tallLeft + 1280}));
     }
 
     pxtest::OverlayDesktop display{"2560x1024x24"};
     std::shared_ptr<XConnection> x;
-    std::unique_ptr<XScreens> screens;
-    std::unique_ptr<XWindowScan> scan;
-    std::unique_ptr<XWindowList> windowList;
-    std::unique_ptr<XDockInfo> dockInfo;
     FakeMediaClock clock;
     MemoryDefaults defaults;
     VirtualMainQueue queue{&clock};
     AppSettings settings{defaults, queue};
     LinuxMissionControl missionControl;
-    std::unique_ptr<World> world;
+    std::unique_ptr<XWorld> real;
 };
 
 TEST_P(MonitorsOfDifferentHeights, EachMonitorHasTheFloorOfItsOwnBottomAgainAfterTheTallOneCameBack) {
@@ -151,8 +141,8 @@ TEST_P(MonitorsOfDifferentHeights, EachMonitorHasTheFloorOfItsOwnBottomAgainAfte
     ASSERT_EQ(screensWhen(2).size(), 2u);
     ASSERT_TRUE(eventually([&] {
         x->dispatch();
-        return workAreaBottom(*x) && *workAreaBottom(*x) < 710 && screens->screens().size() == 2 &&
-               screens->screens()[0].bottomPanel > 8;
+        return workAreaBottom(*x) && *workAreaBottom(*x) < 710 && real->screens.screens().size() == 2 &&
+               real->screens.screens()[0].bottomPanel > 8;
     })) << "icewm did not set its taskbar up again";
     expectOwnFloors();
     display.keepScreenshot(std::string("monitors-") + (shortOnRight() ? "short-right" : "short-left") +

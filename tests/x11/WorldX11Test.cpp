@@ -1,6 +1,7 @@
 // The world on a real X server: windows of other processes, with and without a window manager.
 #include "OverlayDesktop.h"
 #include "ProgramDesktop.h"
+#include "XWorld.h"
 
 #include "app/core/AppSettings.h"
 #include "app/world/World.h"
@@ -49,15 +50,7 @@ class WorldOnX11 : public ::testing::TestWithParam<std::string> {
                 GTEST_SKIP() << "no " << GetParam() << " here";
             ASSERT_TRUE(display.startWindowManager(GetParam())) << GetParam() << " did not start";
         }
-        screens = std::make_unique<XScreens>(*x);
-        // the window list and the dock read one listing, as in the program
-        scan = std::make_unique<XWindowScan>(*x);
-        windowList = std::make_unique<XWindowList>(*x, *scan);
-        dockInfo = std::make_unique<XDockInfo>(*x, *scan);
-        settings.set(&SettingsValues::scale, 1.0);
-        world = std::make_unique<World>(World::Collaborators{*screens, *windowList, *dockInfo, missionControl,
-                                                             clock, settings, std::nullopt,
-                                                             std::int32_t(::getpid())});
+        real = std::make_unique<XWorld>(*x, missionControl, clock, settings);
     }
 
     void TearDown() override { windows.clear(); }
@@ -110,13 +103,13 @@ class WorldOnX11 : public ::testing::TestWithParam<std::string> {
 
     bool listed(const std::string& title) {
         x->dispatch();
-        auto l = windowList->list();
+        auto l = real->windowList.list();
         return l &&
                std::any_of(l->windows.begin(), l->windows.end(), [&](auto& w) { return w.title == title; });
     }
 
     std::optional<WindowInfo> info(const std::string& title) {
-        auto l = windowList->list();
+        auto l = real->windowList.list();
         if (!l)
             return std::nullopt;
         for (auto& w : l->windows) {
@@ -152,13 +145,13 @@ class WorldOnX11 : public ::testing::TestWithParam<std::string> {
         auto i = info(title);
         if (!i || !i->id)
             return std::nullopt;
-        return world->window(*i->id);
+        return real->world.window(*i->id);
     }
 
     void refresh() {
         x->dispatch();
         clock.advance(2); // a fresh Dock measurement every time
-        world->refresh();
+        real->world.refresh();
     }
 
     void activate(const std::string& title) {
@@ -186,16 +179,12 @@ class WorldOnX11 : public ::testing::TestWithParam<std::string> {
     std::shared_ptr<XConnection> x;
     std::map<std::string, Opened> windows;
 
-    std::unique_ptr<XScreens> screens;
-    std::unique_ptr<XWindowScan> scan;
-    std::unique_ptr<XWindowList> windowList;
-    std::unique_ptr<XDockInfo> dockInfo;
     LinuxMissionControl missionControl;
     MemoryDefaults defaults;
     FakeMediaClock clock{1000};
     VirtualMainQueue queue{&clock};
     AppSettings settings{defaults, queue};
-    std::unique_ptr<World> world;
+    std::unique_ptr<XWorld> real;
 };
 
 std::vector<std::uint32_t> ids(const World& w) {
@@ -229,15 +218,15 @@ TEST_P(WorldOnX11, ReportsWindowsOfOtherProcessesFrontToBackWithDockPlatformsAnd
 
     ASSERT_TRUE(eventually([&] {
         refresh();
-        return world->windows.size() == 5 && world->dock;
+        return real->world.windows.size() == 5 && real->world.dock;
     })) << "tracked "
-        << world->windows.size();
+        << real->world.windows.size();
 
     // front to back, each at its place, each with the process that opened it
     std::vector<std::uint32_t> expectedOrder;
     for (auto t : {"E", "D", "C", "B", "A"})
         expectedOrder.push_back(*info(t)->id);
-    EXPECT_EQ(ids(*world), expectedOrder);
+    EXPECT_EQ(ids(real->world), expectedOrder);
     for (auto t : {"A", "B", "C", "D"}) {
         EXPECT_EQ(tracked(t)->frame, expectedFrame(t)) << t;
         EXPECT_EQ(tracked(t)->pid, windows.at(t).process.pid()) << t; // D has no _NET_WM_PID: X-Resource
@@ -256,38 +245,40 @@ TEST_P(WorldOnX11, ReportsWindowsOfOtherProcessesFrontToBackWithDockPlatformsAnd
     EXPECT_FALSE(info("Elsewhere"));
 
     // the Dock block and its top
-    ASSERT_TRUE(world->dock);
-    EXPECT_EQ(world->dock->rect, (Rect{220, 0, 1000, 48}));
-    EXPECT_EQ(world->dock->edge, DockEdge::bottom);
-    EXPECT_EQ(world->platforms[World::dockWindowID].segments, (std::vector<XRange>{{226, 1214}}));
-    EXPECT_EQ(world->floorY(700, 100), 48);
+    ASSERT_TRUE(real->world.dock);
+    EXPECT_EQ(real->world.dock->rect, (Rect{220, 0, 1000, 48}));
+    EXPECT_EQ(real->world.dock->edge, DockEdge::bottom);
+    EXPECT_EQ(real->world.platforms[World::dockWindowID].segments, (std::vector<XRange>{{226, 1214}}));
+    EXPECT_EQ(real->world.floorY(700, 100), 48);
 
     // the screen and, with a window manager, the work area that leaves the Dock out
-    auto& all = screens->screens();
+    auto& all = real->screens.screens();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].frame, (Rect{0, 0, 1440, 900}));
     EXPECT_EQ(all[0].visibleFrame, (withWM() ? Rect{0, 48, 1440, 852} : Rect{0, 0, 1440, 900}));
 
     // B's top is cut where C covers it; C's top is whole; A reaches the top of the screen: none
     Rect b = tracked("B")->frame, c = tracked("C")->frame;
-    EXPECT_EQ(world->platforms[*info("B")->id].segments,
+    EXPECT_EQ(real->world.platforms[*info("B")->id].segments,
               (std::vector<XRange>{{b.minX() + 6, c.minX() - 4}, {c.maxX() + 4, b.maxX() - 6}}));
-    EXPECT_EQ(world->edges[*info("B")->id].segments, (std::vector<XRange>{{b.minX() + 6, b.maxX() - 6}}));
-    EXPECT_EQ(world->platforms[*info("C")->id].segments, (std::vector<XRange>{{c.minX() + 6, c.maxX() - 6}}));
-    EXPECT_FALSE(world->platforms.count(*info("A")->id));
-    EXPECT_TRUE(world->hangs.count(*info("B")->id));
+    EXPECT_EQ(real->world.edges[*info("B")->id].segments,
+              (std::vector<XRange>{{b.minX() + 6, b.maxX() - 6}}));
+    EXPECT_EQ(real->world.platforms[*info("C")->id].segments,
+              (std::vector<XRange>{{c.minX() + 6, c.maxX() - 6}}));
+    EXPECT_FALSE(real->world.platforms.count(*info("A")->id));
+    EXPECT_TRUE(real->world.hangs.count(*info("B")->id));
 
     // the active window
     if (!withWM()) {
-        EXPECT_FALSE(world->activeWindowID); // nobody says which one is active
+        EXPECT_FALSE(real->world.activeWindowID); // nobody says which one is active
     }
     activate("E");
     EXPECT_TRUE(eventually([&] {
         refresh();
-        return world->activeWindowID == info("E")->id;
+        return real->world.activeWindowID == info("E")->id;
     })) << "active: "
-        << world->activeWindowID.value_or(0);
-    EXPECT_EQ(ids(*world), expectedOrder);
+        << real->world.activeWindowID.value_or(0);
+    EXPECT_EQ(ids(real->world), expectedOrder);
 }
 
 TEST_P(WorldOnX11, FullScreenWindowCoversEveryTopBehindIt) {
@@ -296,35 +287,35 @@ TEST_P(WorldOnX11, FullScreenWindowCoversEveryTopBehindIt) {
     open("C", 500, 200, 300, 200);
     ASSERT_TRUE(eventually([&] {
         refresh();
-        return world->windows.size() == 2 && world->platforms.size() == 3;
+        return real->world.windows.size() == 2 && real->world.platforms.size() == 3;
     }));
 
     open("Full", 200, 200, 400, 300, {"--fullscreen"});
     ASSERT_TRUE(eventually([&] {
         refresh();
         auto f = info("Full");
-        return f && f->fullScreen && f->bounds == Rect{0, 0, 1440, 900} && world->windows.size() == 3;
+        return f && f->fullScreen && f->bounds == Rect{0, 0, 1440, 900} && real->world.windows.size() == 3;
     })) << "full screen window not seen";
-    EXPECT_EQ(world->windows.front().id, *info("Full")->id);
+    EXPECT_EQ(real->world.windows.front().id, *info("Full")->id);
     EXPECT_FALSE(info("B")->fullScreen);
     // nothing behind it can be walked on; the Dock block stays in front of everything
-    EXPECT_EQ(world->platforms.size(), 1u);
-    EXPECT_TRUE(world->platforms.count(World::dockWindowID));
-    EXPECT_FALSE(world->hangs.count(*info("B")->id));
+    EXPECT_EQ(real->world.platforms.size(), 1u);
+    EXPECT_TRUE(real->world.platforms.count(World::dockWindowID));
+    EXPECT_FALSE(real->world.hangs.count(*info("B")->id));
     if (withWM()) {
         // the full-screen application is frontmost, but its window has no top to sit on
         EXPECT_TRUE(eventually([&] {
             refresh();
-            return windowList->frontmostPid() == windows.at("Full").process.pid();
+            return real->windowList.frontmostPid() == windows.at("Full").process.pid();
         }));
-        EXPECT_FALSE(world->activeWindowID);
+        EXPECT_FALSE(real->world.activeWindowID);
     }
 
     // it goes: everything comes back
     windows.erase("Full");
     EXPECT_TRUE(eventually([&] {
         refresh();
-        return world->windows.size() == 2 && world->platforms.size() == 3;
+        return real->world.windows.size() == 2 && real->world.platforms.size() == 3;
     }));
 }
 
@@ -332,7 +323,7 @@ TEST_P(WorldOnX11, SeesPropertyChangesAfterTheFirstLookAndNeverTracksItsOwnWindo
     open("P", 300, 300, 400, 300);
     ASSERT_TRUE(eventually([&] {
         refresh();
-        return world->windows.size() == 1;
+        return real->world.windows.size() == 1;
     }));
     auto* c = x->raw();
     xcb_window_t client = windows.at("P").client;
@@ -345,7 +336,7 @@ TEST_P(WorldOnX11, SeesPropertyChangesAfterTheFirstLookAndNeverTracksItsOwnWindo
     x->flush();
     EXPECT_TRUE(eventually([&] {
         refresh();
-        return world->windows.empty() && info("Q renamed");
+        return real->world.windows.empty() && info("Q renamed");
     }));
     EXPECT_NEAR(*info("Q renamed")->alpha, 0.1, 0.01);
 
@@ -373,8 +364,8 @@ TEST_P(WorldOnX11, SeesPropertyChangesAfterTheFirstLookAndNeverTracksItsOwnWindo
     EXPECT_EQ(info("Own")->layer, WindowInfo::normalLayer);
     EXPECT_TRUE(info("Own")->bounds && info("Own")->bounds->width >= 300);
     refresh();
-    EXPECT_FALSE(world->window(*info("Own")->id));
-    EXPECT_TRUE(world->windows.empty());
+    EXPECT_FALSE(real->world.window(*info("Own")->id));
+    EXPECT_TRUE(real->world.windows.empty());
     xcb_disconnect(other);
 }
 
@@ -383,7 +374,7 @@ TEST_P(WorldOnX11, ShadowExtentsLargerThanTheWindowAreIgnored) {
     open("Huge", 300, 300, 400, 300, {"--shadow", "4294967295,1,0,0", "--undecorated"});
     ASSERT_TRUE(eventually([&] {
         refresh();
-        return world->windows.size() == 1;
+        return real->world.windows.size() == 1;
     }));
     EXPECT_EQ(tracked("Huge")->frame, expectedFrame("Huge"));
 }
@@ -393,17 +384,18 @@ TEST_P(WorldOnX11, APanelOfAFewPixelsIsNoDock) {
     open("A", 300, 300, 400, 300);
     ASSERT_TRUE(eventually([&] {
         refresh();
-        return world->windows.size() == 1;
+        return real->world.windows.size() == 1;
     }));
     refresh();
-    EXPECT_FALSE(world->dock);
+    EXPECT_FALSE(real->world.dock);
     // the whole bottom of the screen is floor, in one stretch (with icewm, the top of its taskbar
     // in front of the panel)
-    EXPECT_EQ(world->floorY(700, 100), screens->screens().front().bottomPanel);
+    EXPECT_EQ(real->world.floorY(700, 100), real->screens.screens().front().bottomPanel);
     if (GetParam() != "icewm") {
-        EXPECT_EQ(screens->screens().front().bottomPanel, 0);
+        EXPECT_EQ(real->screens.screens().front().bottomPanel, 0);
     }
-    EXPECT_EQ(world->floorStretches(screens->screens().front(), 0), (std::vector<XRange>{{0, 1440}}));
+    EXPECT_EQ(real->world.floorStretches(real->screens.screens().front(), 0),
+              (std::vector<XRange>{{0, 1440}}));
 }
 
 // icewm draws its taskbar along the bottom itself: no client, no strut, only the work area leaves
@@ -425,17 +417,17 @@ TEST_P(WorldOnX11, TheFloorIsTheTopOfAPanelTheWindowManagerDrawsItself) {
     open("A", 300, 300, 400, 300);
     ASSERT_TRUE(eventually([&] {
         refresh();
-        return world->windows.size() == 1;
+        return real->world.windows.size() == 1;
     }));
-    const Screen& screen = screens->screens().front();
+    const Screen& screen = real->screens.screens().front();
     EXPECT_EQ(screen.bottomPanel, panel);
     EXPECT_EQ(screen.ground(), panel);
-    EXPECT_FALSE(world->dock);
+    EXPECT_FALSE(real->world.dock);
     for (double x : {0.0, 700.0, 1439.0})
-        EXPECT_EQ(world->floorY(x, 400), panel) << x;
-    EXPECT_EQ(world->floorY(700, panel - 10), panel); // a body below it still lands on it
-    EXPECT_EQ(world->floorSegment({700, panel}), (XRange{0, 1440}));
-    auto landed = world->landing(700, panel + 5, panel - 5);
+        EXPECT_EQ(real->world.floorY(x, 400), panel) << x;
+    EXPECT_EQ(real->world.floorY(700, panel - 10), panel); // a body below it still lands on it
+    EXPECT_EQ(real->world.floorSegment({700, panel}), (XRange{0, 1440}));
+    auto landed = real->world.landing(700, panel + 5, panel - 5);
     ASSERT_TRUE(landed);
     EXPECT_EQ(landed->y, panel);
 
@@ -443,17 +435,18 @@ TEST_P(WorldOnX11, TheFloorIsTheTopOfAPanelTheWindowManagerDrawsItself) {
     open("Dock", 220, 852, 1000, 48, {"--type", "dock", "--strut", "bottom:48"});
     ASSERT_TRUE(eventually([&] {
         refresh();
-        return world->dock.has_value() && (!withWM() || screens->screens().front().visibleFrame.minY() == 48);
+        return real->world.dock.has_value() &&
+               (!withWM() || real->screens.screens().front().visibleFrame.minY() == 48);
     }));
-    EXPECT_EQ(screens->screens().front().bottomPanel, 0);
-    EXPECT_EQ(world->floorY(700, 100), 48);
-    EXPECT_EQ(world->floorY(100, 100), 0);
+    EXPECT_EQ(real->screens.screens().front().bottomPanel, 0);
+    EXPECT_EQ(real->world.floorY(700, 100), 48);
+    EXPECT_EQ(real->world.floorY(100, 100), 0);
 
     // It goes: the panel's top is the floor again.
     windows.erase("Dock");
     EXPECT_TRUE(eventually([&] {
         refresh();
-        return !world->dock && world->floorY(700, 400) == panel;
+        return !real->world.dock && real->world.floorY(700, 400) == panel;
     }));
 }
 
