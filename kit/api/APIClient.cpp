@@ -160,7 +160,7 @@ std::optional<std::string> plainLocalSite(const std::string& site) {
     if (pathStart != std::string::npos && site[pathStart] == '/')
         path = site.substr(pathStart, site.find_first_of("?#", pathStart) - pathStart);
     if (path.empty())
-        path = "/";
+        path.push_back('/'); // (an assignment of "/" draws a false -Wrestrict from GCC 12 here)
     for (unsigned char c : path) {
         bool plain =
             std::isalnum(c) || std::string_view("/-._~!$&'()*+,;=:@").find(char(c)) != std::string_view::npos;

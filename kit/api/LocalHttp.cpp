@@ -320,8 +320,11 @@ std::expected<LocalAnswer, LocalFailure> exchange(const LocalRequest& r) {
     const int fd = socket->fd();
 
     std::string head = r.method + " " + r.to.target + " HTTP/1.1\r\nHost: " + r.to.host;
-    if (r.to.port != 80)
-        head += ":" + std::to_string(r.to.port);
+    if (r.to.port != 80) {
+        // Appended piece by piece: `":" + std::to_string(...)` draws a false -Wrestrict from GCC 12.
+        head += ':';
+        head += std::to_string(r.to.port);
+    }
     head += "\r\n";
     for (auto& [name, value] : r.headers)
         head += name + ": " + value + "\r\n";

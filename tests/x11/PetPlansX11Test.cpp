@@ -276,7 +276,7 @@ TEST_F(PetPlansOnX11, ADogPutOnAHighWindowGetsDownByItself) {
 
 // A monitor added beside the first one (as a second display is plugged in) makes a cat standing on
 // a window top fall where it stands, down to the floor under it.
-TEST_F(PetPlansOnX11, PetsOnWindowTopsFallWhenTheMonitorsChange) {
+TEST_F(PetPlansOnX11, PetsOnWindowTopsAreCaughtAgainByAWindowTheMonitorChangeLeftInPlace) {
     // put on the top, it loafs there for 45 s
     ASSERT_NO_FATAL_FAILURE(start(
         "2400x900x24", {{"high", "600x150+420+420"}}, nlohmann::json::array({catProfile("id-Mia", "Mia")}),
@@ -292,33 +292,36 @@ TEST_F(PetPlansOnX11, PetsOnWindowTopsFallWhenTheMonitorsChange) {
         30))
         << programOutput(home.path);
 
+    const std::size_t before = readStateLines(log).size();
     ASSERT_TRUE(display->splitIntoTwoMonitors());
-    // Straight down: a jump of its own would land beyond the window's end, 300 points away.
-    std::optional<PetSeen> down;
+    // The change drops the pets on window tops, and a window it left where it was (this one keeps
+    // its place in the world) catches them again at once: Mia's loaf ends, and she is back on the
+    // same top where she stood, not on the floor below.
+    std::optional<PetSeen> after;
+    std::string seen; // Mia's way since the change, for a failure
     EXPECT_TRUE(eventually(
         [&] {
-            down = lastSeen(log, "Mia");
-            return down && down->support != "platform" && down->support != "air";
+            auto lines = readStateLines(log);
+            seen.clear();
+            for (std::size_t i = before; i < lines.size(); ++i) {
+                const PetSeen* p = lines[i].pet("Mia");
+                if (!p)
+                    continue;
+                seen += p->support + " " + p->anim + " x=" + std::to_string(p->x) +
+                        " y=" + std::to_string(p->y) + "\n";
+                if (p->support == "air" || (p->support == "platform" && p->anim == top->anim))
+                    continue;
+                after = *p;
+                return true;
+            }
+            return false;
         },
-        30));
-    ASSERT_TRUE(down);
-    EXPECT_EQ(down->support, "floor");
-    // Where it stood last on the top, and where the first line after the fall shows it: the same x,
-    // up to the few steps a pet that has landed may take before the next state line. A jump of its
-    // own would be 300 points away.
-    std::optional<PetSeen> lastOnTop, firstDown;
-    for (const auto& line : readStateLines(log)) {
-        const PetSeen* p = line.pet("Mia");
-        if (!p)
-            continue;
-        if (p->support == "platform") {
-            lastOnTop = *p;
-            firstDown.reset();
-        } else if (lastOnTop && !firstDown && p->support != "air") {
-            firstDown = *p;
-        }
-    }
-    ASSERT_TRUE(lastOnTop && firstDown);
-    EXPECT_EQ(firstDown->support, "floor");
-    EXPECT_NEAR(firstDown->x, lastOnTop->x, 40);
+        30))
+        << "Mia still loafs where she lay:\n"
+        << seen;
+    ASSERT_TRUE(after) << seen;
+    EXPECT_EQ(after->support, "platform") << seen;
+    EXPECT_EQ(after->windowID, top->windowID) << seen;
+    EXPECT_NEAR(after->x, top->x, 40) << seen;
+    EXPECT_NEAR(after->y, 480, 1) << seen;
 }
