@@ -132,13 +132,45 @@ void Painter::fillRoundedRect(const Rect& rect, double radius, std::uint32_t col
         double dx = lx - cx, dy = ly - cy;
         return dx * dx + dy * dy <= r * r;
     };
+    // Away from the corners a sample is inside exactly when it lies within the rectangle, so a
+    // pixel there is covered by (its column's samples inside) x (its row's): only pixels near a
+    // corner need each sample tried. The sun's light is drawn this way many times a second.
+    struct Span {
+        int hits = 0;          // of the 4 samples, those within the rectangle's extent
+        bool straight = false; // every sample clear of the corners' rounding
+    };
+    auto span = [](int pixel, double origin, double extent, double radius) {
+        Span out;
+        out.straight = true;
+        for (int s = 0; s < 4; ++s) {
+            double l = (pixel + (s + 0.5) / 4) - origin; // the very sums inside() makes
+            out.hits += !(l < 0 || l > extent);
+            out.straight = out.straight && l >= radius && l <= extent - radius;
+        }
+        return out;
+    };
+    thread_local std::vector<Span> columns;
+    columns.resize(std::size_t(std::max(x1 - x0, 0)));
+    for (int x = x0; x < x1; ++x)
+        columns[std::size_t(x - x0)] = span(x, rect.minX(), rect.width, r);
+    const bool opaque = colour >> 24 == 255;
     for (int y = y0; y < y1; ++y) {
+        const Span row = span(y, top, rect.height, r);
+        std::uint32_t* out = t_.argb.data() + std::size_t(y) * t_.width;
         for (int x = x0; x < x1; ++x) {
+            const Span& column = columns[std::size_t(x - x0)];
             int hits = 0;
-            for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx)
-                    hits += inside(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4);
-            blend(x, y, colour, hits * 16);
+            if (row.straight || column.straight) {
+                hits = row.hits * column.hits;
+            } else {
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx)
+                        hits += inside(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4);
+            }
+            if (hits == 16 && opaque)
+                out[x] = colour;
+            else
+                blend(x, y, colour, hits * 16);
         }
     }
 }
