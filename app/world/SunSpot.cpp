@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace px {
 
@@ -32,35 +34,32 @@ class SunSpot::View {
         Rect f = window_.frame();
         int w = int(std::clamp<std::int64_t>(roundedInt(f.width), 0, 4096));
         int h = int(std::clamp<std::int64_t>(roundedInt(f.height), 0, 4096));
-        auto image = std::make_shared<PixelImage>();
-        image->width = w;
-        image->height = h;
-        image->argb.assign(std::size_t(w) * std::size_t(h), 0u);
-        Painter paint(*image);
         const double W = std::floor(w / s), H = std::floor(h / s), cx = W / 2;
-        auto fill = [&](double x, double y, double aw, double ah, double r, double g, double b, double a) {
-            if (a <= 0)
-                return;
-            Rect rect{double(roundedInt(x * s)), double(roundedInt(y * s)), aw * s, ah * s};
-            paint.fillRoundedRect(rect, 0, Painter::premultiplied(r, g, b, std::min(a, 1.0)));
-        };
-        auto light = [&](double x, double y, double aw, double ah, double a) {
-            fill(x, y, aw, ah, 1.0, 0.88, 0.55, a);
-        };
-
-        for (double y = 3; y < H; y += 2) {
-            double a = 0.085 * (1 - y / H) * (1 - y / H);
-            if (a <= 0.008)
-                continue;
-            light(lean * y + cx - 28, y, 56, 2, a * strength);
+        // The shaft and the pool change only when the spot is placed again; between, only the dust
+        // moves. So they are painted once and copied, and the dust goes over the copy.
+        const Shaft key{w, h, lean, strength, s};
+        if (!(key == shaftKey_) || !shaft_) {
+            shaftKey_ = key;
+            shaft_ = std::make_shared<PixelImage>();
+            shaft_->width = w;
+            shaft_->height = h;
+            shaft_->argb.assign(std::size_t(w) * std::size_t(h), 0u);
+            Painter paint(*shaft_);
+            for (double y = 3; y < H; y += 2) {
+                double a = 0.085 * (1 - y / H) * (1 - y / H);
+                if (a <= 0.008)
+                    continue;
+                light(paint, lean * y + cx - 28, y, 56, 2, a * strength);
+            }
+            light(paint, cx - 30, 1, 60, 2, 0.16 * strength);
+            light(paint, cx - 25, 1, 50, 2, 0.24 * strength);
+            light(paint, cx - 18, 1, 36, 2, 0.32 * strength);
+            light(paint, cx - 10, 1, 20, 2, 0.38 * strength);
+            light(paint, cx - 22, 3, 44, 1, 0.12 * strength);
         }
-
-        light(cx - 30, 1, 60, 2, 0.16 * strength);
-        light(cx - 25, 1, 50, 2, 0.24 * strength);
-        light(cx - 18, 1, 36, 2, 0.32 * strength);
-        light(cx - 10, 1, 20, 2, 0.38 * strength);
-        light(cx - 22, 3, 44, 1, 0.12 * strength);
-
+        std::shared_ptr<PixelImage> image = canvas();
+        *image = *shaft_;
+        Painter paint(*image);
         for (int k = 0; k < 6; ++k) {
             double period = 9 + 3 * (k % 3);
             double phase = time / period + 1.7 * k;
@@ -69,7 +68,7 @@ class SunSpot::View {
             double x = lean * y + std::fmod(1.7 * k * 37, 52) + cx - 26 + 2 * std::sin(0.7 * time + 1.7 * k);
             double a = ((std::sin(5.1 * k + 2.3 * time) * 0.5 + 0.5) * 0.35 + 0.25) *
                        std::sin(std::numbers::pi * u) * strength;
-            fill(double(roundedInt(x)), double(roundedInt(y)), 1, 1, 1.0, 0.97, 0.85, a);
+            fill(paint, double(roundedInt(x)), double(roundedInt(y)), 1, 1, 1.0, 0.97, 0.85, a);
         }
         last = image;
         window_.setImage(std::move(image));
@@ -79,7 +78,40 @@ class SunSpot::View {
     PixelImagePtr last;
 
   private:
+    struct Shaft {
+        int w = 0, h = 0;
+        double lean = 0, strength = 0, s = 0;
+        bool operator==(const Shaft&) const = default;
+    };
+
+    // A rectangle of art pixels (`s` points each) in a straight colour.
+    void fill(Painter& paint, double x, double y, double aw, double ah, double r, double g, double b,
+              double a) const {
+        if (a <= 0)
+            return;
+        Rect rect{double(roundedInt(x * s)), double(roundedInt(y * s)), aw * s, ah * s};
+        paint.fillRoundedRect(rect, 0, Painter::premultiplied(r, g, b, std::min(a, 1.0)));
+    }
+    void light(Painter& paint, double x, double y, double aw, double ah, double a) const {
+        fill(paint, x, y, aw, ah, 1.0, 0.88, 0.55, a);
+    }
+
+    // A picture to draw into: one the window and the photo no longer hold, or a new one. The window
+    // keeps the picture it shows and the one in its pixmap, so three go round.
+    std::shared_ptr<PixelImage> canvas() {
+        for (auto& c : canvases_)
+            if (c.use_count() == 1)
+                return c;
+        auto fresh = std::make_shared<PixelImage>();
+        if (canvases_.size() < 3)
+            canvases_.push_back(fresh);
+        return fresh;
+    }
+
     OverlayWindow& window_;
+    Shaft shaftKey_;
+    std::shared_ptr<PixelImage> shaft_;
+    std::vector<std::shared_ptr<PixelImage>> canvases_;
 };
 
 SunSpot::SunSpot(Collaborators c)

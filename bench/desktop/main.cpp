@@ -34,6 +34,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 using namespace px::test;
 using Clock = std::chrono::steady_clock;
 
@@ -129,6 +131,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+
+    // A program just linked lies in the page cache unwritten for minutes, and smaps counts those
+    // pages of its code as its own dirty memory: written out first, they count as what they are.
+    ::sync();
 
     XvfbServer server("1280x800x24");
     if (server.display().empty()) {

@@ -413,6 +413,10 @@ class XOverlayHost::Window final : public OverlayWindow {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id_, opacity, XCB_ATOM_CARDINAL, 32, 1, &value);
     }
 
+    struct Box {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+
     void sendImage() {
         imageDirty_ = false;
         auto* c = host_->conn_->raw();
@@ -431,16 +435,23 @@ class XOverlayHost::Window final : public OverlayWindow {
         // the window's size goes out as it is when the server takes our byte order.
         static const PixelImage none;
         const PixelImage& image = image_ ? *image_ : none;
-        // Only the part that differs from the picture in the pixmap goes out: a pet with a
-        // particle rising above it changes a few dozen rows of its picture, not all of them.
-        Box box = changedBox(image, w, h);
+        // Only the parts that differ from the picture in the pixmap go out: a pet with a particle
+        // rising above it changes a few dozen rows of its picture, not all of them, and the sun's
+        // dust changes a few specks far apart.
+        changedBoxes(image, w, h, boxes_);
         inPixmap_ = image_;
         hinted_ = false;
-        if (box.w == 0)
+        if (boxes_.empty())
             return;
         boundingDirty_ = true;
-        shapeRowsFrom_ = std::min(shapeRowsFrom_, box.y);
-        shapeRowsTo_ = std::max(shapeRowsTo_, box.y + box.h);
+        shapeRowsFrom_ = std::min(shapeRowsFrom_, boxes_.front().y);
+        shapeRowsTo_ = std::max(shapeRowsTo_, boxes_.back().y + boxes_.back().h);
+        for (const Box& box : boxes_)
+            sendBox(image, box, w, h);
+    }
+
+    void sendBox(const PixelImage& image, const Box& box, int w, int h) {
+        auto* c = host_->conn_->raw();
         const std::uint32_t* data = image.argb.data();
         int stride = image.width;
         if (!argb_ || host_->swapBytes_ || image.width != w || image.height != h) {
@@ -466,56 +477,64 @@ class XOverlayHost::Window final : public OverlayWindow {
         xcb_clear_area(c, 0, id_, box.x, box.y, box.w, box.h);
     }
 
-    struct Box {
-        int x = 0, y = 0, w = 0, h = 0;
-    };
-
-    // Where `image` differs from the picture in the pixmap, as one box, looked for only inside the
-    // view's hint when there is one; the whole window when the pixmap holds no picture of the
-    // window's size to compare with.
-    Box changedBox(const PixelImage& image, int w, int h) const {
-        const Box all{0, 0, w, h};
+    // Where `image` differs from the picture in the pixmap, as boxes from top to bottom, looked for
+    // only inside the view's hint when there is one; the whole window when the pixmap holds no
+    // picture of the window's size to compare with. Changed rows closer than a few rows apart share
+    // a box, and past a handful of boxes one box takes them all: each box is a request of its own.
+    void changedBoxes(const PixelImage& image, int w, int h, std::vector<Box>& out) const {
+        out.clear();
         const PixelImage* before = inPixmap_.get();
         if (!before || !image_ || before->width != w || before->height != h || image.width != w ||
-            image.height != h)
-            return all;
+            image.height != h) {
+            if (w > 0 && h > 0)
+                out.push_back({0, 0, w, h});
+            return;
+        }
         int x0 = 0, y0 = 0, x1 = w, y1 = h;
         if (hinted_) {
             const PixelBox inside = hint_.clippedTo(w, h);
             if (inside.empty())
-                return {};
+                return;
             x0 = inside.x, y0 = inside.y, x1 = inside.x + inside.width, y1 = inside.y + inside.height;
         }
         const std::uint32_t* a = before->argb.data();
         const std::uint32_t* b = image.argb.data();
-        auto row = [&](int y) {
+        auto differs = [&](int y) {
             return std::memcmp(a + std::size_t(y) * w + x0, b + std::size_t(y) * w + x0,
-                               std::size_t(x1 - x0) * 4);
+                               std::size_t(x1 - x0) * 4) != 0;
         };
-        int top = y0;
-        while (top < y1 && row(top) == 0)
-            ++top;
-        if (top == y1)
-            return {};
-        int bottom = y1 - 1;
-        while (row(bottom) == 0)
-            --bottom;
-        int left = x1, right = x0 - 1;
-        for (int y = top; y <= bottom; ++y) {
-            const std::uint32_t* ra = a + std::size_t(y) * w;
-            const std::uint32_t* rb = b + std::size_t(y) * w;
-            for (int x = x0; x < left; ++x)
-                if (ra[x] != rb[x]) {
-                    left = x;
-                    break;
-                }
-            for (int x = x1 - 1; x > right; --x)
-                if (ra[x] != rb[x]) {
-                    right = x;
-                    break;
-                }
+        constexpr int joinGap = 4, mostBoxes = 8;
+        for (int y = y0; y < y1; ++y) {
+            if (!differs(y))
+                continue;
+            if (!out.empty() && y - (out.back().y + out.back().h) < joinGap)
+                out.back().h = y + 1 - out.back().y;
+            else
+                out.push_back({0, y, 0, 1});
         }
-        return {left, top, right - left + 1, bottom - top + 1};
+        if (out.size() > std::size_t(mostBoxes)) {
+            const int top = out.front().y, bottom = out.back().y + out.back().h;
+            out.assign(1, {0, top, 0, bottom - top});
+        }
+        for (Box& box : out) {
+            int left = x1, right = x0 - 1;
+            for (int y = box.y; y < box.y + box.h; ++y) {
+                const std::uint32_t* ra = a + std::size_t(y) * w;
+                const std::uint32_t* rb = b + std::size_t(y) * w;
+                for (int x = x0; x < left; ++x)
+                    if (ra[x] != rb[x]) {
+                        left = x;
+                        break;
+                    }
+                for (int x = x1 - 1; x > right; --x)
+                    if (ra[x] != rb[x]) {
+                        right = x;
+                        break;
+                    }
+            }
+            box.x = left;
+            box.w = right - left + 1;
+        }
     }
 
     // The box of the picture as the window takes it: clipped to the picture (transparent beyond
@@ -686,6 +705,7 @@ class XOverlayHost::Window final : public OverlayWindow {
     int shapeRowsFrom_ = 0, shapeRowsTo_ = 0;
     Geometry sent_;
     std::vector<std::uint32_t> boxBuffer_;
+    std::vector<Box> boxes_;
     std::function<void(const OverlayMouseEvent&)> mouse_;
     std::function<void()> display_;
 };
