@@ -128,6 +128,8 @@ void SunSpot::tick(double dt) {
     }
     if (!shown_)
         return;
+    // A full-screen application over the spot hides it at once, as it hides the pets.
+    window_->setAlpha(c_.hides && c_.hides(center_) ? 0 : 1);
     double before = view_->time;
     view_->time += dt;
     const bool onBattery = c_.power && c_.power->onBattery();

@@ -154,10 +154,17 @@ TEST_F(SunSpots, NightCloudsAndTheSettingKeepItAwayUnlessForced) {
     frames(4);
     EXPECT_FALSE(sun->isShown());
 
-    // Switched off, it goes within 2 s; a full-screen window over it hides its picture.
+    // Switched off, it goes within 2 s; a full-screen window over it hides its picture from the
+    // next frame on, as it hides the pets, and the picture comes back with the next frame after.
     wall.set(utcNoon(2026, 12, 15));
     frames(2);
     ASSERT_TRUE(sun->isShown());
+    fullScreen = true;
+    sun->tick(1.0 / 30);
+    EXPECT_EQ(window().alpha(), 0);
+    fullScreen = false;
+    sun->tick(1.0 / 30);
+    EXPECT_EQ(window().alpha(), 1);
     fullScreen = true;
     frames(2);
     EXPECT_EQ(window().alpha(), 0);

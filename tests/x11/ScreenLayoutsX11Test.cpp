@@ -433,9 +433,15 @@ TEST_F(ProgramOnScreens, APetOnAWindowThatGoesFullScreenDropsFromWhereItStoodAnd
             EXPECT_NEAR(p->x, rider->x, 30) << "at t=" << all[i].t;
         }
     }
-    auto shot = Screenshot::grab(c);
-    ASSERT_TRUE(shot);
-    EXPECT_EQ(shot->countUnlike(0, 0, 1440, 900, 0x3366aa), 0) << "something of ours shows over the window";
+    // Nothing of ours shows over it (by day the sun's light goes too), once the frame that hid
+    // the pet has reached the screen.
+    int over = 0;
+    EXPECT_TRUE(eventually([&] {
+        auto shot = Screenshot::grab(c);
+        over = shot ? shot->countUnlike(0, 0, 1440, 900, 0x3366aa) : 1440 * 900;
+        return over == 0;
+    })) << over
+        << " pixels of ours show over the window";
     display->keepScreenshot("pet-window-full-screen.png");
 }
 
