@@ -175,23 +175,26 @@ TEST_F(PetPlansOnX11, AStartledCatJumpsDownFromAHighWindowToTheFloor) {
     };
     ASSERT_TRUE(eventually(onTop, 30)) << programOutput(home.path) << eventLines(home.path);
 
-    // A banner counts once the program has noted it: one that comes before the program saw the
-    // last one go is no new banner to it, and goes again unnoted.
+    // The program counts the banners on screen and is startled when there are more than at its
+    // last look: a banner that replaced another between two looks is no new one to it. So every
+    // banner stays, and the next comes below it, as they pile up on a busy desktop: each one is
+    // one more on screen, and the program notes each.
+    std::vector<OtherWindow> banners;
     bool left = false;
-    int banners = 0;
-    for (int tries = 0; tries < 12 && banners < 6 && !left; ++tries) {
-        auto shown =
-            openOtherWindow(display->name(), {"--geometry", "350x80+1060+40", "--type", "notification",
-                                              "--override-redirect", "--title", "banner"});
-        ASSERT_NE(shown.id, 0u) << "no banner from px_test_window";
-        if (eventually(
-                [&] { return occurrences(debugLogText(home.path), "notification banner (") > banners; },
-                10)) {
-            ++banners;
-            left = eventually([&] { return !onTop(); }, 15);
-        }
+    while (banners.size() < 6 && !left) {
+        const std::string top = std::to_string(40 + 90 * banners.size());
+        banners.push_back(
+            openOtherWindow(display->name(), {"--geometry", "350x80+1060+" + top, "--type", "notification",
+                                              "--override-redirect", "--title", "banner"}));
+        ASSERT_NE(banners.back().id, 0u) << "no banner from px_test_window";
+        const std::string noted = "notification banner (" + std::to_string(banners.size()) + ")";
+        ASSERT_TRUE(eventually([&] { return debugLogText(home.path).find(noted) != std::string::npos; }, 30))
+            << "the program did not note banner " << banners.size() << ":\n"
+            << eventLines(home.path);
+        // a cat that only hissed is startled again by the next banner once its fright is over
+        left = eventually([&] { return !onTop(); }, 15);
     }
-    ASSERT_TRUE(left) << "the cat stayed on the window through " << banners << " banners";
+    ASSERT_TRUE(left) << "the cat stayed on the window through " << banners.size() << " banners";
     EXPECT_TRUE(eventually(
         [&] {
             auto p = lastSeen(log, "Mia");
