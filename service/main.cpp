@@ -21,7 +21,7 @@ namespace {
 
 const char* const usageText =
     "usage: px-service (--listen HOST:PORT | --socket PATH) --db FILE [--threads N] [--vets FILE]\n"
-    "                  [--codes-in-answers]\n";
+    "                  [--request-limit SECONDS] [--codes-in-answers]\n";
 
 int usage() {
     std::fputs(usageText, stderr);
@@ -38,6 +38,8 @@ int help() {
                "  --db FILE           the SQLite database\n"
                "  --threads N         workers kept ready (default 64; more start while all are busy)\n"
                "  --vets FILE         the directory of veterinary practices\n"
+               "  --request-limit S   seconds a request may take to arrive, however slowly it trickles\n"
+               "                      in (default 10)\n"
                "  --codes-in-answers  hand the sign-in code back to anyone who asks, for tests: over TCP\n"
                "                      any user of this machine could then sign in to any account\n"
                "\n"
@@ -104,7 +106,12 @@ int main(int argc, char** argv) {
             options.vetsFile = argv[++i];
         else if (a == "--threads")
             options.threads = std::atoi(argv[++i]);
-        else
+        else if (a == "--request-limit") {
+            const int seconds = std::atoi(argv[++i]);
+            if (seconds < 1 || seconds > 3600)
+                return usage();
+            options.requestLimit = std::chrono::seconds(seconds);
+        } else
             return usage();
     }
     // One address: a host and port, or a Unix socket.

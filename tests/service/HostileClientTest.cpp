@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -91,12 +92,16 @@ std::string nested(int depth) {
 
 struct Hostile : ::testing::Test {
     TempDir dir{"px-hostile"};
-    ServiceProcess service{dir.path / "service.sqlite"};
+    std::unique_ptr<ServiceProcess> started;
     std::string token;
 
+    // The seconds a request may take to arrive; 0: the service's own limit.
+    virtual int requestLimit() const { return 0; }
+
     void SetUp() override {
-        ASSERT_TRUE(service.running());
-        token = signInOnService(service.base(), "katze@example.org", "mac");
+        started = std::make_unique<ServiceProcess>(dir.path / "service.sqlite", 0, requestLimit());
+        ASSERT_TRUE(service().running());
+        token = signInOnService(service().base(), "katze@example.org", "mac");
         ASSERT_FALSE(token.empty());
     }
     std::string head(const std::string& method, const std::string& path, const std::string& headers,
@@ -107,10 +112,18 @@ struct Hostile : ::testing::Test {
     std::string send(const std::string& method, const std::string& path, const std::string& body,
                      bool signedIn = true) {
         return exchange(
-            service.port(),
+            service().port(),
             head(method, path, "Content-Length: " + std::to_string(body.size()) + "\r\n", signedIn), body);
     }
     bool answers() { return send("GET", "me", "") == "HTTP/1.1 200 OK"; }
+    ServiceProcess& service() { return *started; }
+};
+
+// Slow clients hold the service until their request's limit. On a busy machine taking in a few
+// hundred of them can take longer than the usual ten seconds; with a longer limit the test still
+// sees every one of them held while an ordinary client is answered, whatever the machine's load.
+struct HostileWithTime : Hostile {
+    int requestLimit() const override { return 40; }
 };
 
 } // namespace
@@ -196,7 +209,7 @@ TEST_F(Hostile, SizesBeyondTheLimitsAreRefusedUnread) {
     };
     for (const auto& c : cases) {
         // The client keeps sending after its body, as one that ignores the answer would.
-        EXPECT_EQ(exchange(service.port(), c.head, c.body, true), c.status) << c.what;
+        EXPECT_EQ(exchange(service().port(), c.head, c.body, true), c.status) << c.what;
         EXPECT_TRUE(answers()) << c.what;
     }
 }
@@ -207,7 +220,7 @@ TEST_F(Hostile, ManyLargeBodiesAtOnceAreAnsweredBusy) {
     const std::string large = head("PUT", "sync/pets", "Content-Length: 1500000\r\n");
     std::vector<int> held;
     for (int i = 0; i < 12; ++i) {
-        int fd = connectTo(service.port());
+        int fd = connectTo(service().port());
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::send(fd, large.data(), large.size(), MSG_NOSIGNAL), ssize_t(large.size()));
         held.push_back(fd);
@@ -232,7 +245,7 @@ TEST_F(Hostile, ManyLargeBodiesAtOnceAreAnsweredBusy) {
         ::close(fd);
     std::string status;
     for (int i = 0; i < 100 && status != "HTTP/1.1 400 Bad Request"; ++i) {
-        status = exchange(service.port(), large, std::string(1500000, ' '));
+        status = exchange(service().port(), large, std::string(1500000, ' '));
         if (status != "HTTP/1.1 400 Bad Request")
             std::this_thread::sleep_for(100ms);
     }
@@ -241,7 +254,7 @@ TEST_F(Hostile, ManyLargeBodiesAtOnceAreAnsweredBusy) {
 
 // A few hundred clients that send their heads or their bodies a byte at a time each hold the
 // service only until their request's time limit, and meanwhile everyone else is served.
-TEST_F(Hostile, SlowClientsAreCutAndOthersServedMeanwhile) {
+TEST_F(HostileWithTime, SlowClientsAreCutAndOthersServedMeanwhile) {
     struct Slow {
         int fd = -1;
         std::string start;
@@ -255,7 +268,7 @@ TEST_F(Hostile, SlowClientsAreCutAndOthersServedMeanwhile) {
         slow.push_back(
             {-1, "PUT /api/sync/pets HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n{", " ", false});
     for (auto& s : slow) {
-        s.fd = connectTo(service.port());
+        s.fd = connectTo(service().port());
         ASSERT_GE(s.fd, 0);
         ASSERT_EQ(::send(s.fd, s.start.data(), s.start.size(), MSG_NOSIGNAL), ssize_t(s.start.size()));
     }
@@ -275,7 +288,7 @@ TEST_F(Hostile, SlowClientsAreCutAndOthersServedMeanwhile) {
     };
 
     // An ordinary client is answered while every slow one is still connected.
-    int normal = connectTo(service.port());
+    int normal = connectTo(service().port());
     ASSERT_GE(normal, 0);
     const std::string request = head("GET", "me", "");
     ASSERT_EQ(::send(normal, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));

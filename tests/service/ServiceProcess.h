@@ -9,12 +9,17 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace px::test {
 
 class ServiceProcess {
   public:
-    explicit ServiceProcess(std::filesystem::path db, int port = 0) : db_(std::move(db)) { start(port); }
+    // `requestLimit`: the seconds a request may take to arrive (the service's own default when 0).
+    explicit ServiceProcess(std::filesystem::path db, int port = 0, int requestLimit = 0)
+        : db_(std::move(db)), requestLimit_(requestLimit) {
+        start(port);
+    }
     ~ServiceProcess() { stop(SIGTERM); }
     ServiceProcess(const ServiceProcess&) = delete;
     ServiceProcess& operator=(const ServiceProcess&) = delete;
@@ -65,8 +70,15 @@ class ServiceProcess {
             ::close(out[1]);
             std::string bin = std::string(PX_BIN_DIR) + "/px-service";
             std::string listen = "127.0.0.1:" + std::to_string(port);
-            ::execl(bin.c_str(), bin.c_str(), "--listen", listen.c_str(), "--db", db_.c_str(), "--threads",
-                    "16", "--codes-in-answers", static_cast<char*>(nullptr));
+            const std::string limit = std::to_string(requestLimit_);
+            std::vector<const char*> args{bin.c_str(), "--listen",  listen.c_str(), "--db",
+                                          db_.c_str(), "--threads", "16",           "--codes-in-answers"};
+            if (requestLimit_ > 0) {
+                args.push_back("--request-limit");
+                args.push_back(limit.c_str());
+            }
+            args.push_back(nullptr);
+            ::execv(bin.c_str(), const_cast<char* const*>(args.data()));
             _exit(127);
         }
         ::close(out[1]);
@@ -87,6 +99,7 @@ class ServiceProcess {
     }
 
     std::filesystem::path db_;
+    int requestLimit_ = 0;
     pid_t pid_ = -1;
     int port_ = -1;
 };
