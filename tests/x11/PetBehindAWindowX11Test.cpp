@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace px::test;
 
@@ -132,15 +133,29 @@ TEST(PetBehindAWindow, AWindowRaisedOverALyingPetUnderXfwm4sCompositorShowsNoPic
         // (inside the green window's client area, which ends 4 pixels left of x 760) A loaded
         // compositor may repaint late; the picture it kept stayed there for good.
         int unlike = -1;
+        std::string seen;
         const bool clean = eventually(
             [&] {
                 auto shot = screenAtRest();
                 unlike =
                     shot ? shot->countUnlike(r->x, r->y, std::min(r->x + 96, 750), r->y + 132, green) : -1;
+                if (shot && unlike != 0) {
+                    // what covers the place instead, for the failure's message
+                    char centre[16];
+                    std::snprintf(centre, sizeof centre, "%06x",
+                                  shot->pixels[std::size_t(r->y + 66) * shot->width + r->x + 48] & 0xffffff);
+                    auto order = stackingOrder(c);
+                    auto at = [&](xcb_window_t w) { return std::ranges::find(order, w) - order.begin(); };
+                    seen = std::string(" (the colour at its middle ") + centre + "; stacked from the bottom: first window " +
+                           std::to_string(at(belowFrame)) + ", pet " + std::to_string(at(petWindow)) +
+                           ", raised window " + std::to_string(at(overFrame)) + " of " +
+                           std::to_string(order.size()) + ")";
+                }
                 return unlike == 0;
             },
             10);
-        EXPECT_TRUE(clean) << unlike << " pixels of the pet's picture on the raised window, round " << round;
+        EXPECT_TRUE(clean) << unlike << " pixels of the pet's picture on the raised window, round " << round
+                           << seen;
         ++raises;
     }
     EXPECT_GE(raises, 3) << "the pet got up before the window was raised over her a few times";

@@ -212,18 +212,40 @@ TEST_F(PetPlansOnX11, ADogPutOnAHighWindowGetsDownByItself) {
     auto rootY = [&](double worldY) { return int(height - worldY); };
     auto rex = catProfile("id-Rex", "Rex");
     rex["species"] = "dog";
+    // a sociable dog is mostly calm in the hand (a dog that breaks free is picked up again)
+    rex["personality"]["sociability"] = 1.0;
+    rex["personality"]["shyness"] = 0.0;
     // the top 600 points above the floor
     ASSERT_NO_FATAL_FAILURE(
         start("1280x800x24", {{"high", "500x120+500+200"}}, nlohmann::json::array({rex})));
     auto state = [&] { return lastSeen(log, "Rex"); };
-    auto move = [&](int x, int y) {
-        display->xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+    // one xdotool call for a whole path: a loaded machine runs it as one quick stroke
+    auto path = [&](const std::vector<std::pair<int, int>>& points) {
+        std::string args;
+        for (auto [x, y] : points)
+            args += "mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " ";
+        display->xdotool(args);
+    };
+    // The next state line of Rex's that `holds`, or none when he is in none of them for `seconds`.
+    auto awaitState = [&](auto holds, double seconds) {
+        std::optional<PetSeen> seen;
+        eventually(
+            [&] {
+                auto now = state();
+                if (now && holds(*now))
+                    seen = now;
+                return seen.has_value();
+            },
+            seconds);
+        return seen;
     };
 
-    // Picked up on the floor and set down on the window's top; a dog that wriggles free is picked
-    // up again.
+    // Picked up on the floor and set down on the window's top. Each step waits for the program to
+    // show it has seen it, so a slow machine only makes it slower: a press that missed him (he
+    // walked on) or a dog that broke free is tried again.
+    std::vector<std::string> tries;
     bool putUp = false;
-    for (int attempt = 0; attempt < 6 && !putUp; ++attempt) {
+    for (int attempt = 0; attempt < 8 && !putUp; ++attempt) {
         // standing on the floor: at one place in two state lines in a row
         std::optional<PetSeen> s;
         ASSERT_TRUE(eventually(
@@ -239,35 +261,46 @@ TEST_F(PetPlansOnX11, ADogPutOnAHighWindowGetsDownByItself) {
             },
             60));
         int x = int(s->x), y = rootY(s->y + 12 * scale);
-        move(x, y);
+        path({{x, y}});
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         display->xdotool("mousedown 1");
+        std::vector<std::pair<int, int>> up;
         for (int step = 1; step <= 5; ++step)
-            move(x, y - 30 * step);
-        bool held = eventually(
-            [&] {
-                auto now = state();
-                return now && now->support == "held";
-            },
-            2);
-        if (!held) {
+            up.emplace_back(x, y - 30 * step);
+        path(up);
+        if (!awaitState([](const PetSeen& p) { return p.support == "held"; }, 10)) {
             display->xdotool("mouseup 1");
+            tries.push_back("not picked up");
             continue;
         }
         // The hand holds the dog 23 sprite pixels above its feet: its feet just above the top.
         const int gx = 750, gy = rootY(600 + 6 + 23 * scale);
+        std::vector<std::pair<int, int>> over;
         for (int step = 1; step <= 10; ++step)
-            move(x + (gx - x) * step / 10, (y - 150) + (gy - (y - 150)) * step / 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400)); // at rest: no throw
+            over.emplace_back(x + (gx - x) * step / 10, (y - 150) + (gy - (y - 150)) * step / 10);
+        path(over);
+        // At rest in the hand above the top before the release, so that it is no throw: two state
+        // lines (half a second apart) that show him held where the pointer stopped.
+        auto atGoal = [&](const PetSeen& p) { return p.support != "held" || std::fabs(p.x - gx) < 1; };
+        auto first = awaitState(atGoal, 15);
+        std::optional<PetSeen> second;
+        if (first && first->support == "held") {
+            const std::size_t lines = readStateLines(log).size();
+            eventually([&] { return readStateLines(log).size() >= lines + 2; }, 15);
+            second = state();
+        }
         display->xdotool("mouseup 1");
-        putUp = eventually(
-            [&] {
-                auto now = state();
-                return now && now->support == "platform" && std::fabs(now->y - 600) < 1;
-            },
-            3);
+        if (!second || second->support != "held") {
+            tries.push_back("broke free in the hand");
+            continue;
+        }
+        auto landed = awaitState([](const PetSeen& p) { return p.support == "platform" || p.support == "floor"; }, 15);
+        putUp = landed && landed->support == "platform" && std::fabs(landed->y - 600) < 1;
+        if (!putUp)
+            tries.push_back(landed ? "came down on the " + landed->support : "never landed");
     }
-    ASSERT_TRUE(putUp) << "the dog was never put down on the window";
+    ASSERT_TRUE(putUp) << "the dog was never put down on the window: " << ::testing::PrintToString(tries)
+                       << eventLines(home.path);
     EXPECT_TRUE(eventually(
         [&] {
             auto s = state();
