@@ -38,24 +38,18 @@ struct AccountSync : test::AccountOnService {
     std::string token; // the program's
     std::string other; // another device's
 
-    // A fresh session of the account, as a device that signs in gets one.
-    std::string signIn() {
-        APIClient client(service.base(), std::nullopt);
-        auto started = client.call("POST", "auth/start", {}, json{{"email", "katze@example.org"}}, false);
-        auto verified = client.call("POST", "auth/verify", {},
-                                    json{{"email", "katze@example.org"},
-                                         {"code", started ? json::parse(*started).value("devCode", "") : ""},
-                                         {"client", "test"}},
-                                    false);
-        return verified ? json::parse(*verified).value("token", "") : "";
+    // A fresh session of the account, as a device that signs in gets one; why not, when not.
+    std::string signIn(std::string& why) {
+        return test::signInOnService(service.base(), "katze@example.org", "test", "", &why);
     }
 
     void SetUp() override {
         ASSERT_TRUE(service.running());
-        token = signIn();
-        other = signIn();
-        ASSERT_FALSE(token.empty());
-        ASSERT_FALSE(other.empty());
+        std::string why;
+        token = signIn(why);
+        ASSERT_FALSE(token.empty()) << why;
+        other = signIn(why);
+        ASSERT_FALSE(other.empty()) << why;
         ASSERT_TRUE(keychain.save(APIClient::keychainService, "token", token));
         defaults.set(AccountSession::emailKey, "katze@example.org");
 
