@@ -6,6 +6,7 @@
 //
 //   bench_service home [devices=100] [seconds=60] [pets=4]
 #include "HomeLoad.h"
+#include "Percentile.h"
 
 #include "kit/api/APIClient.h"
 #include "kit/presence/PlacesAPI.h"
@@ -130,13 +131,6 @@ void device(const std::string& base, const std::string& token, const std::vector
     }
 }
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    auto i = std::size_t(std::min<double>(double(v.size() - 1), p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
 
 } // namespace
 

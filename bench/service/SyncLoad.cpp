@@ -4,6 +4,7 @@
 //
 //   bench_service sync [devices=50] [seconds=60] [pets=20]
 #include "SyncLoad.h"
+#include "Percentile.h"
 
 #include "kit/api/APIClient.h"
 #include "kit/api/PetMerge.h"
@@ -113,12 +114,6 @@ struct Device {
     }
 };
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::size_t(std::min<double>(double(v.size() - 1), p * double(v.size() - 1) + 0.5))];
-}
 
 std::vector<std::string> listOf(const Device& d) {
     std::vector<std::string> out;

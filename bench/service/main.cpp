@@ -6,6 +6,7 @@
 //   bench_service sync [devices=50] [seconds=60] [pets=20]   (see SyncLoad.cpp)
 //   bench_service home [devices=100] [seconds=60] [pets=4]   (see HomeLoad.cpp)
 #include "HomeLoad.h"
+#include "Percentile.h"
 #include "SyncLoad.h"
 #include "kit/api/APIClient.h"
 #include "tests/common/TempDir.h"
@@ -21,6 +22,7 @@
 #include <vector>
 
 using namespace px;
+using px::bench::percentile;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -102,13 +104,6 @@ void client(int id, const std::string& base, std::atomic<bool>& stop, Tally& tal
     }
 }
 
-double percentile(std::vector<double>& v, double p) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    auto i = std::size_t(std::min<double>(double(v.size() - 1), p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
 
 } // namespace
 
