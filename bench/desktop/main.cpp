@@ -19,9 +19,17 @@
 //                 [--shot FILE.png] a screenshot of the desktop after the moving part
 //                 [--env NAME=VALUE] one more variable for the program ("PX_HOUR=3": night, the
 //                                   pets rest more)
+//
+// The floor: what a Qt program on the same desktop costs when it does nothing but wake up at 10,
+// 30 and 60 frames a second (this program started again with --wake HZ), measured after the pets.
+// On a virtual machine a wake-up alone can cost a good part of a target; the floor says how much
+// of a figure is this machine's and how much the program's.
 #include "app/onboarding/ui/OnboardingWindow.h"
 #include "tests/common/TempDir.h"
 #include "tests/x11/ProgramDesktop.h"
+
+#include <QGuiApplication>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -111,9 +119,23 @@ void reportStart(const char* what, double seconds, double target) {
                     verdict(seconds <= target));
 }
 
+// The floor program: a Qt program on the display that only wakes `hz` times a second.
+int wakeOnly(int argc, char** argv, int hz) {
+    QGuiApplication qt(argc, argv);
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [] {});
+    timer.start(1000 / std::max(hz, 1));
+    std::printf("waking\n");
+    std::fflush(stdout);
+    return qt.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--wake")
+        return wakeOnly(argc, argv, std::atoi(argv[2]));
     double seconds = 15;
     std::string shot;
     std::vector<std::string> env;
@@ -292,6 +314,31 @@ int main(int argc, char** argv) {
     app = startProgram(display, home.path, env);
     double toFirstPet = secondsUntil(restartedAt, [&] { return !petWindows(c).empty(); });
 
+    app.stop();
+
+    // The floor, with the program gone: three programs that only wake, side by side.
+    const int rates[] = {10, 30, 60};
+    double floor[3] = {0, 0, 0};
+    {
+        std::vector<ChildProcess> wakers;
+        for (int hz : rates)
+            wakers.emplace_back(std::vector<std::string>{"/proc/self/exe", "--wake", std::to_string(hz)}, display);
+        bool awake = true;
+        for (auto& w : wakers)
+            awake = awake && w.line(20).has_value();
+        if (awake) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            double cpu0[3];
+            for (int i = 0; i < 3; ++i)
+                cpu0[i] = processCpuSeconds(wakers[std::size_t(i)].pid());
+            auto start = Clock::now();
+            std::this_thread::sleep_for(std::chrono::duration<double>(std::max(seconds, 10.0)));
+            double wall = std::chrono::duration<double>(Clock::now() - start).count();
+            for (int i = 0; i < 3; ++i)
+                floor[i] = 100 * (processCpuSeconds(wakers[std::size_t(i)].pid()) - cpu0[i]) / wall;
+        }
+    }
+
     std::printf("five pets on a 1280 x 800 desktop, %d of them still on the window after the ride\n",
                 onWindow);
     report("moving", moving, 1.5);
@@ -307,8 +354,10 @@ int main(int argc, char** argv) {
                 verdict(rss <= 40 * 1024));
     reportStart("to the onboarding window", toOnboarding, 1.0);
     reportStart("signed in, restarted, to the first pet", toFirstPet, 0.5);
+    std::printf("floor   a Qt program that only wakes, on this machine now: %.2f %% at 10/s, %.2f %% at 30/s, "
+                "%.2f %% at 60/s\n",
+                floor[0], floor[1], floor[2]);
 
-    app.stop();
     xcb_disconnect(c);
     return 0;
 }
