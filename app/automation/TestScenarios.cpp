@@ -253,9 +253,14 @@ void TestScenarios::startClock(double now) {
 }
 
 void TestScenarios::scenarios(double now) {
-    if (testFeedStage_ < 2 && c_.env.isSet("PX_TEST_FEED"))
+    // The environment is read at the first frame: every frame after it would otherwise search
+    // it four times for switches that only tests set.
+    if (!asked_)
+        asked_ = Asked{c_.env.isSet("PX_TEST_FEED"), c_.env.isSet("PX_TEST_LASER"), c_.env.isSet("PX_TEST_AWAY"),
+                       c_.env.value("PX_TEST_PERCH")};
+    if (testFeedStage_ < 2 && asked_->feed)
         feed(now);
-    if (!laserTested_ && c_.env.isSet("PX_TEST_LASER")) {
+    if (!laserTested_ && asked_->laser) {
         startClock(now);
         if (now - startTime_ > 6) {
             laserTested_ = true;
@@ -263,7 +268,7 @@ void TestScenarios::scenarios(double now) {
                 c_.startLaser();
         }
     }
-    if (!awayTested_ && c_.env.isSet("PX_TEST_AWAY")) {
+    if (!awayTested_ && asked_->away) {
         startClock(now);
         if (now - startTime_ > 10) {
             awayTested_ = true;
@@ -272,9 +277,8 @@ void TestScenarios::scenarios(double now) {
                 c_.sendAway(0.25);
         }
     }
-    if (!perchTested_ && !c_.roster.cats().empty())
-        if (auto value = c_.env.value("PX_TEST_PERCH"))
-            perch(now, *value);
+    if (!perchTested_ && asked_->perch && !c_.roster.cats().empty())
+        perch(now, *asked_->perch);
 }
 
 void TestScenarios::feed(double now) {

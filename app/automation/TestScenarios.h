@@ -92,6 +92,12 @@ class TestScenarios {
     bool laserTested_ = false;
     bool awayTested_ = false;
     bool perchTested_ = false;
+    // The fixed scenarios the environment asks for, read once.
+    struct Asked {
+        bool feed = false, laser = false, away = false;
+        std::optional<std::string> perch;
+    };
+    std::optional<Asked> asked_;
 };
 
 } // namespace px
