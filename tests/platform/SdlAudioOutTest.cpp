@@ -31,7 +31,21 @@ TEST(SdlAudioOut, TheDeviceHearsOurMixPannedAndThenSilence) {
         out.setVolume(node, 0.5f);
         out.setPan(node, -0.75f);
         out.play(node, std::make_shared<const std::vector<float>>(ramp), false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // The disk device writes at the pace of a real one, on SDL's own thread: the whole sound
+        // and some silence after it are in the file when that thread has had its turns, which on a
+        // busy machine can take longer than the sound itself.
+        auto heard = [&] {
+            const std::string raw = test::readFile(file);
+            const auto* samples = reinterpret_cast<const float*>(raw.data());
+            const std::size_t n = raw.size() / sizeof(float);
+            std::size_t first = 0;
+            while (first < n && samples[first] == 0)
+                ++first;
+            return first < n && n >= first + 2 * ramp.size() + 200;
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!heard() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         out.stop();
         EXPECT_FALSE(out.running());
     }

@@ -5,6 +5,8 @@
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -123,6 +125,33 @@ class PetPlansOnX11 : public ::testing::Test {
     ChildProcess program;
 };
 
+// Where a press lands on the one pet on the desktop: the middle of the largest rectangle of its
+// window's input shape (the pixels that take the pointer), on the root. A pet's body is where its
+// pose puts it: lying asleep, it is much lower in its picture than standing.
+std::optional<std::pair<int, int>> pressPointOnThePet(xcb_connection_t* c) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::optional<std::pair<int, int>> point;
+    walkWindows(c, root, [&](xcb_window_t w, int depth) {
+        auto r = depth == 0 ? rootRect(c, w) : std::nullopt;
+        if (point || !r || r->width != 96 || r->height != 132 ||
+            !windowProperty(c, w, XCB_ATOM_WM_CLASS).starts_with("purrmanorix"))
+            return;
+        auto* shape = xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, w, XCB_SHAPE_SK_INPUT), nullptr);
+        if (!shape)
+            return;
+        const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(shape);
+        const int n = xcb_shape_get_rectangles_rectangles_length(shape);
+        const xcb_rectangle_t* best = nullptr;
+        for (int i = 0; i < n; ++i)
+            if (!best || rects[i].width * rects[i].height > best->width * best->height)
+                best = &rects[i];
+        if (best && best->width * best->height < 96 * 132)
+            point = std::pair{r->x + best->x + best->width / 2, r->y + best->y + best->height / 2};
+        std::free(shape);
+    });
+    return point;
+}
+
 } // namespace
 
 // Two windows on a 1440 x 900 screen, at scale 3: a low one standing on the floor (x 100..500,
@@ -219,6 +248,12 @@ TEST_F(PetPlansOnX11, ADogPutOnAHighWindowGetsDownByItself) {
     ASSERT_NO_FATAL_FAILURE(
         start("1280x800x24", {{"high", "500x120+500+200"}}, nlohmann::json::array({rex})));
     auto state = [&] { return lastSeen(log, "Rex"); };
+    xcb_connection_t* c = xcb_connect(display->name().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    struct Closing {
+        xcb_connection_t* c;
+        ~Closing() { xcb_disconnect(c); }
+    } closing{c};
     // one xdotool call for a whole path: a loaded machine runs it as one quick stroke
     auto path = [&](const std::vector<std::pair<int, int>>& points) {
         std::string args;
@@ -247,20 +282,18 @@ TEST_F(PetPlansOnX11, ADogPutOnAHighWindowGetsDownByItself) {
     bool putUp = false;
     for (int attempt = 0; attempt < 8 && !putUp; ++attempt) {
         // standing on the floor: at one place in two state lines in a row
-        std::optional<PetSeen> s;
         ASSERT_TRUE(eventually(
             [&] {
                 auto lines = readStateLines(log);
                 const PetSeen* before = lines.size() >= 2 ? lines[lines.size() - 2].pet("Rex") : nullptr;
                 const PetSeen* now = lines.empty() ? nullptr : lines.back().pet("Rex");
-                if (!before || !now || now->support != "floor" || before->support != "floor" ||
-                    before->x != now->x)
-                    return false;
-                s = *now;
-                return true;
+                return before && now && now->support == "floor" && before->support == "floor" &&
+                       before->x == now->x;
             },
             60));
-        int x = int(s->x), y = rootY(s->y + 12 * scale);
+        auto body = pressPointOnThePet(c);
+        ASSERT_TRUE(body) << "no pet window with an input shape";
+        auto [x, y] = *body;
         path({{x, y}});
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         display->xdotool("mousedown 1");
