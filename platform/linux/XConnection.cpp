@@ -278,8 +278,13 @@ void XConnection::dispatchQueued() {
 }
 
 void XConnection::dispatchFrame() {
-    handOn(!watched_ && !readSinceFrame_);
+    framed_ = true;
+    dispatchInFrame();
     readSinceFrame_ = false;
+}
+
+void XConnection::dispatchInFrame() {
+    handOn(!framed_ || (!watched_ && !readSinceFrame_));
 }
 
 void XConnection::handOn(bool read) {

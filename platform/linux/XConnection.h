@@ -67,6 +67,10 @@ class XConnection {
     // A frame whose pointer answer came on this connection has read it already: one more read
     // would find nothing.
     void dispatchFrame();
+    // Within a frame (a listing of the windows, say): hands on the queued events and reads the
+    // socket only as dispatchFrame() would, so that a frame reads it once at most. Before the
+    // first frame, as dispatch().
+    void dispatchInFrame();
     // Whether the main loop watches the socket now (it then wakes and dispatches when data comes).
     void setSocketWatched(bool watched) { watched_ = watched; }
     // Told by a reply taken from this connection, which read the socket for it.
@@ -110,6 +114,8 @@ class XConnection {
     std::uint8_t randrEventBase_ = 0;
     bool hasRandr_ = false;
     bool dispatching_ = false;
+    // Frames have begun: dispatchFrame() was called.
+    bool framed_ = false;
     bool watched_ = false;
     bool readSinceFrame_ = false;
     // Errors logged in the current minute, and those left out since the last line.

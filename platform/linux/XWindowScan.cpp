@@ -356,8 +356,9 @@ void XWindowScan::readProps(std::vector<XTopLevel>& shown, Options options) {
 }
 
 std::optional<XWindowScan::Scan> XWindowScan::scan(Options options) {
-    // what the server said since the last listing
-    x_.dispatch();
+    // what the server said since the last listing (read once a frame at most: a listing in a frame
+    // that has read the socket already takes what that read brought)
+    x_.dispatchInFrame();
     if (x_.broken())
         return std::nullopt;
     const auto now = std::chrono::steady_clock::now();
