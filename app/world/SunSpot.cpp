@@ -96,14 +96,15 @@ class SunSpot::View {
         fill(paint, x, y, aw, ah, 1.0, 0.88, 0.55, a);
     }
 
-    // A picture to draw into: one the window and the photo no longer hold, or a new one. The window
-    // keeps the picture it shows and the one in its pixmap, so three go round.
+    // A picture to draw into: one the window and the photo no longer hold, or a new one. Once the
+    // window has sent a picture it holds only that one, so two go round; a third, needed when two
+    // pictures come before the window sends, is not kept (each is a quarter of a megabyte).
     std::shared_ptr<PixelImage> canvas() {
         for (auto& c : canvases_)
             if (c.use_count() == 1)
                 return c;
         auto fresh = std::make_shared<PixelImage>();
-        if (canvases_.size() < 3)
+        if (canvases_.size() < 2)
             canvases_.push_back(fresh);
         return fresh;
     }
