@@ -458,11 +458,11 @@ class XOverlayHost::Window final : public OverlayWindow {
             data = convert(box);
         } else if (box.w != stride) {
             // A narrower box: its rows side by side.
-            boxBuffer_.resize(std::size_t(box.w) * box.h);
+            host_->boxBuffer_.resize(std::size_t(box.w) * box.h);
             for (int y = 0; y < box.h; ++y)
-                std::memcpy(boxBuffer_.data() + std::size_t(y) * box.w,
+                std::memcpy(host_->boxBuffer_.data() + std::size_t(y) * box.w,
                             data + std::size_t(box.y + y) * stride + box.x, std::size_t(box.w) * 4);
-            data = boxBuffer_.data();
+            data = host_->boxBuffer_.data();
         } else {
             data += std::size_t(box.y) * stride;
         }
@@ -542,12 +542,12 @@ class XOverlayHost::Window final : public OverlayWindow {
     const std::uint32_t* convert(const Box& box) {
         static const PixelImage none;
         const PixelImage& image = image_ ? *image_ : none;
-        boxBuffer_.assign(std::size_t(box.w) * box.h, 0);
+        host_->boxBuffer_.assign(std::size_t(box.w) * box.h, 0);
         int rows = std::min(box.h, image.height - box.y);
         int cols = std::min(box.w, image.width - box.x);
         for (int y = 0; y < rows; ++y) {
             const std::uint32_t* src = image.argb.data() + std::size_t(box.y + y) * image.width + box.x;
-            std::uint32_t* dst = boxBuffer_.data() + std::size_t(y) * box.w;
+            std::uint32_t* dst = host_->boxBuffer_.data() + std::size_t(y) * box.w;
             if (argb_) {
                 std::memcpy(dst, src, std::size_t(std::max(cols, 0)) * 4);
             } else {
@@ -556,9 +556,9 @@ class XOverlayHost::Window final : public OverlayWindow {
             }
         }
         if (host_->swapBytes_)
-            for (auto& p : boxBuffer_)
+            for (auto& p : host_->boxBuffer_)
                 p = __builtin_bswap32(p);
-        return boxBuffer_.data();
+        return host_->boxBuffer_.data();
     }
 
     void sendBoundingShape() {
@@ -704,7 +704,6 @@ class XOverlayHost::Window final : public OverlayWindow {
     int shapeRowsWidth_ = 0;
     int shapeRowsFrom_ = 0, shapeRowsTo_ = 0;
     Geometry sent_;
-    std::vector<std::uint32_t> boxBuffer_;
     std::vector<Box> boxes_;
     std::function<void(const OverlayMouseEvent&)> mouse_;
     std::function<void()> display_;

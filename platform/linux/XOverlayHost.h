@@ -74,6 +74,9 @@ class XOverlayHost final : public OverlayHost {
     bool hasXfixes_ = false;
     bool swapBytes_ = false;
     std::uint32_t maxRequestBytes_ = 0;
+    // Where a box of a picture is laid out row by row for the server: one for all windows, since
+    // each box has gone out (sent or copied by xcb) before the next is laid out.
+    std::vector<std::uint32_t> boxBuffer_;
     bool stackDirty_ = false;
     bool watchingStructure_ = false;
     std::uint64_t frontSeq_ = 0;
