@@ -38,7 +38,7 @@ TEST_F(LoginModelTest, CodeRequestGoesToTheTrimmedAddressAndBringsTheLocalCode) 
     EXPECT_EQ(login->step(), LoginModel::Step::code);
     EXPECT_EQ(login->email(), " \t katze@example.org\u00a0 "); // the field keeps what was typed
     EXPECT_EQ(login->sentTo(), "katze@example.org");
-    ASSERT_TRUE(login->devCode());
+    ASSERT_TRUE(login->devCode()) << login->message().value_or("");
     EXPECT_EQ(login->devCode()->size(), 6u);
     EXPECT_FALSE(login->info());
     EXPECT_EQ(login->resendRemaining(clock.now()), 30);
@@ -48,7 +48,7 @@ TEST_F(LoginModelTest, CodeRequestGoesToTheTrimmedAddressAndBringsTheLocalCode) 
     EXPECT_EQ(login->resendRemaining(clock.now()), 0);
     login->sendCode(true);
     settle();
-    EXPECT_EQ(login->info(), "Ein neuer Code ist unterwegs.");
+    EXPECT_EQ(login->info(), "Ein neuer Code ist unterwegs.") << login->message().value_or("");
 }
 
 TEST_F(LoginModelTest, WrongCodeShakesAndEmptiesTheField) {

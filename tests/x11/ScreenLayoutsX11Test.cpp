@@ -328,8 +328,10 @@ class ProgramOnScreens : public ::testing::Test {
         return windows.back();
     }
 
-    // The first pet standing on the top of the window with frame `frame`, once one does.
-    std::optional<PetSeen> petOn(xcb_window_t frame, double seconds = 40) {
+    // The first pet standing on the top of the window with frame `frame`, once one does (the
+    // time only guards against a program that never puts one there: a loaded machine starts the
+    // sanitizer build slowly).
+    std::optional<PetSeen> petOn(xcb_window_t frame, double seconds = 120) {
         std::optional<PetSeen> found;
         waitForLine(
             [&](const StateLine& s) {
